@@ -1,0 +1,35 @@
+// What a reader tells its front end while it reads a file. The window and the
+// command-line decoder each implement this; readers never touch a widget and
+// never raise errors to their caller.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zelvora {
+
+class ReaderEvents {
+public:
+    virtual ~ReaderEvents() = default;
+
+    virtual void BusyBegins() {}
+    virtual void BusyEnds() {}
+    // One hex-dump log line, ending with CR LF (KISS reader, 82-byte frames).
+    virtual void HexDumpLine(std::string_view /*line*/) {}
+    // One source-summary line, ending with CR LF (SatNOGS reader).
+    virtual void SummaryLine(std::string_view /*line*/) {}
+    // Load progress for the record counter (SatNOGS reader).
+    virtual void Progress(std::int64_t /*value*/) {}
+    // Sent last for every file: select field 1 and refresh the record view.
+    virtual void FileDone() {}
+    // Let pending window events run once (SatNOGS reader, every 100th line).
+    virtual void RunPendingEvents() {}
+    // The input could not be opened or read (a directory counts as unreadable).
+    // The reader still finishes the file as an empty one.
+    virtual void InputUnreadable(std::string_view /*path*/, std::string_view /*reason*/) {}
+    // Frames of each kind that found their table full; sent once per file,
+    // before busy ends, and only when something was dropped.
+    virtual void FramesDropped(std::int64_t /*stmDropped*/, std::int64_t /*avrDropped*/) {}
+};
+
+} // namespace zelvora

@@ -1,0 +1,67 @@
+// The shared telemetry state: the frame buffer that readers fill and decoders
+// read, the two record tables with their counts, and the reception time that
+// the next record receives. One object holds it all and is passed by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelvora {
+
+inline constexpr int kFieldCount = 45;      // field indices 0..44
+inline constexpr int kFrameSlots = 512;     // slots 1..512
+inline constexpr int kTableCapacity = 1000; // records 1..1000 per table
+
+// Bytes of the frame being decoded, by position. Slot k holds byte k of a KISS
+// frame (byte 0, the command byte, has no slot). Slots are never cleared
+// between frames: a short frame leaves the tail of earlier frames in place.
+class FrameBuffer {
+public:
+    // Writes slot k; positions outside 1..512 are ignored.
+    void Place(int k, std::uint8_t value) {
+        if (k >= 1 && k <= kFrameSlots) slots_[static_cast<std::size_t>(k)] = value;
+    }
+    // Byte value of slot k (1..512); 0 outside that range.
+    std::uint8_t Slot(int k) const {
+        return (k >= 1 && k <= kFrameSlots) ? slots_[static_cast<std::size_t>(k)] : 0;
+    }
+    // Copies up to 512 bytes into slots 1.. in one step (the fast path of the readers).
+    void PlaceRun(const std::uint8_t* bytes, std::size_t count);
+
+private:
+    std::array<std::uint8_t, kFrameSlots + 1> slots_{};
+};
+
+// One decoded frame. STM32 records own values 0..30; AVR records own values
+// 31..44 and beaconText. Everything else keeps its start value.
+struct TelemetryRecord {
+    std::array<double, kFieldCount> values{};
+    std::string beaconText; // six bytes (ISO-8859-1), AVR records only
+    std::string rxTime;     // copied from currentRxTime when the record is made
+};
+
+enum class FrameKind { Stm, Avr };
+
+struct TelemetryState {
+    FrameBuffer frameBuffer;
+    // Index 0 is unused so that record n lives at [n], n = 1..1000.
+    std::vector<TelemetryRecord> stmRecords = std::vector<TelemetryRecord>(kTableCapacity + 1);
+    std::vector<TelemetryRecord> avrRecords = std::vector<TelemetryRecord>(kTableCapacity + 1);
+    int stmCount = 0;
+    int avrCount = 0;
+    std::string currentRxTime;
+
+    std::vector<TelemetryRecord>& Table(FrameKind kind) { return kind == FrameKind::Stm ? stmRecords : avrRecords; }
+    const std::vector<TelemetryRecord>& Table(FrameKind kind) const { return kind == FrameKind::Stm ? stmRecords : avrRecords; }
+    int& Count(FrameKind kind) { return kind == FrameKind::Stm ? stmCount : avrCount; }
+    int Count(FrameKind kind) const { return kind == FrameKind::Stm ? stmCount : avrCount; }
+
+    // Adds 1 to the table's count and returns the new record with rxTime set
+    // from currentRxTime; nullptr when the table already holds 1000 records
+    // (the count then stays at 1000 and records 1..1000 stay as they are).
+    TelemetryRecord* NewRecord(FrameKind kind);
+};
+
+} // namespace zelvora

@@ -1,0 +1,31 @@
+// Reception time texts of KISS time-stamp frames: "dd.mm.yyyy hh:mm:ss.mmm".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zelvora {
+
+struct CalendarTime {
+    int year, month, day, hour, minute, second;
+};
+
+// Whole seconds since 1970-01-01 00:00:00 (every day 86400 s, no zones) as a
+// calendar date; empty when the date cannot be formed (after 31.12.9999).
+std::optional<CalendarTime> EpochSecondsToDate(std::uint64_t seconds);
+
+// The 23-character time text of a time stamp in milliseconds. A time stamp
+// whose date cannot be formed gives kUnformableTimeText.
+std::string TimeTextFromMillis(std::uint64_t millis);
+// Same, written into out[0..22]; returns false for an unformable stamp.
+bool WriteTimeText(std::uint64_t millis, char* out);
+
+// Time text of a big-endian time stamp of any number of bytes (KISS command-9
+// data bytes). Stamps beyond 31.12.9999 23:59:59.999 are unformable.
+std::string TimeTextFromBigEndian(const std::uint8_t* bytes, std::size_t count);
+
+inline constexpr const char* kUnformableTimeText = "--.--.---- --:--:--.---";
+inline constexpr std::uint64_t kLastFormableMillis = 253402300799999ULL;
+
+} // namespace zelvora

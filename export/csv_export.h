@@ -1,0 +1,15 @@
+// The ";"-separated CSV export of all records.
+#pragma once
+
+#include <string>
+
+#include "core/telemetry_state.h"
+
+namespace zelvora {
+
+// The whole file: header "time;" + the 45 captions, then one line per record
+// 1..stmCount (rxTime, STM values 0..30, AVR values 31..44 of the same index),
+// every field followed by ";", every line ending CR LF.
+std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator);
+
+} // namespace zelvora

@@ -1,0 +1,54 @@
+// The field chart: one field (or a pair) over all records, as bars or a line,
+// row labels from the records' reception times. A thin wrapper around a
+// QCustomPlot that offers only what the window needs.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+#include "core/telemetry_state.h"
+
+class QCustomPlot;
+
+namespace zelvora {
+
+class FieldChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit FieldChart(QWidget* parent = nullptr);
+
+    // Draws field `index` over stmCount (fields 0..30) or avrCount (31..44)
+    // records, bars when barStyle is true, a heavy line otherwise.
+    void PlotField(const TelemetryState& state, int index, bool barStyle);
+    // Draws the pair over stmCount records in the style of the last PlotField
+    // or SetBarStyle call.
+    void PlotFieldPair(const TelemetryState& state, int first, int second);
+    // The style switch changes the style only; the caller redraws.
+    void SetBarStyle(bool barStyle);
+    bool BarStyle() const { return barStyle_; }
+
+    // What the chart holds, for tests and tool tips.
+    int SeriesCount() const;
+    int RowCount() const;
+    QStringList RowLabels() const;          // one per row
+    std::vector<double> SeriesValues(int series) const; // series from 0
+    QStringList LegendTexts() const;
+    int LabelStep() const;                   // d, or 0 with automatic labelling
+    QColor SeriesColor(int series) const;    // fill colour (pairs)
+    double SeriesPenWidth(int series) const; // in pixels
+    QCustomPlot* Plot() const { return plot_; }
+
+private:
+    QCustomPlot* plot_ = nullptr;
+    bool barStyle_ = true;
+    // ... chosen by the implementer
+};
+
+// Rows per label and tick above 40 rows: rows / 40 rounded half to even;
+// 0 (automatic labelling) for 40 rows or fewer.
+int LabelStepForRows(int rows);
+
+} // namespace zelvora
