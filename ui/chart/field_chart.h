@@ -12,6 +12,8 @@
 #include "core/telemetry_state.h"
 
 class QCustomPlot;
+class QCPRange;
+class QMouseEvent;
 
 namespace zelvora {
 
@@ -42,9 +44,27 @@ public:
     QCustomPlot* Plot() const { return plot_; }
 
 private:
+    // One drawing: the given fields of `table`'s records 1..rows in the current style.
+    void Draw(const std::vector<TelemetryRecord>& table, int rows, const std::vector<int>& fields);
+    void AddBarSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color);
+    void AddLineSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color);
+    // The full view of the drawing: all rows, the value axis over the finite values.
+    void ResetView();
+    // Category ticks and labels for the rows in view; turns labels that would overlap.
+    void UpdateCategoryTicks();
+    void UpdateLabelRotation();
+    bool LabelsWouldOverlap(int step) const;
+    void KeepRangeInsideRows(const QCPRange& range);
+    void ShowPointToolTip(QMouseEvent* event);
+
     QCustomPlot* plot_ = nullptr;
     bool barStyle_ = true;
-    // ... chosen by the implementer
+    int rows_ = 0;
+    int labelStep_ = 0;
+    int viewStep_ = 1;               // label step of the rows now in view
+    std::vector<int> fields_;        // field index per series
+    std::vector<std::vector<double>> values_; // per series, one per row as handed over
+    QStringList rowLabels_;
 };
 
 // Rows per label and tick above 40 rows: rows / 40 rounded half to even;

@@ -1,0 +1,67 @@
+#include "chart_view_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "field_chart.h"
+
+namespace zelvora {
+
+int LabelStepForRows(int rows) {
+    constexpr int kRowsPerLabel = 40;
+    if (rows <= kRowsPerLabel) return 0;
+    const int quotient = rows / kRowsPerLabel;
+    const int twiceRemainder = 2 * (rows % kRowsPerLabel);
+    if (twiceRemainder > kRowsPerLabel) return quotient + 1;
+    if (twiceRemainder == kRowsPerLabel) return quotient % 2 == 0 ? quotient : quotient + 1;
+    return quotient;
+}
+
+std::string RowLabelOf(const std::string& rxTime) {
+    constexpr std::size_t kFirst = 11; // character 12 counted from 1
+    constexpr std::size_t kLength = 8;
+    if (rxTime.size() <= kFirst) return {};
+    return rxTime.substr(kFirst, kLength);
+}
+
+std::vector<int> TickRows(int firstRow, int lastRow, int step) {
+    std::vector<int> rows;
+    if (step < 1) step = 1;
+    int row = 1;
+    if (firstRow > 1) row += ((firstRow - 1 + step - 1) / step) * step;
+    for (; row <= lastRow; row += step) rows.push_back(row);
+    return rows;
+}
+
+std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>& series, bool includeZero) {
+    bool any = false;
+    double lower = 0.0;
+    double upper = 0.0;
+    for (const auto& values : series) {
+        for (double value : values) {
+            if (!std::isfinite(value)) continue;
+            lower = any ? std::min(lower, value) : value;
+            upper = any ? std::max(upper, value) : value;
+            any = true;
+        }
+    }
+    if (!any) return {0.0, 1.0};
+    if (includeZero) {
+        lower = std::min(lower, 0.0);
+        upper = std::max(upper, 0.0);
+    }
+    const double span = upper - lower;
+    if (!std::isfinite(span)) return {lower, upper}; // values near the largest double: no room for a margin
+    if (span == 0.0) {
+        // A flat series: open the axis around the value so it is not drawn on the edge.
+        const double half = upper != 0.0 ? std::abs(upper) * 0.1 : 1.0;
+        return {lower - half, upper + half};
+    }
+    const double margin = span * 0.05;
+    // Bars stand on zero: no margin below (or above) a zero end.
+    if (!(includeZero && lower == 0.0)) lower -= margin;
+    if (!(includeZero && upper == 0.0)) upper += margin;
+    return {lower, upper};
+}
+
+} // namespace zelvora

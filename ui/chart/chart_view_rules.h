@@ -1,0 +1,24 @@
+// Plain rules of the field chart's view: row labels, label steps and the
+// value range. No widget needed, so they are easy to check on their own.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelvora {
+
+// Characters 12..19 (from 1) of a reception time text, the time of day
+// hh:mm:ss; what there is of them for a shorter text.
+std::string RowLabelOf(const std::string& rxTime);
+
+// Rows 1, 1 + step, 1 + 2 step, ... that lie in [firstRow, lastRow].
+std::vector<int> TickRows(int firstRow, int lastRow, int step);
+
+// Lower and upper end of the value axis over the finite values of all
+// series (NaN and infinities are gaps and must not stretch the axis), with a
+// small margin; zero is included for bars, which grow from it. {0, 1} when
+// there is no finite value.
+std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>& series, bool includeZero);
+
+} // namespace zelvora

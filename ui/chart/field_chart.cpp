@@ -1,0 +1,289 @@
+#include "field_chart.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+#include <qcustomplot.h>
+
+#include "chart_view_rules.h"
+#include "core/field_table.h"
+#include "core/value_text.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr int kLastStmField = 30;
+constexpr double kBarPenWidth = 1.0;  // a thin outline
+constexpr double kLinePenWidth = 3.0; // a clearly heavy line
+constexpr double kBarWidth = 0.8;     // in rows
+constexpr int kLabelGap = 4;          // pixels between two upright labels
+const QColor kFirstSeriesColor(70, 130, 180);
+const QColor kSecondSeriesColor(176, 48, 96);
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool IsField(int index) { return index >= 0 && index < kFieldCount; }
+
+} // namespace
+
+FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(plot_);
+
+    // Legend in its own row below the axis rect, entries side by side.
+    plot_->legend->setVisible(true);
+    plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    plot_->axisRect()->insetLayout()->take(plot_->legend);
+    plot_->plotLayout()->addElement(1, 0, plot_->legend);
+    plot_->plotLayout()->setRowStretchFactor(1, 0.001);
+    plot_->legend->setMargins(QMargins(6, 2, 6, 2));
+
+    plot_->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+    plot_->xAxis->setSubTicks(false);
+    plot_->xAxis->grid()->setVisible(false);
+
+    // Wheel and drag move along the rows only; the value axis keeps the full range.
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot_->axisRect()->setRangeDrag(Qt::Horizontal);
+    plot_->axisRect()->setRangeZoom(Qt::Horizontal);
+    connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange& range) { KeepRangeInsideRows(range); });
+    connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) {
+        ResetView();
+        plot_->replot();
+    });
+    connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) { ShowPointToolTip(event); });
+    // A resize changes the room per label; turn the labels when they start to overlap.
+    connect(plot_, &QCustomPlot::afterLayout, this, [this] {
+        const double before = plot_->xAxis->tickLabelRotation();
+        UpdateLabelRotation();
+        if (plot_->xAxis->tickLabelRotation() != before) plot_->replot(QCustomPlot::rpQueuedReplot);
+    });
+
+    ResetView();
+}
+
+void FieldChart::PlotField(const TelemetryState& state, int index, bool barStyle) {
+    if (!IsField(index)) return;
+    barStyle_ = barStyle;
+    const FrameKind kind = index <= kLastStmField ? FrameKind::Stm : FrameKind::Avr;
+    Draw(state.Table(kind), state.Count(kind), {index});
+}
+
+void FieldChart::PlotFieldPair(const TelemetryState& state, int first, int second) {
+    if (!IsField(first) || !IsField(second)) return;
+    if (second < first) std::swap(first, second); // the lower index is series 1
+    Draw(state.stmRecords, state.stmCount, {first, second});
+}
+
+void FieldChart::SetBarStyle(bool barStyle) { barStyle_ = barStyle; }
+
+void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const std::vector<int>& fields) {
+    rows_ = std::clamp(rows, 0, static_cast<int>(table.size()) - 1);
+    labelStep_ = LabelStepForRows(rows_);
+    fields_ = fields;
+
+    // All values of a series are collected first and handed to the plottable in one step.
+    QVector<double> keys(rows_);
+    values_.assign(fields.size(), std::vector<double>(static_cast<std::size_t>(rows_)));
+    rowLabels_.clear();
+    rowLabels_.reserve(rows_);
+    for (int row = 1; row <= rows_; ++row) {
+        const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
+        keys[row - 1] = row;
+        for (std::size_t s = 0; s < fields.size(); ++s)
+            values_[s][static_cast<std::size_t>(row - 1)] = record.values[static_cast<std::size_t>(fields[s])];
+        const std::string label = RowLabelOf(record.rxTime);
+        rowLabels_.append(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+    }
+
+    plot_->clearPlottables();
+    const bool pair = fields.size() == 2;
+    QCPBarsGroup* group = nullptr;
+    if (pair && barStyle_) {
+        // A pair's bars stand side by side in their row.
+        group = new QCPBarsGroup(plot_);
+        group->setSpacing(0);
+    }
+    for (std::size_t s = 0; s < fields.size(); ++s) {
+        const QColor color = s == 0 ? kFirstSeriesColor : kSecondSeriesColor;
+        if (barStyle_) {
+            AddBarSeries(keys, values_[s], color);
+            auto* bars = static_cast<QCPBars*>(plot_->plottable(plot_->plottableCount() - 1));
+            if (group) {
+                bars->setWidth(kBarWidth / 2);
+                bars->setBarsGroup(group);
+            }
+        } else {
+            AddLineSeries(keys, values_[s], color);
+        }
+        plot_->plottable(plot_->plottableCount() - 1)->setName(Latin1(kFields[static_cast<std::size_t>(fields[s])].caption));
+    }
+
+    ResetView();
+    plot_->replot();
+}
+
+void FieldChart::AddBarSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color) {
+    // Bars cannot show a gap: rows without a finite value get no bar.
+    QVector<double> barKeys;
+    QVector<double> barValues;
+    barKeys.reserve(keys.size());
+    barValues.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!std::isfinite(values[static_cast<std::size_t>(i)])) continue;
+        barKeys.append(keys[i]);
+        barValues.append(values[static_cast<std::size_t>(i)]);
+    }
+    auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
+    bars->setWidth(kBarWidth);
+    bars->setPen(QPen(color.darker(140), kBarPenWidth));
+    bars->setBrush(color);
+    bars->setData(barKeys, barValues, true);
+}
+
+void FieldChart::AddLineSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color) {
+    // The line breaks at NaN; infinities are gaps as well.
+    QVector<double> lineValues(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const double value = values[static_cast<std::size_t>(i)];
+        lineValues[i] = std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+    }
+    auto* graph = plot_->addGraph();
+    graph->setPen(QPen(color, kLinePenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    graph->setBrush(Qt::NoBrush);
+    graph->setLineStyle(QCPGraph::lsLine);
+    graph->setAdaptiveSampling(false); // every row is drawn as it is
+    graph->setData(keys, lineValues, true);
+}
+
+void FieldChart::ResetView() {
+    const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0);
+    plot_->yAxis->setRange(lower, upper);
+    if (rows_ == 0) {
+        plot_->xAxis->setRange(0.0, 1.0);
+    } else {
+        plot_->xAxis->setRange(0.5, rows_ + 0.5);
+    }
+    UpdateCategoryTicks();
+}
+
+void FieldChart::KeepRangeInsideRows(const QCPRange& range) {
+    const double first = 0.5;
+    const double last = rows_ == 0 ? 1.0 : rows_ + 0.5;
+    const double minimumSize = std::min(4.0, last - first);
+    QCPRange bounded = range;
+    if (bounded.size() > last - first) bounded = QCPRange(first, last);
+    if (bounded.size() < minimumSize) bounded = QCPRange(bounded.center() - minimumSize / 2, bounded.center() + minimumSize / 2);
+    if (bounded.lower < first) bounded = QCPRange(first, first + bounded.size());
+    if (bounded.upper > last) bounded = QCPRange(last - bounded.size(), last);
+    if (rows_ == 0) bounded = QCPRange(0.0, 1.0);
+    if (bounded.lower != range.lower || bounded.upper != range.upper) {
+        plot_->xAxis->setRange(bounded); // emits rangeChanged again, now inside
+        return;
+    }
+    UpdateCategoryTicks();
+}
+
+void FieldChart::UpdateCategoryTicks() {
+    auto ticker = qSharedPointerCast<QCPAxisTickerText>(plot_->xAxis->ticker());
+    if (!ticker) return;
+    ticker->clear();
+    if (rows_ == 0) {
+        viewStep_ = 1;
+        return;
+    }
+    const QCPRange range = plot_->xAxis->range();
+    const int firstRow = std::max(1, static_cast<int>(std::ceil(range.lower)));
+    const int lastRow = std::min(rows_, static_cast<int>(std::floor(range.upper)));
+    // The full view follows the drawing's rule; a zoomed view applies it to the rows in view.
+    const int rowsInView = static_cast<int>(std::lround(range.size()));
+    viewStep_ = std::max(1, LabelStepForRows(rowsInView));
+    for (int row : TickRows(firstRow, lastRow, viewStep_)) ticker->addTick(row, rowLabels_.value(row - 1));
+    UpdateLabelRotation();
+}
+
+void FieldChart::UpdateLabelRotation() {
+    plot_->xAxis->setTickLabelRotation(LabelsWouldOverlap(viewStep_) ? 90.0 : 0.0);
+}
+
+bool FieldChart::LabelsWouldOverlap(int step) const {
+    const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
+    int widest = 0;
+    for (const QString& label : rowLabels_) widest = std::max(widest, metrics.horizontalAdvance(label));
+    if (widest == 0) return false;
+    const double rowsInView = std::max(1.0, plot_->xAxis->range().size());
+    const double pixelsPerLabel = plot_->axisRect()->width() / rowsInView * step;
+    return pixelsPerLabel < widest + kLabelGap;
+}
+
+void FieldChart::ShowPointToolTip(QMouseEvent* event) {
+    int dataIndex = -1;
+    QCPAbstractPlottable* plottable = plot_->plottableAt(event->position(), false, &dataIndex);
+    const int series = plottable ? [&] {
+        for (int i = 0; i < plot_->plottableCount(); ++i)
+            if (plot_->plottable(i) == plottable) return i;
+        return -1;
+    }() : -1;
+    if (series < 0 || dataIndex < 0 || !plottable->interface1D()) {
+        QToolTip::hideText();
+        return;
+    }
+    const int row = static_cast<int>(std::lround(plottable->interface1D()->dataMainKey(dataIndex)));
+    if (row < 1 || row > rows_) {
+        QToolTip::hideText();
+        return;
+    }
+    const double value = values_[static_cast<std::size_t>(series)][static_cast<std::size_t>(row - 1)];
+    const QString separator = QLocale().decimalPoint();
+    const std::string valueText = GeneralText(value, separator.isEmpty() ? '.' : separator.at(0).toLatin1());
+    const QString text = tr("Record %1\n%2\n%3: %4")
+                             .arg(row)
+                             .arg(rowLabels_.value(row - 1), plottable->name(),
+                                  QString::fromLatin1(valueText.data(), static_cast<qsizetype>(valueText.size())));
+    QToolTip::showText(event->globalPosition().toPoint(), text, plot_);
+}
+
+int FieldChart::SeriesCount() const { return plot_->plottableCount(); }
+
+int FieldChart::RowCount() const { return rows_; }
+
+QStringList FieldChart::RowLabels() const { return rowLabels_; }
+
+std::vector<double> FieldChart::SeriesValues(int series) const {
+    if (series < 0 || series >= static_cast<int>(values_.size())) return {};
+    return values_[static_cast<std::size_t>(series)];
+}
+
+QStringList FieldChart::LegendTexts() const {
+    QStringList texts;
+    for (int i = 0; i < plot_->legend->itemCount(); ++i) {
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(plot_->legend->item(i)))
+            texts.append(item->plottable()->name());
+    }
+    return texts;
+}
+
+int FieldChart::LabelStep() const { return labelStep_; }
+
+QColor FieldChart::SeriesColor(int series) const {
+    if (series < 0 || series >= plot_->plottableCount()) return {};
+    const QCPAbstractPlottable* plottable = plot_->plottable(series);
+    // Bars are filled; a line's colour is its pen.
+    return plottable->brush().style() != Qt::NoBrush ? plottable->brush().color() : plottable->pen().color();
+}
+
+double FieldChart::SeriesPenWidth(int series) const {
+    if (series < 0 || series >= plot_->plottableCount()) return 0.0;
+    return plot_->plottable(series)->pen().widthF();
+}
+
+} // namespace zelvora

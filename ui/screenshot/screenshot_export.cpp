@@ -1,0 +1,95 @@
+#include "screenshot_export.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include "export/output_naming.h"
+#include "image_files.h"
+
+namespace zelvora {
+
+namespace {
+
+const QString kConverter = QStringLiteral("nconvert");
+
+void SetControlsVisible(const ScreenshotRequest& request, bool visible) {
+    if (request.hideDuringCopy1) request.hideDuringCopy1->setVisible(visible);
+    if (request.hideDuringCopy2) request.hideDuringCopy2->setVisible(visible);
+}
+
+void Report(const ScreenshotCallbacks& callbacks, const QString& text) {
+    if (callbacks.setStatus) callbacks.setStatus(text);
+}
+
+// The PNG beside the bitmap: the name's "bmp" ending becomes "png".
+QString PngPathFor(const QString& bmpPath) {
+    QString png = bmpPath;
+    png.chop(3);
+    return png + QStringLiteral("png");
+}
+
+// Paths are file-system bytes; decode them the way Qt encodes file names.
+QString PathText(const std::string& path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+} // namespace
+
+void TakeScreenshot(const ScreenshotRequest& request, const ScreenshotCallbacks& callbacks) {
+    const std::string bmpName = ScreenshotPathFor(request.imageFolder, request.inputPath);
+    if (request.inputPath.empty() || bmpName.empty()) {
+        // Before any load there is no name to give the picture.
+        Report(callbacks, QStringLiteral("no input file"));
+        SetControlsVisible(request, true);
+        return;
+    }
+    if (!request.clientArea) {
+        Report(callbacks, QStringLiteral("no window to copy"));
+        SetControlsVisible(request, true);
+        return;
+    }
+
+    // The copy shows the window without the style switch and the screenshot button.
+    SetControlsVisible(request, false);
+    QCoreApplication::processEvents();
+    const QImage canvas = request.clientArea->grab().toImage();
+
+    const QString bmpPath = PathText(bmpName);
+    const QString failure = WriteImageFile(canvas, bmpPath, "BMP");
+    SetControlsVisible(request, true);
+    if (!failure.isEmpty()) {
+        Report(callbacks, QStringLiteral("%1 could not be saved: %2").arg(bmpPath, failure));
+        return;
+    }
+    Report(callbacks, bmpPath + QStringLiteral(" saved"));
+
+    const QString pngPath = PngPathFor(bmpPath);
+    const QString converter = QStandardPaths::findExecutable(kConverter);
+    if (!converter.isEmpty()) {
+        // An argument list, not a command line: a path with spaces stays one argument.
+        const QStringList arguments{QStringLiteral("-out"), QStringLiteral("png"), QStringLiteral("-colors"),
+                                    QStringLiteral("256"), QStringLiteral("-quiet"), QStringLiteral("-D"), bmpPath};
+        if (!QProcess::startDetached(converter, arguments)) {
+            if (callbacks.showError) callbacks.showError(QStringLiteral("nconvert.exe not found"), QStringLiteral("Error"));
+            return;
+        }
+        Report(callbacks, pngPath + QStringLiteral(" converted and saved"));
+        return;
+    }
+
+    // No converter on this machine: do its job here, 256 colours and the bitmap removed.
+    const QString pngFailure = WriteImageFile(ReducedTo256Colours(canvas), pngPath, "PNG");
+    if (!pngFailure.isEmpty()) {
+        Report(callbacks, QStringLiteral("%1 could not be saved: %2").arg(pngPath, pngFailure));
+        return;
+    }
+    QFile::remove(bmpPath);
+    Report(callbacks, pngPath + QStringLiteral(" converted and saved"));
+}
+
+} // namespace zelvora
