@@ -1,1 +1,39 @@
-// (being written)
+#include "hex_text.h"
+
+#include <array>
+#include <cstring>
+
+namespace zelvora {
+
+namespace {
+
+// "HH " for each byte value, four bytes per entry so one copy writes a group.
+constexpr std::array<std::array<char, 4>, 256> MakeHexTable() {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 4>, 256> table{};
+    for (int v = 0; v < 256; ++v) table[static_cast<std::size_t>(v)] = {digits[v >> 4], digits[v & 15], ' ', ' '};
+    return table;
+}
+
+constexpr auto kHexTable = MakeHexTable();
+
+} // namespace
+
+std::string HexByte(std::uint8_t value) {
+    return std::string(kHexTable[value].data(), 2);
+}
+
+void AppendHexDump(std::string& out, const std::uint8_t* bytes, std::size_t count) {
+    const std::size_t start = out.size();
+    out.resize(start + 3 * count + 1);
+    WriteHexDump(out.data() + start, bytes, count);
+    out.resize(start + 3 * count);
+}
+
+char* WriteHexDump(char* out, const std::uint8_t* bytes, std::size_t count) {
+    // Each group is copied as four bytes; the next group overwrites the fourth.
+    for (std::size_t i = 0; i < count; ++i, out += 3) std::memcpy(out, kHexTable[bytes[i]].data(), 4);
+    return out;
+}
+
+} // namespace zelvora

@@ -1,1 +1,162 @@
-// (being written)
+#include "kiss_reader.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "decoders.h"
+#include "file_bytes.h"
+#include "hex_text.h"
+#include "time_text.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr std::uint8_t kFend = 0xC0;
+constexpr std::uint8_t kFesc = 0xDB;
+constexpr std::uint8_t kTfend = 0xDC;
+constexpr std::uint8_t kTfesc = 0xDD;
+constexpr std::uint8_t kTimeStampCommand = 9;
+constexpr std::size_t kTelemetryFrameLength = 82; // command byte and 81 data bytes
+
+// Searched in the frame's bytes, command byte included: the same matches as a
+// search in its hex dump, where every byte takes three characters.
+constexpr std::string_view kStmSignature("\x55\x55\x55\x55\x55\x55\x00\x00\x08\x77\x80\x00\x00\x63", 14);
+constexpr std::string_view kAvrSignature("\x55\x55\x55\x55\x55\x55\x00\x26", 8);
+
+const std::uint8_t* FindFend(const std::uint8_t* from, const std::uint8_t* end) {
+    return static_cast<const std::uint8_t*>(std::memchr(from, kFend, static_cast<std::size_t>(end - from)));
+}
+
+// Everything one file needs between frames; the buffers are reused for every frame.
+class KissFrameHandler {
+public:
+    KissFrameHandler(TelemetryState& state, ReaderEvents& events) : state_(state), events_(events) {}
+
+    // One frame as cut from the file, escapes still in it.
+    void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end) {
+        const std::size_t rawLength = static_cast<std::size_t>(end - begin);
+        const std::uint8_t* firstEscape =
+            static_cast<const std::uint8_t*>(std::memchr(begin, kFesc, rawLength));
+        if (firstEscape == nullptr) {
+            Handle(begin, rawLength);
+            return;
+        }
+        if (unescaped_.size() < rawLength) unescaped_.resize(rawLength);
+        std::uint8_t* out = unescaped_.data();
+        const std::uint8_t* in = begin;
+        const std::uint8_t* escape = firstEscape;
+        while (escape != nullptr) {
+            const std::size_t plain = static_cast<std::size_t>(escape - in);
+            std::memcpy(out, in, plain);
+            out += plain;
+            const bool pair = escape + 1 < end && (escape[1] == kTfend || escape[1] == kTfesc);
+            if (pair) {
+                *out++ = escape[1] == kTfend ? kFend : kFesc;
+                in = escape + 2;
+            } else {
+                // A lone FESC stays; the byte after it is examined as usual.
+                *out++ = kFesc;
+                in = escape + 1;
+            }
+            escape = static_cast<const std::uint8_t*>(std::memchr(in, kFesc, static_cast<std::size_t>(end - in)));
+        }
+        const std::size_t rest = static_cast<std::size_t>(end - in);
+        std::memcpy(out, in, rest);
+        out += rest;
+        Handle(unescaped_.data(), static_cast<std::size_t>(out - unescaped_.data()));
+    }
+
+    void Finish() {
+        if (stmDropped_ != 0 || avrDropped_ != 0) events_.FramesDropped(stmDropped_, avrDropped_);
+    }
+
+private:
+    // One unescaped frame: byte 0 the command byte, then the data bytes.
+    void Handle(const std::uint8_t* frame, std::size_t length) {
+        if (length == 0) return;
+        state_.frameBuffer.PlaceRun(frame + 1, length - 1);
+        if (frame[0] == kTimeStampCommand && length >= 2) SetTime(frame + 1, length - 1);
+        if (length != kTelemetryFrameLength) return;
+
+        const std::string& rxTime = state_.currentRxTime;
+        const std::size_t lineLength = rxTime.size() + 2 + 3 * length + 2;
+        line_.resize(lineLength + 1); // one scratch character for the hex writer
+        char* p = line_.data();
+        std::memcpy(p, rxTime.data(), rxTime.size());
+        p += rxTime.size();
+        *p++ = ':';
+        *p++ = ' ';
+        p = WriteHexDump(p, frame, length);
+        *p++ = '\r';
+        *p++ = '\n';
+        events_.HexDumpLine(std::string_view(line_.data(), lineLength));
+
+        const std::string_view bytes(reinterpret_cast<const char*>(frame), length);
+        if (bytes.find(kStmSignature) != std::string_view::npos && !DecodeStmFrame(state_)) ++stmDropped_;
+        if (bytes.find(kAvrSignature) != std::string_view::npos && !DecodeAvrFrame(state_)) ++avrDropped_;
+    }
+
+    void SetTime(const std::uint8_t* data, std::size_t count) {
+        std::string& text = state_.currentRxTime;
+        text.resize(23);
+        const std::optional<std::uint64_t> millis = MillisFromBigEndian(data, count);
+        if (millis) {
+            timeCache_.Write(*millis, text.data());
+        } else {
+            text = kUnformableTimeText;
+        }
+    }
+
+    TelemetryState& state_;
+    ReaderEvents& events_;
+    std::vector<std::uint8_t> unescaped_;
+    std::string line_;
+    TimeTextCache timeCache_;
+    std::int64_t stmDropped_ = 0;
+    std::int64_t avrDropped_ = 0;
+};
+
+} // namespace
+
+void ReadKissBytes(TelemetryState& state, const std::uint8_t* data, std::size_t size, ReaderEvents& events) {
+    events.BusyBegins();
+    // The time stamp starts at 0 with every file, whatever earlier files announced.
+    state.currentRxTime = TimeTextFromMillis(0);
+    KissFrameHandler handler(state, events);
+
+    const std::uint8_t* p = data;
+    const std::uint8_t* const end = data + size;
+    // Looking for a frame at the top of each turn.
+    while (p < end) {
+        if (*p++ != kFend) {
+            // Skipping: up to and including the next FEND, which opens nothing.
+            const std::uint8_t* fend = FindFend(p, end);
+            if (fend == nullptr) break;
+            p = fend + 1;
+            continue;
+        }
+        // In a frame: up to the closing FEND or the end of the file.
+        const std::uint8_t* close = FindFend(p, end);
+        const std::uint8_t* frameEnd = close != nullptr ? close : end;
+        handler.HandleRaw(p, frameEnd);
+        p = close != nullptr ? close + 1 : end;
+    }
+
+    handler.Finish();
+    events.BusyEnds();
+    events.FileDone();
+}
+
+void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& events) {
+    FileBytes file;
+    if (!file.Open(path)) {
+        events.InputUnreadable(path, file.error());
+        ReadKissBytes(state, nullptr, 0, events);
+        return;
+    }
+    ReadKissBytes(state, file.data(), file.size(), events);
+}
+
+} // namespace zelvora

@@ -1,1 +1,113 @@
-// (being written)
+#include "time_text.h"
+
+#include <cstring>
+
+namespace zelvora {
+
+namespace {
+
+constexpr std::uint64_t kSecondsPerDay = 86400;
+constexpr std::uint64_t kLastFormableSecond = kLastFormableMillis / 1000;
+constexpr std::size_t kTimeTextLength = 23;
+
+void TwoDigits(char* out, unsigned value) {
+    out[0] = static_cast<char>('0' + value / 10 % 10);
+    out[1] = static_cast<char>('0' + value % 10);
+}
+
+struct CivilDate { int year, month, day; };
+
+// Days since 1970-01-01 to a proleptic Gregorian date (era arithmetic, no zones).
+CivilDate CivilFromDays(std::int64_t z) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
+}
+
+// "dd.mm.yyyy " for a day number that forms a date.
+void WriteDatePart(std::uint64_t day, char* out) {
+    const CivilDate date = CivilFromDays(static_cast<std::int64_t>(day));
+    TwoDigits(out, static_cast<unsigned>(date.day));
+    out[2] = '.';
+    TwoDigits(out + 3, static_cast<unsigned>(date.month));
+    out[5] = '.';
+    TwoDigits(out + 6, static_cast<unsigned>(date.year / 100));
+    TwoDigits(out + 8, static_cast<unsigned>(date.year % 100));
+    out[10] = ' ';
+}
+
+// "hh:mm:ss.mmm" from the milliseconds within the day.
+void WriteTimePart(std::uint64_t millisOfDay, char* out) {
+    const unsigned ms = static_cast<unsigned>(millisOfDay % 1000);
+    const unsigned s = static_cast<unsigned>(millisOfDay / 1000);
+    TwoDigits(out, s / 3600);
+    out[2] = ':';
+    TwoDigits(out + 3, s / 60 % 60);
+    out[5] = ':';
+    TwoDigits(out + 6, s % 60);
+    out[8] = '.';
+    out[9] = static_cast<char>('0' + ms / 100);
+    TwoDigits(out + 10, ms % 100);
+}
+
+} // namespace
+
+std::optional<CalendarTime> EpochSecondsToDate(std::uint64_t seconds) {
+    if (seconds > kLastFormableSecond) return std::nullopt;
+    const CivilDate date = CivilFromDays(static_cast<std::int64_t>(seconds / kSecondsPerDay));
+    const int secondOfDay = static_cast<int>(seconds % kSecondsPerDay);
+    return CalendarTime{date.year, date.month, date.day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
+}
+
+bool WriteTimeText(std::uint64_t millis, char* out) {
+    if (millis > kLastFormableMillis) {
+        std::memcpy(out, kUnformableTimeText, kTimeTextLength);
+        return false;
+    }
+    const std::uint64_t millisPerDay = kSecondsPerDay * 1000;
+    WriteDatePart(millis / millisPerDay, out);
+    WriteTimePart(millis % millisPerDay, out + 11);
+    return true;
+}
+
+std::string TimeTextFromMillis(std::uint64_t millis) {
+    std::string text(kTimeTextLength, ' ');
+    WriteTimeText(millis, text.data());
+    return text;
+}
+
+std::optional<std::uint64_t> MillisFromBigEndian(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t i = 0;
+    while (i < count && bytes[i] == 0) ++i;
+    if (count - i > sizeof(std::uint64_t)) return std::nullopt;
+    std::uint64_t value = 0;
+    for (; i < count; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+std::string TimeTextFromBigEndian(const std::uint8_t* bytes, std::size_t count) {
+    const std::optional<std::uint64_t> millis = MillisFromBigEndian(bytes, count);
+    return millis ? TimeTextFromMillis(*millis) : std::string(kUnformableTimeText);
+}
+
+bool TimeTextCache::Write(std::uint64_t millis, char* out) {
+    if (millis > kLastFormableMillis) return WriteTimeText(millis, out);
+    const std::uint64_t millisPerDay = kSecondsPerDay * 1000;
+    const std::uint64_t day = millis / millisPerDay;
+    if (day != day_) {
+        WriteDatePart(day, date_);
+        day_ = day;
+    }
+    std::memcpy(out, date_, sizeof date_);
+    WriteTimePart(millis % millisPerDay, out + 11);
+    return true;
+}
+
+} // namespace zelvora

@@ -25,6 +25,22 @@ bool WriteTimeText(std::uint64_t millis, char* out);
 // data bytes). Stamps beyond 31.12.9999 23:59:59.999 are unformable.
 std::string TimeTextFromBigEndian(const std::uint8_t* bytes, std::size_t count);
 
+// Writes time texts of stamps that mostly fall on the same day (a KISS log):
+// the date part is worked out again only when the day changes.
+class TimeTextCache {
+public:
+    // As WriteTimeText.
+    bool Write(std::uint64_t millis, char* out);
+
+private:
+    std::uint64_t day_ = ~std::uint64_t{0};
+    char date_[11] = {};
+};
+
+// The stamp of big-endian bytes (leading zero bytes skipped); empty when it
+// needs more than 64 bits, which is far beyond any formable date.
+std::optional<std::uint64_t> MillisFromBigEndian(const std::uint8_t* bytes, std::size_t count);
+
 inline constexpr const char* kUnformableTimeText = "--.--.---- --:--:--.---";
 inline constexpr std::uint64_t kLastFormableMillis = 253402300799999ULL;
 

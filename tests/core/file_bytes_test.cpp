@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/file_bytes.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileBytesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("zelvora_file_bytes_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir_ / "locked", fs::perms::owner_all, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    fs::path dir_;
+};
+
+TEST_F(FileBytesTest, MapsARegularFileByteForByte) {
+    const std::string content("\xC0\x00\xDB\xFF\nzelvora", 12);
+    FileBytes file;
+    ASSERT_TRUE(file.Open(Write("log.kss", content)));
+    ASSERT_EQ(file.size(), content.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), content);
+}
+
+TEST_F(FileBytesTest, AnEmptyFileIsReadableAndEmpty) {
+    FileBytes file;
+    ASSERT_TRUE(file.Open(Write("empty.kss", "")));
+    EXPECT_EQ(file.size(), 0u);
+}
+
+TEST_F(FileBytesTest, AFileThatReportsNoSizeIsReadToItsEnd) {
+    FileBytes file;
+    ASSERT_TRUE(file.Open("/proc/self/status")); // size 0 in stat, content on read
+    EXPECT_GT(file.size(), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 5), "Name:");
+}
+
+TEST_F(FileBytesTest, ReopeningReplacesTheBytes) {
+    FileBytes file;
+    ASSERT_TRUE(file.Open(Write("a", "first")));
+    ASSERT_FALSE(file.Open((dir_ / "missing").string()));
+    EXPECT_EQ(file.size(), 0u);
+    ASSERT_TRUE(file.Open(Write("b", "second!")));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), "second!");
+}
+
+TEST_F(FileBytesTest, UnreadableInputsAreErrorsWithAReason) {
+    FileBytes file;
+    EXPECT_FALSE(file.Open((dir_ / "missing.kss").string()));
+    EXPECT_EQ(file.error(), "No such file or directory");
+    EXPECT_FALSE(file.Open(dir_.string()));
+    EXPECT_EQ(file.error(), "Is a directory");
+    EXPECT_FALSE(file.Open(""));
+    EXPECT_FALSE(file.error().empty());
+}
+
+TEST_F(FileBytesTest, AFileWithoutReadPermissionIsAnError) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const std::string path = Write("locked", "x");
+    ::chmod(path.c_str(), 0);
+    FileBytes file;
+    EXPECT_FALSE(file.Open(path));
+    EXPECT_EQ(file.error(), "Permission denied");
+}
+
+} // namespace
+} // namespace zelvora

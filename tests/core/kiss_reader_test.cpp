@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/kiss_reader.h"
+#include "kiss_fixtures.h"
+#include "recording_events.h"
+
+namespace zelvora {
+namespace {
+
+using test::Bytes;
+using test::Concat;
+using test::Frame82;
+using test::KissLog;
+using test::RecordingEvents;
+
+struct KissRun {
+    TelemetryState state;
+    RecordingEvents events;
+    void Read(const Bytes& bytes) { ReadKissBytes(state, bytes.data(), bytes.size(), events); }
+};
+
+const Bytes kFrameA = Frame82(0x00, 1, {}, 0xAA);
+const Bytes kFrameB = Frame82(0x00, 1, {}, 0xBB);
+
+// Raw streams and what they must give: the number of 82-byte frames logged and
+// the slot 1 byte left by the last frame placed.
+struct CuttingCase {
+    const char* name;
+    Bytes stream;
+    std::size_t loggedFrames;
+    std::uint8_t slot1;
+};
+
+TEST(KissReader, CutsFramesAsTheStateMachineSays) {
+    const Bytes a(kFrameA.begin(), kFrameA.end());
+    const Bytes b(kFrameB.begin(), kFrameB.end());
+    const CuttingCase cases[] = {
+        {"doubled FEND closes one frame and opens the next", Concat({{0xC0}, a, {0xC0, 0xC0}, b, {0xC0}}), 2, 0xBB},
+        {"shared FEND: the second frame is skipped", Concat({{0xC0}, a, {0xC0}, b, {0xC0}}), 1, 0xAA},
+        {"bytes before the first FEND eat it and the frame", Concat({{0x01, 0x02, 0xC0}, a, {0xC0}}), 0, 0x00},
+        {"bytes before a doubled first FEND keep the frame", Concat({{0x01, 0x02, 0xC0, 0xC0}, a, {0xC0}}), 1, 0xAA},
+        {"a frame cut by the end of the file is handled", Concat({{0xC0}, a}), 1, 0xAA},
+        {"an empty frame changes nothing and needs a new FEND", Concat({{0xC0, 0xC0}, a, {0xC0}}), 0, 0x00},
+        {"an empty frame followed by a FEND-opened frame", Concat({{0xC0, 0xC0, 0xC0}, a, {0xC0}}), 1, 0xAA},
+        {"skipping to the end of the file", Concat({{0xC0}, a, {0xC0, 0x05}, b}), 1, 0xAA},
+        {"a lone FEND at the end", {0xC0}, 0, 0x00},
+        {"empty file", {}, 0, 0x00},
+    };
+    for (const CuttingCase& c : cases) {
+        KissRun run;
+        run.Read(c.stream);
+        EXPECT_EQ(run.events.hexLines.size(), c.loggedFrames) << c.name;
+        EXPECT_EQ(run.state.frameBuffer.Slot(1), c.slot1) << c.name;
+    }
+}
+
+TEST(KissReader, UndoesEscapesInOnePass) {
+    const struct { const char* name; Bytes raw; Bytes unescaped; } cases[] = {
+        {"DB DC", {0xDB, 0xDC}, {0xC0}},
+        {"DB DD", {0xDB, 0xDD}, {0xDB}},
+        {"DB DD DC", {0xDB, 0xDD, 0xDC}, {0xDB, 0xDC}},
+        {"DB 41", {0xDB, 0x41}, {0xDB, 0x41}},
+        {"DB DB DC", {0xDB, 0xDB, 0xDC}, {0xDB, 0xC0}},
+        {"ending in DB", {0x41, 0xDB}, {0x41, 0xDB}},
+        {"mixed", {0x01, 0xDB, 0xDC, 0x02, 0xDB, 0xDD, 0x03}, {0x01, 0xC0, 0x02, 0xDB, 0x03}},
+    };
+    for (const auto& c : cases) {
+        KissRun run;
+        for (int k = 1; k <= 10; ++k) run.state.frameBuffer.Place(k, 0xEE);
+        // Command byte 0, then the raw bytes.
+        run.Read(Concat({{0xC0, 0x00}, c.raw, {0xC0}}));
+        for (std::size_t i = 0; i < c.unescaped.size(); ++i)
+            EXPECT_EQ(run.state.frameBuffer.Slot(static_cast<int>(i) + 1), c.unescaped[i]) << c.name << " byte " << i;
+        EXPECT_EQ(run.state.frameBuffer.Slot(static_cast<int>(c.unescaped.size()) + 1), 0xEE) << c.name;
+    }
+}
+
+TEST(KissReader, LengthIsCountedAfterUnescaping) {
+    // 84 bytes with two escape pairs make 82.
+    Bytes frame84 = Frame82(0x00);
+    frame84.pop_back();
+    frame84.pop_back();
+    frame84.insert(frame84.end(), {0xDB, 0xDC, 0xDB, 0xDD});
+    ASSERT_EQ(frame84.size(), 84u);
+    KissRun logged;
+    logged.Read(Concat({{0xC0}, frame84, {0xC0}}));
+    ASSERT_EQ(logged.events.hexLines.size(), 1u);
+    EXPECT_NE(logged.events.hexLines[0].find("C0 DB \r\n"), std::string::npos);
+
+    Bytes frame83 = Frame82(0x00, 1, test::kAvrSignatureBytes);
+    frame83.push_back(0x11);
+    KissRun skipped;
+    skipped.Read(KissLog({frame83}));
+    EXPECT_TRUE(skipped.events.hexLines.empty());
+    EXPECT_EQ(skipped.state.avrCount, 0);
+    EXPECT_EQ(skipped.state.frameBuffer.Slot(82), 0x11); // still placed
+}
+
+TEST(KissReader, SignaturesPickTheDecoders) {
+    Bytes both = Frame82(0x00, 5, test::kStmSignatureBytes);
+    for (std::size_t i = 0; i < test::kAvrSignatureBytes.size(); ++i) both[60 + i] = test::kAvrSignatureBytes[i];
+    // The command byte counts as part of the frame for the search.
+    Bytes avrAtCommand = Frame82(0x55, 1, {0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26});
+    const struct { const char* name; Bytes frame; int stm, avr; } cases[] = {
+        {"AVR", Frame82(0x00, 40, test::kAvrSignatureBytes), 0, 1},
+        {"STM32", Frame82(0x00, 1, test::kStmSignatureBytes), 1, 0},
+        {"both", both, 1, 1},
+        {"neither", Frame82(0x00, 1, {0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26}), 0, 0},
+        {"AVR starting at the command byte", avrAtCommand, 0, 1},
+        {"signature cut at the frame end", Frame82(0x00, 76, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55}), 0, 0},
+    };
+    for (const auto& c : cases) {
+        KissRun run;
+        run.Read(KissLog({c.frame}));
+        EXPECT_EQ(run.events.hexLines.size(), 1u) << c.name;
+        EXPECT_EQ(run.state.stmCount, c.stm) << c.name;
+        EXPECT_EQ(run.state.avrCount, c.avr) << c.name;
+    }
+}
+
+TEST(KissReader, TimeStampFramesSetTheReceptionTime) {
+    const struct { Bytes frame; const char* text; } cases[] = {
+        {{0x09, 0x00, 0x00, 0x01, 0x74, 0x87, 0x6E, 0x80, 0x7B}, "13.09.2020 12:26:40.123"},
+        {{0x09, 0x05, 0xDC}, "01.01.1970 00:00:01.500"},
+        {{0x09, 0x05}, "01.01.1970 00:00:00.005"},
+        {{0x09, 0x0A, 0x4C, 0xB8, 0x00}, "03.01.1970 00:00:00.000"}, // two days: midnight keeps its time
+        {{0x09}, "01.01.1970 00:00:00.000"},                          // no data bytes: no change
+        {{0x09, 0x00, 0x00, 0xE6, 0x77, 0xD2, 0x1F, 0xDB, 0xFF}, "31.12.9999 23:59:59.999"},
+        {{0x09, 0x00, 0x00, 0xE6, 0x77, 0xD2, 0x1F, 0xDC, 0x00}, "--.--.---- --:--:--.---"},
+        {{0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "--.--.---- --:--:--.---"},
+        {{0x08, 0x05, 0xDC}, "01.01.1970 00:00:00.000"}, // another command byte is no time stamp
+    };
+    for (const auto& c : cases) {
+        KissRun run;
+        run.Read(KissLog({c.frame}));
+        EXPECT_EQ(run.state.currentRxTime, c.text);
+    }
+}
+
+TEST(KissReader, HexDumpLineCarriesTheLatestTime) {
+    const Bytes stamp = {0x09, 0x00, 0x00, 0x01, 0x74, 0x87, 0x6E, 0x80, 0x7B};
+    Bytes frame = Frame82(0x00, 1, {0x00, 0x55, 0xAB, 0xC0, 0xDB});
+    KissRun run;
+    run.Read(KissLog({frame, stamp, frame}));
+    ASSERT_EQ(run.events.hexLines.size(), 2u);
+    std::string dump = "00 00 55 AB C0 DB ";
+    for (int i = 0; i < 76; ++i) dump += "11 ";
+    EXPECT_EQ(run.events.hexLines[0], "01.01.1970 00:00:00.000: " + dump + "\r\n");
+    EXPECT_EQ(run.events.hexLines[1], "13.09.2020 12:26:40.123: " + dump + "\r\n");
+}
+
+TEST(KissReader, An82ByteTimeStampFrameLogsItsOwnNewTime) {
+    Bytes frame = Frame82(0x09, 1, {}, 0x00);
+    frame[81] = 0x05; // 5 ms since 1970 across 81 big-endian bytes
+    KissRun run;
+    run.Read(KissLog({frame}));
+    ASSERT_EQ(run.events.hexLines.size(), 1u);
+    EXPECT_EQ(run.events.hexLines[0].substr(0, 25), "01.01.1970 00:00:00.005: ");
+}
+
+TEST(KissReader, EachFileStartsAtTimeZero) {
+    const Bytes stamp = {0x09, 0x00, 0x00, 0x01, 0x74, 0x87, 0x6E, 0x80, 0x7B};
+    KissRun run;
+    run.Read(KissLog({stamp}));
+    EXPECT_EQ(run.state.currentRxTime, "13.09.2020 12:26:40.123");
+    run.Read(KissLog({Frame82(0x00, 1, test::kStmSignatureBytes)}));
+    EXPECT_EQ(run.state.stmRecords[1].rxTime, "01.01.1970 00:00:00.000");
+}
+
+TEST(KissReader, FramesPlaceTheirBytesAndLeaveTheTail) {
+    KissRun run;
+    Bytes frame600(600, 0x22);
+    frame600[0] = 0x00;
+    frame600[512] = 0x33;
+    frame600[513] = 0x44;
+    run.Read(KissLog({frame600}));
+    EXPECT_EQ(run.state.frameBuffer.Slot(512), 0x33);
+    EXPECT_EQ(run.state.frameBuffer.Slot(513), 0);
+
+    run.Read(KissLog({Frame82(0x00, 1, {}, 0x55), Bytes(20, 0x66)}));
+    EXPECT_EQ(run.state.frameBuffer.Slot(19), 0x66);
+    EXPECT_EQ(run.state.frameBuffer.Slot(20), 0x55);
+    EXPECT_EQ(run.state.frameBuffer.Slot(81), 0x55);
+    EXPECT_EQ(run.state.frameBuffer.Slot(82), 0x22);
+}
+
+TEST(KissReader, CountsRecordsOfEachKind) {
+    const Bytes stm = Frame82(0x00, 1, test::kStmSignatureBytes);
+    const Bytes avr = Frame82(0x00, 1, test::kAvrSignatureBytes);
+    KissRun run;
+    run.Read(KissLog({stm, avr, stm, Frame82(0x00), avr, stm}));
+    EXPECT_EQ(run.state.stmCount, 3);
+    EXPECT_EQ(run.state.avrCount, 2);
+    EXPECT_EQ(run.events.hexLines.size(), 6u);
+    for (int n = 1; n <= 3; ++n)
+        for (int i = 31; i < kFieldCount; ++i) EXPECT_EQ(run.state.stmRecords[static_cast<std::size_t>(n)].values[static_cast<std::size_t>(i)], 0);
+}
+
+TEST(KissReader, NotifiesInOrderAndReportsDroppedFramesBeforeBusyEnds) {
+    KissRun quiet;
+    quiet.Read(KissLog({Frame82(0x00, 1, test::kAvrSignatureBytes)}));
+    EXPECT_EQ(quiet.events.calls, (std::vector<std::string>{"BusyBegins", "HexDumpLine", "BusyEnds", "FileDone"}));
+
+    KissRun full;
+    full.state.stmCount = kTableCapacity;
+    full.state.avrCount = kTableCapacity - 1;
+    const Bytes avr = Frame82(0x00, 1, test::kAvrSignatureBytes);
+    const Bytes stm = Frame82(0x00, 1, test::kStmSignatureBytes);
+    full.Read(KissLog({avr, avr, stm, avr}));
+    EXPECT_EQ(full.state.stmCount, kTableCapacity);
+    EXPECT_EQ(full.state.avrCount, kTableCapacity);
+    EXPECT_EQ(full.events.stmDropped, 1);
+    EXPECT_EQ(full.events.avrDropped, 2);
+    EXPECT_EQ(full.events.calls, (std::vector<std::string>{"BusyBegins", "HexDumpLine", "HexDumpLine", "HexDumpLine",
+                                                           "HexDumpLine", "FramesDropped", "BusyEnds", "FileDone"}));
+}
+
+TEST(KissReader, AnUnreadableFileIsReportedAndReadAsEmpty) {
+    const std::string paths[] = {"/nonexistent/zelvora/log.kss", "/"};
+    const std::string reasons[] = {"No such file or directory", "Is a directory"};
+    for (int i = 0; i < 2; ++i) {
+        TelemetryState state;
+        state.currentRxTime = "13.09.2020 12:26:40.123";
+        RecordingEvents events;
+        ReadKissLog(state, paths[i], events);
+        EXPECT_EQ(events.calls, (std::vector<std::string>{"InputUnreadable", "BusyBegins", "BusyEnds", "FileDone"}));
+        EXPECT_EQ(events.unreadableReason, reasons[i]);
+        EXPECT_EQ(state.stmCount + state.avrCount, 0);
+        EXPECT_EQ(state.currentRxTime, "01.01.1970 00:00:00.000");
+    }
+}
+
+} // namespace
+} // namespace zelvora

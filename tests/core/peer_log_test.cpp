@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/kiss_reader.h"
+#include "recording_events.h"
+
+namespace zelvora {
+namespace {
+
+// A log written by gr-satellites' KISS file sink: 15 frames of 81 data bytes,
+// each after a command-9 time stamp, both escaped.
+TEST(PeerLog, GrSatellitesKissFileSink) {
+    const std::string path = std::string(ZELVORA_PEER_LOG_DIR) + "gr-satellites-kiss-file-sink.kss";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not there";
+
+    TelemetryState state;
+    test::RecordingEvents events;
+    ReadKissLog(state, path, events);
+
+    ASSERT_EQ(events.hexLines.size(), 15u);
+    EXPECT_EQ(events.hexLines.front().substr(0, 25), "28.05.2024 16:19:37.112: ");
+    std::string previous = "28.05.2024 16:19:37.000";
+    int stmByText = 0, avrByText = 0;
+    for (const std::string& line : events.hexLines) {
+        ASSERT_EQ(line.size(), 23u + 2 + 82 * 3 + 2);
+        EXPECT_EQ(line.substr(0, 11), "28.05.2024 ");
+        EXPECT_GE(line.substr(0, 23), previous); // same day: text order is time order
+        previous = line.substr(0, 23);
+        EXPECT_EQ(line.substr(line.size() - 3), " \r\n");
+        // The signature test on the dump's text must agree with the reader's byte search.
+        stmByText += line.find("55 55 55 55 55 55 00 00 08 77 80 00 00 63") != std::string::npos;
+        avrByText += line.find("55 55 55 55 55 55 00 26") != std::string::npos;
+    }
+    EXPECT_EQ(state.stmCount, stmByText);
+    EXPECT_EQ(state.avrCount, avrByText);
+    EXPECT_EQ(state.stmCount, 10);
+    EXPECT_EQ(state.avrCount, 10);
+    EXPECT_EQ(state.currentRxTime, "28.05.2024 16:19:38.707");
+    EXPECT_EQ(state.stmRecords[1].rxTime, "28.05.2024 16:19:37.112");
+    EXPECT_EQ(events.calls.back(), "FileDone");
+}
+
+} // namespace
+} // namespace zelvora

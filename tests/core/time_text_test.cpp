@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/time_text.h"
+
+namespace zelvora {
+namespace {
+
+TEST(TimeText, FromMilliseconds) {
+    const struct { std::uint64_t millis; const char* text; } cases[] = {
+        {0, "01.01.1970 00:00:00.000"},
+        {5, "01.01.1970 00:00:00.005"},
+        {1500, "01.01.1970 00:00:01.500"},
+        {1999, "01.01.1970 00:00:01.999"}, // seconds are cut, not rounded
+        {1600000000123, "13.09.2020 12:26:40.123"},
+        {2 * 86400000ull, "03.01.1970 00:00:00.000"},
+        {86400000ull - 1, "01.01.1970 23:59:59.999"},
+        {951782400000, "29.02.2000 00:00:00.000"},   // leap day of a century leap year
+        {4107542400000, "01.03.2100 00:00:00.000"},  // 2100 is no leap year
+        {1716913177000, "28.05.2024 16:19:37.000"},
+        {kLastFormableMillis, "31.12.9999 23:59:59.999"},
+        {kLastFormableMillis + 1, "--.--.---- --:--:--.---"},
+        {~std::uint64_t{0}, "--.--.---- --:--:--.---"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimeTextFromMillis(c.millis), c.text) << c.millis;
+        TimeTextCache cache;
+        char out[23];
+        EXPECT_EQ(cache.Write(c.millis, out), c.millis <= kLastFormableMillis);
+        EXPECT_EQ(std::string(out, 23), c.text) << c.millis;
+    }
+}
+
+TEST(TimeText, CacheFollowsDayChangesBothWays) {
+    TimeTextCache cache;
+    char out[23];
+    const struct { std::uint64_t millis; const char* text; } steps[] = {
+        {86400000ull - 1, "01.01.1970 23:59:59.999"},
+        {86400000ull, "02.01.1970 00:00:00.000"},
+        {86400000ull - 2, "01.01.1970 23:59:59.998"},
+        {kLastFormableMillis + 5, "--.--.---- --:--:--.---"},
+        {86400000ull + 1, "02.01.1970 00:00:00.001"},
+    };
+    for (const auto& s : steps) {
+        cache.Write(s.millis, out);
+        EXPECT_EQ(std::string(out, 23), s.text);
+    }
+}
+
+TEST(TimeText, EpochSecondsToDate) {
+    const auto last = EpochSecondsToDate(kLastFormableMillis / 1000);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->year, 9999);
+    EXPECT_EQ(last->month, 12);
+    EXPECT_EQ(last->day, 31);
+    EXPECT_EQ(last->hour, 23);
+    EXPECT_EQ(last->minute, 59);
+    EXPECT_EQ(last->second, 59);
+    EXPECT_FALSE(EpochSecondsToDate(kLastFormableMillis / 1000 + 1).has_value());
+    const auto start = EpochSecondsToDate(0);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->year, 1970);
+    EXPECT_EQ(start->day, 1);
+}
+
+TEST(TimeText, BigEndianStampsOfAnyLength) {
+    // 0 to 81 data bytes; leading zero bytes never make a stamp unformable.
+    for (std::size_t count = 0; count <= 81; ++count) {
+        std::vector<std::uint8_t> bytes(count, 0);
+        if (count > 0) bytes.back() = 0x05;
+        EXPECT_EQ(TimeTextFromBigEndian(bytes.data(), bytes.size()),
+                  count == 0 ? "01.01.1970 00:00:00.000" : "01.01.1970 00:00:00.005") << count;
+    }
+    const std::vector<std::uint8_t> nine = {0x01, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(TimeTextFromBigEndian(nine.data(), nine.size()), kUnformableTimeText);
+    std::vector<std::uint8_t> many(81, 0xFF);
+    EXPECT_EQ(TimeTextFromBigEndian(many.data(), many.size()), kUnformableTimeText);
+    const std::vector<std::uint8_t> last = {0, 0, 0, 0, 0xE6, 0x77, 0xD2, 0x1F, 0xDB, 0xFF};
+    EXPECT_EQ(TimeTextFromBigEndian(last.data(), last.size()), "31.12.9999 23:59:59.999");
+    const std::vector<std::uint8_t> beyond = {0xE6, 0x77, 0xD2, 0x1F, 0xDC, 0x00};
+    EXPECT_EQ(TimeTextFromBigEndian(beyond.data(), beyond.size()), kUnformableTimeText);
+}
+
+TEST(TimeText, CharactersTwelveToNineteenHoldTheTimeOfDay) {
+    const std::string text = TimeTextFromMillis(1716913177456);
+    ASSERT_EQ(text.size(), 23u);
+    EXPECT_EQ(text.substr(11, 8), "16:19:37");
+}
+
+} // namespace
+} // namespace zelvora
