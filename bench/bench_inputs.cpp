@@ -1,0 +1,115 @@
+#include "bench_inputs.h"
+
+#include <array>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace zelvora::bench {
+
+namespace {
+
+constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
+constexpr std::size_t kDataBytes = 81;
+constexpr std::array<std::uint8_t, 14> kStmSignature = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00,
+                                                         0x00, 0x08, 0x77, 0x80, 0x00, 0x00, 0x63};
+constexpr std::array<std::uint8_t, 8> kAvrSignature = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26};
+
+struct XorShift {
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t Next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+};
+
+void AppendKissFrame(std::vector<std::uint8_t>& out, std::uint8_t command, const std::uint8_t* data,
+                     std::size_t size) {
+    out.push_back(kFend);
+    out.push_back(command);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == kFend) {
+            out.push_back(kFesc);
+            out.push_back(kTfend);
+        } else if (data[i] == kFesc) {
+            out.push_back(kFesc);
+            out.push_back(kTfesc);
+        } else {
+            out.push_back(data[i]);
+        }
+    }
+    out.push_back(kFend);
+}
+
+// "YYYY-MM-DD HH:MM:SS" of milliseconds since 1970 (days from civil, inverted).
+void FormatSatnogsTime(std::uint64_t millis, char* out) {
+    char text[48];
+    const std::int64_t seconds = static_cast<std::int64_t>(millis / 1000);
+    const std::int64_t days = seconds / 86400;
+    const std::int64_t secondOfDay = seconds % 86400;
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(year), static_cast<int>(month),
+                  static_cast<int>(day), static_cast<int>(secondOfDay / 3600),
+                  static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
+    std::memcpy(out, text, 19);
+}
+
+} // namespace
+
+BenchInputs MakeBenchInputs(std::size_t kissBytes) {
+    static const char* const kHex = "0123456789ABCDEF";
+    BenchInputs inputs;
+    inputs.kissLog.reserve(kissBytes + 256);
+    XorShift random;
+    std::uint64_t millis = 1595324462250ULL; // 21.07.2020 09:41:02.250
+    std::vector<std::string> lines;
+
+    while (inputs.kissLog.size() < kissBytes) {
+        std::array<std::uint8_t, kDataBytes> frame{};
+        for (std::size_t i = 0; i < kDataBytes; i += 8) {
+            const std::uint64_t bits = random.Next();
+            for (std::size_t j = 0; j < 8 && i + j < kDataBytes; ++j) frame[i + j] = static_cast<std::uint8_t>(bits >> (8 * j));
+        }
+        switch (inputs.frameCount % 3) {
+        case 0: std::copy(kStmSignature.begin(), kStmSignature.end(), frame.begin()); break;
+        case 1: std::copy(kAvrSignature.begin(), kAvrSignature.end(), frame.begin()); break;
+        default: break;
+        }
+        millis += 9000 + random.Next() % 2000;
+
+        std::array<std::uint8_t, 8> stamp{};
+        for (int i = 0; i < 8; ++i) stamp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(millis >> (56 - 8 * i));
+        AppendKissFrame(inputs.kissLog, 9, stamp.data(), stamp.size());
+        AppendKissFrame(inputs.kissLog, 0, frame.data(), frame.size());
+
+        std::string line(20 + 2 * kDataBytes + 2, '|');
+        FormatSatnogsTime(millis, line.data());
+        line[19] = '|';
+        for (std::size_t i = 0; i < kDataBytes; ++i) {
+            line[20 + 2 * i] = kHex[frame[i] >> 4];
+            line[21 + 2 * i] = kHex[frame[i] & 15];
+        }
+        line[line.size() - 2] = '\r';
+        line[line.size() - 1] = '\n';
+        lines.push_back(std::move(line));
+        ++inputs.frameCount;
+    }
+
+    std::size_t textSize = 0;
+    for (const std::string& line : lines) textSize += line.size();
+    inputs.satnogsText.reserve(textSize);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) inputs.satnogsText += *it;
+    return inputs;
+}
+
+} // namespace zelvora::bench

@@ -1,0 +1,135 @@
+// Throughput of the two readers on large generated inputs, each beside a
+// plain memchr scan of the same bytes measured in the same run. Hex-dump
+// lines are built in memory and records are decoded (until the tables are
+// full; later frames are still cut, dumped and searched for signatures).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench_inputs.h"
+#include "core/kiss_reader.h"
+#include "core/reader_events.h"
+#include "core/telemetry_state.h"
+#include "intake/satnogs_reader.h"
+
+namespace {
+
+using namespace zelvora;
+
+constexpr std::size_t kKissBytes = 100u * 1000u * 1000u;
+
+const bench::BenchInputs& Inputs() {
+    static const bench::BenchInputs inputs = [] {
+        std::fprintf(stderr, "generating a %zu MB KISS log and its SatNOGS export ...\n", kKissBytes / 1000000);
+        return bench::MakeBenchInputs(kKissBytes);
+    }();
+    return inputs;
+}
+
+// Keeps what the window would show: the hex-dump log and the summary lines.
+class CollectingEvents final : public ReaderEvents {
+public:
+    void HexDumpLine(std::string_view line) override { hexDump.append(line); }
+    void SummaryLine(std::string_view line) override { summary.append(line); }
+    std::string hexDump;
+    std::string summary;
+};
+
+std::size_t CountByte(const void* data, std::size_t size, int byte) {
+    const char* p = static_cast<const char*>(data);
+    const char* end = p + size;
+    std::size_t count = 0;
+    while (p < end) {
+        const void* hit = std::memchr(p, byte, static_cast<std::size_t>(end - p));
+        if (hit == nullptr) break;
+        ++count;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return count;
+}
+
+void MemchrKiss(benchmark::State& state) {
+    const auto& log = Inputs().kissLog;
+    for (auto _ : state) benchmark::DoNotOptimize(CountByte(log.data(), log.size(), 0xC0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+
+void ReadKiss(benchmark::State& state) {
+    const auto& log = Inputs().kissLog;
+    auto telemetry = std::make_unique<TelemetryState>();
+    CollectingEvents events;
+    for (auto _ : state) {
+        events.hexDump.clear();
+        *telemetry = TelemetryState();
+        ReadKissBytes(*telemetry, log.data(), log.size(), events);
+        benchmark::DoNotOptimize(events.hexDump.data());
+    }
+    state.counters["records"] = telemetry->stmCount + telemetry->avrCount;
+    state.counters["hexdump_MB"] = static_cast<double>(events.hexDump.size()) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+
+void MemchrSatnogs(benchmark::State& state) {
+    const auto& text = Inputs().satnogsText;
+    for (auto _ : state) benchmark::DoNotOptimize(CountByte(text.data(), text.size(), '\n'));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void ReadSatnogs(benchmark::State& state) {
+    const auto& text = Inputs().satnogsText;
+    auto telemetry = std::make_unique<TelemetryState>();
+    CollectingEvents events;
+    for (auto _ : state) {
+        events.summary.clear();
+        *telemetry = TelemetryState();
+        ReadSatnogsText(*telemetry, text, events);
+        benchmark::DoNotOptimize(telemetry->stmCount);
+    }
+    state.counters["records"] = telemetry->stmCount + telemetry->avrCount;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(MemchrKiss)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadKiss)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MemchrSatnogs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadSatnogs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console report, plus each run's bytes per second kept for the ratios.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const auto it = run.counters.find("bytes_per_second");
+            if (it != run.counters.end()) rates[run.run_name.function_name] = it->second.value;
+        }
+    }
+    std::map<std::string, double> rates;
+};
+
+void PrintRatio(const RatioReporter& reporter, const char* reader, const char* scan) {
+    const auto r = reporter.rates.find(reader);
+    const auto s = reporter.rates.find(scan);
+    if (r == reporter.rates.end() || s == reporter.rates.end() || s->second <= 0) return;
+    std::printf("%-12s %8.3f GB/s   memchr scan %8.3f GB/s   ratio 1/%.1f (%.3f)\n", reader, r->second / 1e9,
+                s->second / 1e9, s->second / r->second, r->second / s->second);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nThroughput beside a memchr scan of the same bytes (target: ratio no worse than 1/10)\n");
+    PrintRatio(reporter, "ReadKiss", "MemchrKiss");
+    PrintRatio(reporter, "ReadSatnogs", "MemchrSatnogs");
+    benchmark::Shutdown();
+    return 0;
+}

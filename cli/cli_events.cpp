@@ -1,0 +1,36 @@
+#include "cli_events.h"
+
+namespace zelvora::cli {
+
+CliEvents::CliEvents(const TelemetryState& state, RecordView& view, char decimalSeparator, bool keepHexDump,
+                     std::FILE* messages)
+    : state_(state), view_(view), decimalSeparator_(decimalSeparator), keepHexDump_(keepHexDump),
+      messages_(messages) {}
+
+void CliEvents::HexDumpLine(std::string_view line) {
+    if (keepHexDump_) hexDump_.append(line);
+}
+
+void CliEvents::SummaryLine(std::string_view line) { summary_.append(line); }
+
+void CliEvents::FileDone() {
+    // The window selects field 1 here, which only draws a chart; what matters
+    // for the outputs is the refresh of the record view.
+    view_.Refresh(state_, decimalSeparator_);
+}
+
+void CliEvents::InputUnreadable(std::string_view path, std::string_view reason) {
+    anyUnreadable_ = true;
+    std::fprintf(messages_, "zelvora-decode: cannot read %.*s: %.*s\n", static_cast<int>(path.size()), path.data(),
+                 static_cast<int>(reason.size()), reason.data());
+}
+
+void CliEvents::FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) {
+    anyDropped_ = true;
+    std::fprintf(messages_,
+                 "zelvora-decode: %s: table full (%d records): %lld STM32 and %lld AVR frames dropped\n",
+                 currentPath_.c_str(), kTableCapacity, static_cast<long long>(stmDropped),
+                 static_cast<long long>(avrDropped));
+}
+
+} // namespace zelvora::cli

@@ -1,0 +1,49 @@
+// The command-line decoder's side of the reader notifications: it keeps the
+// texts the window would show (hex-dump log, source summary), refreshes the
+// record view when a file is done, and reports problems on standard error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "core/reader_events.h"
+#include "core/record_view.h"
+#include "core/telemetry_state.h"
+
+namespace zelvora::cli {
+
+class CliEvents final : public ReaderEvents {
+public:
+    // keepHexDump: collect the hex-dump log (only when it is to be written,
+    // so that memory stays bounded on large logs without it).
+    CliEvents(const TelemetryState& state, RecordView& view, char decimalSeparator, bool keepHexDump,
+              std::FILE* messages);
+
+    // The file about to be read, for the messages.
+    void SetCurrentPath(const std::string& path) { currentPath_ = path; }
+
+    void HexDumpLine(std::string_view line) override;
+    void SummaryLine(std::string_view line) override;
+    void FileDone() override;
+    void InputUnreadable(std::string_view path, std::string_view reason) override;
+    void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
+
+    const std::string& HexDumpText() const { return hexDump_; }
+    const std::string& SummaryText() const { return summary_; }
+    bool AnyInputUnreadable() const { return anyUnreadable_; }
+    bool AnyFramesDropped() const { return anyDropped_; }
+
+private:
+    const TelemetryState& state_;
+    RecordView& view_;
+    char decimalSeparator_;
+    bool keepHexDump_;
+    std::FILE* messages_;
+    std::string currentPath_;
+    std::string hexDump_;
+    std::string summary_;
+    bool anyUnreadable_ = false;
+    bool anyDropped_ = false;
+};
+
+} // namespace zelvora::cli

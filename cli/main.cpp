@@ -1,0 +1,96 @@
+// zelvora-decode: the headless front end. Runs the open commands given on
+// the command line in order, as successive commands in one run of the window
+// would, then writes the requested outputs.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli_events.h"
+#include "core/record_view.h"
+#include "core/telemetry_state.h"
+#include "export/csv_export.h"
+#include "export/tlm_report.h"
+#include "intake/open_command.h"
+#include "options.h"
+#include "output_files.h"
+#include "version.h"
+
+namespace {
+
+using namespace zelvora;
+
+// The user's decimal separator (LC_NUMERIC); "." when it is not one byte.
+char LocaleDecimalSeparator() {
+    std::setlocale(LC_ALL, "");
+    const std::lconv* conventions = std::localeconv();
+    if (conventions == nullptr || conventions->decimal_point == nullptr) return '.';
+    const char* point = conventions->decimal_point;
+    if (point[0] == '\0' || point[1] != '\0') return '.';
+    return point[0];
+}
+
+int Run(const cli::Options& options) {
+    const char separator = LocaleDecimalSeparator();
+
+    TelemetryState state;
+    RecordView view;
+    LoadSession session;
+    cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value(), stderr);
+
+    for (const cli::OpenCommandArgs& command : options.commands) {
+        ResetCountsForOpen(state, command.kind);
+        view.ClearValues();
+        session.SetFileList(command.files, command.kind);
+        session.LoadList(state, events, [&events](const std::string& path) {
+            events.SetCurrentPath(path);
+            return true;
+        });
+    }
+    // The user moves the scroll bar once, after the last load.
+    if (options.record) view.MoveTo(*options.record, state, separator);
+
+    // Standard output takes its outputs in this order.
+    std::vector<cli::Output> outputs;
+    std::string csv;
+    std::string tlm;
+    const bool csvToStdout = !options.AnyOutput();
+    if (options.csvOut || csvToStdout) {
+        csv = CsvExportBytes(state, separator);
+        outputs.push_back({"CSV export", csvToStdout ? "-" : *options.csvOut, csv});
+    }
+    if (options.tlmOut) {
+        tlm = TlmReportBytes(ShownTextsOf(view));
+        outputs.push_back({"TLM report", *options.tlmOut, tlm});
+    }
+    if (options.hexdumpOut) outputs.push_back({"hex-dump log", *options.hexdumpOut, events.HexDumpText()});
+    if (options.summaryOut) outputs.push_back({"source summary", *options.summaryOut, events.SummaryText()});
+
+    const bool written = cli::WriteOutputs(
+        outputs, [&session](const std::string& path) { return session.IsInputFile(path); }, stderr);
+
+    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written;
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const cli::ParseResult parsed = cli::ParseOptions(args);
+    switch (parsed.outcome) {
+    case cli::ParseOutcome::Help:
+        std::fputs(cli::UsageText().c_str(), stdout);
+        return 0;
+    case cli::ParseOutcome::Version:
+        std::printf("zelvora-decode %s\n", cli::kVersionLine);
+        return 0;
+    case cli::ParseOutcome::UsageError:
+        std::fprintf(stderr, "zelvora-decode: %s\n%s", parsed.error.c_str(), cli::UsageText().c_str());
+        return 2;
+    case cli::ParseOutcome::Run:
+        break;
+    }
+    return Run(parsed.options);
+}

@@ -1,0 +1,44 @@
+// Command-line options of zelvora-decode.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "intake/open_command.h"
+
+namespace zelvora::cli {
+
+// One --kiss or --satnogs: an open command whose dialog selection is files.
+struct OpenCommandArgs {
+    OpenKind kind = OpenKind::Kiss;
+    std::vector<std::string> files;
+};
+
+struct Options {
+    std::vector<OpenCommandArgs> commands;
+    std::optional<int> record; // --record N, N >= 1
+    std::optional<std::string> csvOut;
+    std::optional<std::string> tlmOut;
+    std::optional<std::string> hexdumpOut;
+    std::optional<std::string> summaryOut;
+
+    bool AnyOutput() const { return csvOut || tlmOut || hexdumpOut || summaryOut; }
+};
+
+enum class ParseOutcome { Run, Help, Version, UsageError };
+
+struct ParseResult {
+    ParseOutcome outcome = ParseOutcome::Run;
+    Options options;
+    std::string error; // for UsageError: what was wrong, one line
+};
+
+// Parses argv[1..]. A file list runs to the next argument that begins with
+// "--". --help or --version anywhere wins over everything else.
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The usage text (ends with a line feed).
+std::string UsageText();
+
+} // namespace zelvora::cli

@@ -1,0 +1,204 @@
+// zelvora-decode's interface: usage errors, exit status, where outputs go,
+// and the outputs it refuses or fails to write.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_decoder.h"
+
+namespace zelvora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const char* name) { return FixturePath(name).string(); }
+
+int CountLines(const std::string& text) {
+    int lines = 0;
+    for (char ch : text) lines += ch == '\n';
+    return lines;
+}
+
+struct UsageCase {
+    const char* what;
+    std::vector<std::string> args;
+};
+
+class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, ExitTwoWithUsageOnStandardError) {
+    const DecoderRun run = RunDecoder(GetParam().args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Usage: zelvora-decode"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, UsageErrors,
+    ::testing::Values(UsageCase{"no arguments", {}},
+                      UsageCase{"no input command", {"--csv", "out.csv"}},
+                      UsageCase{"kiss without files", {"--kiss"}},
+                      UsageCase{"kiss without files before an option", {"--kiss", "--csv", "x.csv"}},
+                      UsageCase{"satnogs without files", {"--kiss", "a.kss", "--satnogs"}},
+                      UsageCase{"argument outside a list", {"a.kss", "--kiss", "b.kss"}},
+                      UsageCase{"argument after an output value", {"--kiss", "a.kss", "--csv", "x.csv", "y.csv"}},
+                      UsageCase{"unknown option", {"--kiss", "a.kss", "--pdf", "x.pdf"}},
+                      UsageCase{"unknown option alone", {"--kiss", "a.kss", "--"}},
+                      UsageCase{"output without value", {"--kiss", "a.kss", "--csv"}},
+                      UsageCase{"output value that is an option", {"--kiss", "a.kss", "--tlm", "--csv", "x"}},
+                      UsageCase{"repeated output", {"--kiss", "a.kss", "--csv", "x", "--csv", "y"}},
+                      UsageCase{"repeated record", {"--kiss", "a.kss", "--record", "1", "--record", "2"}},
+                      UsageCase{"record zero", {"--kiss", "a.kss", "--record", "0"}},
+                      UsageCase{"record negative", {"--kiss", "a.kss", "--record", "-1"}},
+                      UsageCase{"record not a number", {"--kiss", "a.kss", "--record", "5x"}},
+                      UsageCase{"record empty", {"--kiss", "a.kss", "--record", ""}},
+                      UsageCase{"record without value", {"--kiss", "a.kss", "--record"}}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p) name += (*p == ' ') ? '_' : *p;
+        return name;
+    });
+
+TEST(CliInfo, HelpGoesToStandardOutput) {
+    const DecoderRun run = RunDecoder({"--kiss", "--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind("Usage: zelvora-decode", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(CliInfo, VersionNamesProgramAndVersionLine) {
+    const DecoderRun run = RunDecoder({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "zelvora-decode Version 0.2    (21 Jul 2020)\n");
+}
+
+TEST(CliOutputs, WithoutOutputOptionsCsvGoesToStandardOutput) {
+    TempDir dir;
+    const DecoderRun run = RunDecoder({"--kiss", Fixture("edge-cases.kss")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, ReadFileBytes(GoldenPath("edge-kiss-record-3.csv")));
+}
+
+TEST(CliOutputs, SeveralStandardOutputsComeInFixedOrder) {
+    // Asked for in the opposite order: csv, tlm, hexdump, summary all the same.
+    const DecoderRun run = RunDecoder({"--satnogs", Fixture("edge-cases.csv"), "--kiss", Fixture("B-second.kss"),
+                                       "--summary", "-", "--hexdump", "-", "--tlm", "-", "--csv", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    TempDir dir;
+    const DecoderRun files =
+        RunDecoder({"--satnogs", Fixture("edge-cases.csv"), "--kiss", Fixture("B-second.kss"), "--csv", dir / "c",
+                    "--tlm", dir / "t", "--hexdump", dir / "h", "--summary", dir / "s"});
+    ASSERT_EQ(files.exitCode, 0) << files.err;
+    EXPECT_EQ(run.out, ReadFileBytes(dir / "c") + ReadFileBytes(dir / "t") + ReadFileBytes(dir / "h") +
+                           ReadFileBytes(dir / "s"));
+    EXPECT_EQ(CountLines(ReadFileBytes(dir / "s")), 2); // the SatNOGS file's summary is kept across commands
+}
+
+TEST(CliInputs, UnreadableInputsAreReportedAndOutputsStillWritten) {
+    TempDir dir;
+    const std::string missing = dir / "missing.kss";
+    const std::string folder = dir.path().string();
+    const DecoderRun run = RunDecoder(
+        {"--kiss", missing, Fixture("edge-cases.kss"), folder, "--csv", dir / "out.csv", "--record", "3", "--tlm", "-"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("zelvora-decode: cannot read " + missing + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("zelvora-decode: cannot read " + folder + ": "), std::string::npos) << run.err;
+    EXPECT_EQ(CountLines(run.err), 2) << run.err;
+    // The unreadable files are read as empty ones: the outputs are those of the good file alone.
+    EXPECT_EQ(ReadFileBytes(dir / "out.csv"), ReadFileBytes(GoldenPath("edge-kiss-record-3.csv")));
+    EXPECT_EQ(run.out, ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
+}
+
+TEST(CliInputs, FileNamesStartingWithOneDashAreFiles) {
+    TempDir dir;
+    fs::copy_file(FixturePath("edge-cases.kss"), dir.path() / "-pass.kss");
+    const DecoderRun run = RunDecoder({"--kiss", "-pass.kss"}, "C", dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, ReadFileBytes(GoldenPath("edge-kiss-record-3.csv")));
+}
+
+TEST(CliOutputs, AnOutputOntoAnInputIsRefused) {
+    TempDir dir;
+    const std::string input = dir / "obs.csv";
+    fs::copy_file(FixturePath("edge-cases.csv"), input);
+    const std::string before = ReadFileBytes(input);
+    // The same file under another name (a hard link) is refused as well.
+    fs::create_hard_link(input, dir.path() / "OBS.CSV");
+
+    const DecoderRun run = RunDecoder(
+        {"--satnogs", input, "--csv", input, "--summary", dir / "OBS.CSV", "--tlm", dir / "obs.tlm"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadFileBytes(input), before);
+    EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
+    EXPECT_EQ(CountLines(run.err), 2) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "obs.tlm"));
+}
+
+TEST(CliOutputs, AFailedOutputDoesNotStopTheOthers) {
+    TempDir dir;
+    const std::string unwritable = dir / "no-such-folder/out.csv";
+    const DecoderRun run =
+        RunDecoder({"--kiss", Fixture("edge-cases.kss"), "--csv", unwritable, "--record", "3", "--tlm", dir / "r.tlm"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("zelvora-decode: CSV export not written: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(unwritable), std::string::npos) << run.err;
+    EXPECT_EQ(CountLines(run.err), 1) << run.err;
+    EXPECT_FALSE(fs::exists(unwritable));
+    EXPECT_EQ(ReadFileBytes(dir / "r.tlm"), ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
+}
+
+TEST(CliOutputs, AnExistingOutputIsReplacedKeepingItsPermissions) {
+    TempDir dir;
+    const std::string csv = dir / "out.csv";
+    WriteFileBytes(csv, std::string(100000, 'x'));
+    fs::permissions(csv, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const DecoderRun run = RunDecoder({"--kiss", Fixture("edge-cases.kss"), "--csv", csv});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(csv), ReadFileBytes(GoldenPath("edge-kiss-record-3.csv")));
+    EXPECT_EQ(fs::status(csv).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A KISS log of count STM32 frames (82 bytes each, no time stamps).
+std::string StmLog(int count) {
+    std::string frame(1, '\xC0');
+    frame += '\0';
+    const unsigned char signature[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00,
+                                       0x00, 0x08, 0x77, 0x80, 0x00, 0x00, 0x63};
+    frame.append(reinterpret_cast<const char*>(signature), sizeof signature);
+    frame.append(81 - sizeof signature, '\x01');
+    frame += '\xC0';
+    std::string log;
+    for (int i = 0; i < count; ++i) log += frame;
+    return log;
+}
+
+TEST(CliInputs, AFullTableDropsFramesReportsThemAndExitsOne) {
+    TempDir dir;
+    const std::string log = dir / "long.kss";
+    WriteFileBytes(log, StmLog(1003));
+    const DecoderRun run = RunDecoder({"--kiss", log, "--csv", dir / "out.csv", "--hexdump", dir / "hex.txt"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(log + ": table full (1000 records): 3 STM32 and 0 AVR frames dropped"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(CountLines(ReadFileBytes(dir / "out.csv")), 1 + 1000);
+    EXPECT_EQ(CountLines(ReadFileBytes(dir / "hex.txt")), 1003); // dropped frames are still logged
+}
+
+TEST(CliInputs, ExactlyAFullTableIsNoError) {
+    TempDir dir;
+    const std::string log = dir / "full.kss";
+    WriteFileBytes(log, StmLog(1000));
+    const DecoderRun run = RunDecoder({"--kiss", log, "--record", "5000", "--csv", dir / "out.csv"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(CountLines(ReadFileBytes(dir / "out.csv")), 1 + 1000);
+}
+
+} // namespace
+} // namespace zelvora::testing
