@@ -45,6 +45,7 @@ FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot
     plot_->plotLayout()->addElement(1, 0, plot_->legend);
     plot_->plotLayout()->setRowStretchFactor(1, 0.001);
     plot_->legend->setMargins(QMargins(6, 2, 6, 2));
+    plot_->legend->setBorderPen(Qt::NoPen);
 
     plot_->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
     plot_->xAxis->setSubTicks(false);
@@ -145,7 +146,8 @@ void FieldChart::AddBarSeries(const QVector<double>& keys, const std::vector<dou
     }
     auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
     bars->setWidth(kBarWidth);
-    bars->setPen(QPen(color.darker(140), kBarPenWidth));
+    // Close to the fill: with a thousand bars of less than a pixel the outline is most of what shows.
+    bars->setPen(QPen(color.darker(115), kBarPenWidth));
     bars->setBrush(color);
     bars->setData(barKeys, barValues, true);
 }

@@ -1,0 +1,477 @@
+// The field chart: what one drawing puts into the chart (series, rows,
+// values, row labels, category ticks, legend, style, colours), gaps for
+// values that are not finite, and views that never outlive a drawing.
+#include <QApplication>
+#include <QDir>
+#include <QToolTip>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <qcustomplot.h>
+
+#include "core/field_table.h"
+#include "core/telemetry_state.h"
+#include "ui/chart/chart_view_rules.h"
+#include "ui/chart/field_chart.h"
+
+using namespace zelvora;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// "dd.mm.yyyy hh:mm:ss.mmm", one second per record from 14:00:00.
+std::string KissTime(int second) {
+    char text[32];
+    std::snprintf(text, sizeof text, "21.07.2020 %02d:%02d:%02d.250", 14 + second / 3600, second / 60 % 60,
+                  second % 60);
+    return text;
+}
+
+// Value of field f in record n: unique per field and record, so a mix-up shows.
+double ValueOf(int field, int record) { return field * 1000.0 + record; }
+
+std::unique_ptr<TelemetryState> MakeState(int stmCount, int avrCount) {
+    auto state = std::make_unique<TelemetryState>();
+    for (int n = 1; n <= kTableCapacity; ++n) {
+        for (int f = 0; f < kFieldCount; ++f) {
+            state->stmRecords[n].values[f] = ValueOf(f, n);
+            state->avrRecords[n].values[f] = -ValueOf(f, n);
+        }
+        state->stmRecords[n].rxTime = KissTime(n);
+        state->avrRecords[n].rxTime = KissTime(5000 + n);
+    }
+    state->stmCount = stmCount;
+    state->avrCount = avrCount;
+    return state;
+}
+
+QString Caption(int field) {
+    const auto caption = kFields[static_cast<std::size_t>(field)].caption;
+    return QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+
+QString RowLabel(const std::string& rxTime) { return QString::fromStdString(RowLabelOf(rxTime)); }
+
+QMap<double, QString> CategoryTicks(const FieldChart& chart) {
+    auto ticker = qSharedPointerCast<QCPAxisTickerText>(chart.Plot()->xAxis->ticker());
+    return ticker ? ticker->ticks() : QMap<double, QString>{};
+}
+
+// Bars hold only finite rows; a line holds every row, gaps as NaN.
+QVector<double> PlottedValues(const FieldChart& chart, int series) {
+    QVector<double> values;
+    auto* plottable = chart.Plot()->plottable(series);
+    for (int i = 0; i < plottable->interface1D()->dataCount(); ++i) values.append(plottable->interface1D()->dataMainValue(i));
+    return values;
+}
+
+} // namespace
+
+class FieldChartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void singleFieldTakesItsTable_data();
+    void singleFieldTakesItsTable();
+    void avrFieldAfterStmOnlyLoadHasNoRows();
+    void rowLabelsAreTheTimeOfDay_data();
+    void rowLabelsAreTheTimeOfDay();
+    void categoryTicks_data();
+    void categoryTicks();
+    void labelStepRoundsHalfToEven_data();
+    void labelStepRoundsHalfToEven();
+    void pairShowsBothFieldsLowerFirst_data();
+    void pairShowsBothFieldsLowerFirst();
+    void pairKeepsTheLineStyle();
+    void styleSwitchRedrawsTheSingleField();
+    void nonFiniteValuesAreGapsAndDoNotStretchTheAxis_data();
+    void nonFiniteValuesAreGapsAndDoNotStretchTheAxis();
+    void emptyTableGivesEmptyAxes();
+    void zoomAndPanStayInsideTheRows();
+    void doubleClickAndNewDrawingRestoreTheFullView();
+    void hoveringABarShowsRecordTimeAndValue();
+    void crowdedLabelsAreTurned();
+    void savesPicturesOfThousandRecords();
+};
+
+void FieldChartTest::singleFieldTakesItsTable_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<int>("stmCount");
+    QTest::addColumn<int>("avrCount");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("sign"); // avr test values are negated
+
+    QTest::newRow("field 0 (ID), bars") << 0 << true << 12 << 5 << 12 << 1.0;
+    QTest::newRow("field 30, last of the STM32 frame, line") << 30 << false << 12 << 5 << 12 << 1.0;
+    QTest::newRow("field 31, first of the AVR frame, bars") << 31 << true << 12 << 5 << 5 << -1.0;
+    QTest::newRow("field 44, line") << 44 << false << 3 << 1000 << 1000 << -1.0;
+}
+
+void FieldChartTest::singleFieldTakesItsTable() {
+    QFETCH(int, field);
+    QFETCH(bool, bars);
+    QFETCH(int, stmCount);
+    QFETCH(int, avrCount);
+    QFETCH(int, rows);
+    QFETCH(double, sign);
+
+    const auto state = MakeState(stmCount, avrCount);
+    FieldChart chart;
+    chart.PlotField(*state, field, bars);
+
+    QCOMPARE(chart.SeriesCount(), 1);
+    QCOMPARE(chart.RowCount(), rows);
+    QCOMPARE(chart.BarStyle(), bars);
+    QCOMPARE(chart.LegendTexts(), QStringList{Caption(field)});
+
+    std::vector<double> expected;
+    QStringList labels;
+    const auto& table = sign > 0 ? state->stmRecords : state->avrRecords;
+    for (int n = 1; n <= rows; ++n) {
+        expected.push_back(sign * ValueOf(field, n));
+        labels.append(RowLabel(table[n].rxTime));
+    }
+    QCOMPARE(chart.SeriesValues(0), expected);
+    QCOMPARE(chart.RowLabels(), labels);
+    QCOMPARE(PlottedValues(chart, 0), QVector<double>(expected.begin(), expected.end()));
+
+    auto* plottable = chart.Plot()->plottable(0);
+    if (bars) {
+        QVERIFY(qobject_cast<QCPBars*>(plottable));
+        QCOMPARE(chart.SeriesPenWidth(0), 1.0);
+    } else {
+        QVERIFY(qobject_cast<QCPGraph*>(plottable));
+        QVERIFY2(chart.SeriesPenWidth(0) >= 3.0, "the line style draws a heavy line");
+    }
+    // Every row is a category at its own number.
+    QCOMPARE(plottable->interface1D()->dataMainKey(0), 1.0);
+    QCOMPARE(plottable->interface1D()->dataMainKey(rows - 1), double(rows));
+}
+
+void FieldChartTest::avrFieldAfterStmOnlyLoadHasNoRows() {
+    const auto state = MakeState(250, 0);
+    FieldChart chart;
+    chart.PlotField(*state, 33, true);
+    QCOMPARE(chart.RowCount(), 0);
+    QCOMPARE(chart.SeriesCount(), 1);
+    QCOMPARE(chart.LegendTexts(), QStringList{Caption(33)});
+    QCOMPARE(chart.Plot()->plottable(0)->interface1D()->dataCount(), 0);
+}
+
+void FieldChartTest::rowLabelsAreTheTimeOfDay_data() {
+    QTest::addColumn<QString>("rxTime");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("KISS time stamp") << "21.07.2020 14:03:59.250" << "14:03:59";
+    QTest::newRow("SatNOGS time") << "2020-07-21 14:03:59" << "14:03:59";
+    QTest::newRow("before the first time stamp") << "00.00.0000 00:00:00.000" << "00:00:00";
+    QTest::newRow("short text gives what there is") << "21.07.2020 14:0" << "14:0";
+    QTest::newRow("eleven characters give nothing") << "21.07.2020 " << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void FieldChartTest::rowLabelsAreTheTimeOfDay() {
+    QFETCH(QString, rxTime);
+    QFETCH(QString, label);
+    auto state = MakeState(2, 0);
+    state->stmRecords[2].rxTime = rxTime.toStdString();
+    FieldChart chart;
+    chart.PlotField(*state, 1, true);
+    QCOMPARE(chart.RowLabels().value(1), label);
+    QCOMPARE(CategoryTicks(chart).value(2.0), label);
+}
+
+void FieldChartTest::categoryTicks_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("step");
+    QTest::newRow("40 rows: a label at every row") << 40 << 0;
+    QTest::newRow("41 rows: every row") << 41 << 1;
+    QTest::newRow("60 rows: every second row") << 60 << 2;
+    QTest::newRow("100 rows: 2.5 rounds to 2") << 100 << 2;
+    QTest::newRow("140 rows: 3.5 rounds to 4") << 140 << 4;
+    QTest::newRow("1000 rows: every 25th row") << 1000 << 25;
+    QTest::newRow("1 row") << 1 << 0;
+}
+
+void FieldChartTest::categoryTicks() {
+    QFETCH(int, rows);
+    QFETCH(int, step);
+    const auto state = MakeState(rows, 0);
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.PlotField(*state, 9, true);
+
+    QCOMPARE(chart.LabelStep(), step);
+    QMap<double, QString> expected;
+    for (int row = 1; row <= rows; row += std::max(step, 1)) expected.insert(row, RowLabel(state->stmRecords[row].rxTime));
+    QCOMPARE(CategoryTicks(chart), expected);
+}
+
+void FieldChartTest::labelStepRoundsHalfToEven_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("step");
+    const QList<QPair<int, int>> cases{{0, 0},  {40, 0},  {41, 1},  {59, 1},   {60, 2},   {61, 2},  {99, 2},
+                                       {100, 2}, {101, 3}, {140, 4}, {180, 4},  {220, 6},  {999, 25}, {1000, 25}};
+    for (const auto& [rows, step] : cases) QTest::addRow("%d rows", rows) << rows << step;
+}
+
+void FieldChartTest::labelStepRoundsHalfToEven() {
+    QFETCH(int, rows);
+    QFETCH(int, step);
+    QCOMPARE(LabelStepForRows(rows), step);
+}
+
+void FieldChartTest::pairShowsBothFieldsLowerFirst_data() {
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<int>("first");
+    QTest::newRow("12 clicked") << 12 << 13 << 12;
+    QTest::newRow("13 clicked, passed higher first") << 13 << 12 << 12;
+    QTest::newRow("8 and 10") << 8 << 10 << 8;
+    QTest::newRow("25 and 26") << 25 << 26 << 25;
+}
+
+void FieldChartTest::pairShowsBothFieldsLowerFirst() {
+    QFETCH(int, clicked);
+    QFETCH(int, other);
+    QFETCH(int, first);
+    const int second = first == clicked ? other : clicked;
+    const auto state = MakeState(70, 900); // a pair always takes the STM32 table
+    FieldChart chart;
+    chart.PlotField(*state, 1, true);
+    chart.PlotFieldPair(*state, clicked, other);
+
+    QCOMPARE(chart.SeriesCount(), 2);
+    QCOMPARE(chart.RowCount(), 70);
+    QCOMPARE(chart.LabelStep(), 2);
+    QCOMPARE(chart.LegendTexts(), (QStringList{Caption(first), Caption(second)}));
+    QCOMPARE(chart.SeriesValues(0).at(69), ValueOf(first, 70));
+    QCOMPARE(chart.SeriesValues(1).at(0), ValueOf(second, 1));
+    QCOMPARE(chart.SeriesColor(0), QColor(70, 130, 180));
+    QCOMPARE(chart.SeriesColor(1), QColor(176, 48, 96));
+    QVERIFY(qobject_cast<QCPBars*>(chart.Plot()->plottable(0)));
+    QVERIFY(qobject_cast<QCPBars*>(chart.Plot()->plottable(1)));
+    QCOMPARE(chart.SeriesPenWidth(0), 1.0);
+    QCOMPARE(chart.SeriesPenWidth(1), 1.0);
+    QVERIFY(chart.BarStyle());
+}
+
+void FieldChartTest::pairKeepsTheLineStyle() {
+    const auto state = MakeState(30, 0);
+    FieldChart chart;
+    chart.PlotField(*state, 4, false);
+    chart.PlotFieldPair(*state, 9, 11);
+
+    QVERIFY(!chart.BarStyle());
+    QCOMPARE(chart.LegendTexts(), (QStringList{Caption(9), Caption(11)}));
+    for (int series = 0; series < 2; ++series) {
+        QVERIFY(qobject_cast<QCPGraph*>(chart.Plot()->plottable(series)));
+        QVERIFY2(chart.SeriesPenWidth(series) >= 3.0, "both lines of a pair are heavy");
+    }
+    QCOMPARE(chart.SeriesColor(0), QColor(70, 130, 180));
+    QCOMPARE(chart.SeriesColor(1), QColor(176, 48, 96));
+}
+
+void FieldChartTest::styleSwitchRedrawsTheSingleField() {
+    const auto state = MakeState(30, 0);
+    FieldChart chart;
+    chart.PlotField(*state, 12, true);
+    chart.PlotFieldPair(*state, 12, 13);
+
+    // The switch only sets the style; the caller then draws the field selected last.
+    chart.SetBarStyle(false);
+    QCOMPARE(chart.SeriesCount(), 2);
+    chart.PlotField(*state, 12, chart.BarStyle());
+    QCOMPARE(chart.SeriesCount(), 1);
+    QCOMPARE(chart.LegendTexts(), QStringList{Caption(12)});
+    QVERIFY(qobject_cast<QCPGraph*>(chart.Plot()->plottable(0)));
+
+    chart.SetBarStyle(true);
+    chart.PlotField(*state, 12, chart.BarStyle());
+    QVERIFY(qobject_cast<QCPBars*>(chart.Plot()->plottable(0)));
+    QCOMPARE(chart.SeriesPenWidth(0), 1.0);
+}
+
+void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::newRow("bars") << true;
+    QTest::newRow("line") << false;
+}
+
+void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
+    QFETCH(bool, bars);
+    auto state = MakeState(0, 6);
+    const std::vector<double> values{2.0, kNaN, 5.0, kInf, -kInf, 3.0};
+    for (int n = 1; n <= 6; ++n) state->avrRecords[n].values[34] = values[n - 1];
+    FieldChart chart;
+    chart.PlotField(*state, 34, bars);
+
+    const auto held = chart.SeriesValues(0);
+    QCOMPARE(held.size(), values.size());
+    QVERIFY(std::isnan(held[1]));
+    QCOMPARE(held[3], kInf);
+    QCOMPARE(held[4], -kInf);
+
+    const QCPRange range = chart.Plot()->yAxis->range();
+    QVERIFY(std::isfinite(range.lower) && std::isfinite(range.upper));
+    QVERIFY(range.lower <= (bars ? 0.0 : 2.0));
+    QVERIFY(range.upper >= 5.0);
+    QVERIFY2(range.upper < 10.0 && range.lower > -5.0, "the axis spans the finite values only");
+
+    const QVector<double> plotted = PlottedValues(chart, 0);
+    if (bars) {
+        QCOMPARE(plotted, (QVector<double>{2.0, 5.0, 3.0})); // no bar for a gap
+    } else {
+        QCOMPARE(plotted.size(), 6);
+        for (int row : {1, 3, 4}) QVERIFY2(std::isnan(plotted[row]), "the line breaks at the gap");
+    }
+    // Drawing must cope with gaps.
+    chart.resize(400, 200);
+    QVERIFY(!chart.grab().isNull());
+}
+
+void FieldChartTest::emptyTableGivesEmptyAxes() {
+    const auto state = MakeState(0, 0);
+    FieldChart chart;
+    chart.PlotField(*state, 5, false);
+    QCOMPARE(chart.RowCount(), 0);
+    QCOMPARE(chart.RowLabels(), QStringList{});
+    QVERIFY(CategoryTicks(chart).isEmpty());
+    QCOMPARE(chart.SeriesValues(0), std::vector<double>{});
+    QCOMPARE(chart.LabelStep(), 0);
+    const QCPRange range = chart.Plot()->yAxis->range();
+    QVERIFY(std::isfinite(range.lower) && std::isfinite(range.upper) && range.lower < range.upper);
+
+    chart.PlotFieldPair(*state, 8, 10);
+    QCOMPARE(chart.SeriesCount(), 2);
+    QCOMPARE(chart.RowCount(), 0);
+    chart.resize(400, 200);
+    QVERIFY(!chart.grab().isNull());
+}
+
+void FieldChartTest::zoomAndPanStayInsideTheRows() {
+    const auto state = MakeState(1000, 0);
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.PlotField(*state, 9, true);
+    QCPAxis* rows = chart.Plot()->xAxis;
+
+    rows->setRange(-300, 5000);
+    QCOMPARE(rows->range().lower, 0.5);
+    QCOMPARE(rows->range().upper, 1000.5);
+
+    rows->setRange(990, 1010); // pushed past the last row
+    QCOMPARE(rows->range().upper, 1000.5);
+    QCOMPARE(rows->range().size(), 20.0);
+
+    // Zoomed to 20 rows the labels are at every row again; the drawing keeps its step.
+    QCOMPARE(CategoryTicks(chart).size(), 20);
+    QCOMPARE(CategoryTicks(chart).firstKey(), 981.0);
+    QCOMPARE(chart.LabelStep(), 25);
+
+    // The value axis does not move with the rows.
+    const QCPRange values = chart.Plot()->yAxis->range();
+    rows->setRange(100, 200);
+    QCOMPARE(chart.Plot()->yAxis->range(), values);
+}
+
+void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
+    const auto state = MakeState(500, 0);
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.PlotField(*state, 9, true);
+    QCPAxis* rows = chart.Plot()->xAxis;
+
+    rows->setRange(100, 140);
+    chart.PlotField(*state, 9, true);
+    QCOMPARE(rows->range(), QCPRange(0.5, 500.5));
+    QCOMPARE(CategoryTicks(chart).size(), 42); // 500 rows, every 12th: 1, 13, ..., 493
+
+    rows->setRange(100, 140);
+    chart.PlotFieldPair(*state, 8, 10);
+    QCOMPARE(rows->range(), QCPRange(0.5, 500.5));
+
+    rows->setRange(100, 140);
+    const QPoint inside = chart.Plot()->axisRect()->rect().center();
+    QTest::mouseDClick(chart.Plot(), Qt::LeftButton, Qt::NoModifier, inside);
+    QCOMPARE(rows->range(), QCPRange(0.5, 500.5));
+    QCOMPARE(CategoryTicks(chart).size(), 42);
+}
+
+void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
+    auto state = MakeState(10, 0);
+    for (int n = 1; n <= 10; ++n) state->stmRecords[n].values[6] = 100.0; // all bars reach the top area
+    state->stmRecords[7].values[6] = 123.5;
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.PlotField(*state, 6, true);
+    chart.Plot()->replot();
+
+    const QPointF barMiddle(chart.Plot()->xAxis->coordToPixel(7.0), chart.Plot()->yAxis->coordToPixel(50.0));
+    // Sent directly: a test's synthetic mouse state must not decide whether the move arrives.
+    QMouseEvent move(QEvent::MouseMove, barMiddle, chart.Plot()->mapToGlobal(barMiddle), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(chart.Plot(), &move);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("Record 7\n%1\n%2: 123.5").arg(RowLabel(state->stmRecords[7].rxTime), Caption(6)));
+
+    // Above a bar there is no point: the tip goes.
+    const QPointF aboveBar(chart.Plot()->xAxis->coordToPixel(3.0), chart.Plot()->yAxis->coordToPixel(115.0));
+    QMouseEvent away(QEvent::MouseMove, aboveBar, chart.Plot()->mapToGlobal(aboveBar), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(chart.Plot(), &away);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void FieldChartTest::crowdedLabelsAreTurned() {
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+
+    chart.PlotField(*MakeState(8, 0), 1, true);
+    chart.Plot()->replot();
+    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 0.0);
+
+    chart.PlotField(*MakeState(40, 0), 1, true);
+    chart.Plot()->replot();
+    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 90.0);
+}
+
+void FieldChartTest::savesPicturesOfThousandRecords() {
+    // A pass-like history: a slow swing with a little ripple, one record per 10 s.
+    auto state = MakeState(1000, 0);
+    for (int n = 1; n <= 1000; ++n) {
+        auto& record = state->stmRecords[n];
+        record.values[9] = 7.4 + 0.6 * std::sin(n / 90.0) + 0.05 * std::sin(n * 1.7);
+        record.values[11] = 7.2 + 0.5 * std::cos(n / 110.0);
+        record.rxTime = KissTime(n * 10);
+    }
+    const QDir folder(QStringLiteral(ZELVORA_CHART_PICTURE_DIR));
+    FieldChart chart;
+    chart.resize(673, 273); // the chart's place in the window
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+
+    chart.PlotField(*state, 9, true);
+    QVERIFY(chart.grab().save(folder.filePath("chart-bar-1000.png")));
+    chart.PlotField(*state, 9, false);
+    QVERIFY(chart.grab().save(folder.filePath("chart-line-1000.png")));
+    chart.PlotFieldPair(*state, 9, 11);
+    QVERIFY(chart.grab().save(folder.filePath("chart-pair-line-1000.png")));
+    state->stmCount = 30; // few rows: a label at every row, the pair's bars side by side
+    chart.PlotField(*state, 9, true);
+    chart.PlotFieldPair(*state, 9, 11);
+    QVERIFY(chart.grab().save(folder.filePath("chart-pair-bar-30.png")));
+}
+
+QTEST_MAIN(FieldChartTest)
+#include "chart_field_chart_test.moc"
