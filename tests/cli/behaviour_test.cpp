@@ -194,7 +194,7 @@ TEST(CliInputs, ExactlyAFullTableIsNoError) {
     TempDir dir;
     const std::string log = dir / "full.kss";
     WriteFileBytes(log, StmLog(1000));
-    const DecoderRun run = RunDecoder({"--kiss", log, "--record", "5000", "--csv", dir / "out.csv"});
+    const DecoderRun run = RunDecoder({"--kiss", log, "--record", "99999999999", "--csv", dir / "out.csv"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(CountLines(ReadFileBytes(dir / "out.csv")), 1 + 1000);
