@@ -1,1 +1,43 @@
-// (being written)
+#include "export/csv_export.h"
+
+#include "core/field_table.h"
+#include "core/value_text.h"
+
+namespace zelvora {
+namespace {
+
+// Room for one line: the time text, then 45 values of up to ~24 characters.
+constexpr std::size_t kLineEstimate = 24 + kFieldCount * 16;
+
+} // namespace
+
+std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
+    const int count = state.stmCount < kTableCapacity ? state.stmCount : kTableCapacity;
+    std::string out;
+    out.reserve(kLineEstimate * (static_cast<std::size_t>(count > 0 ? count : 0) + 1));
+
+    out += "time;";
+    for (const FieldSpec& field : kFields) {
+        out += field.caption;
+        out += ';';
+    }
+    out += "\r\n";
+
+    // Record i of both tables shares line i; each field is read from the
+    // table of its source frame.
+    for (int i = 1; i <= count; ++i) {
+        const TelemetryRecord& stm = state.stmRecords[static_cast<std::size_t>(i)];
+        const TelemetryRecord& avr = state.avrRecords[static_cast<std::size_t>(i)];
+        out += stm.rxTime;
+        out += ';';
+        for (const FieldSpec& field : kFields) {
+            const TelemetryRecord& record = field.source == SourceFrame::Stm ? stm : avr;
+            out += GeneralText(record.values[static_cast<std::size_t>(field.index)], decimalSeparator);
+            out += ';';
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace zelvora

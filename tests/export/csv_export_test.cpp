@@ -1,0 +1,118 @@
+#include "export/csv_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "core/field_table.h"
+
+namespace zelvora {
+namespace {
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(start)); // an unterminated rest: a fault the tests show
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    std::size_t end;
+    while ((end = line.find(';', start)) != std::string::npos) {
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(start, line.size()) << "every field is followed by ';': " << line;
+    return fields;
+}
+
+// The line of one record when every value but those given is 0.
+std::string LineOf(const std::string& time, const std::map<int, std::string>& texts) {
+    std::string line = time + ";";
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto found = texts.find(i);
+        line += (found == texts.end() ? std::string("0") : found->second) + ";";
+    }
+    return line;
+}
+
+TEST(CsvExport, HeaderAloneWithoutStmRecords) {
+    TelemetryState state;
+    state.avrCount = 3; // AVR records alone are not written
+    const std::string bytes = CsvExportBytes(state, '.');
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    const auto lines = Lines(bytes);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto header = Fields(lines[0]);
+    ASSERT_EQ(header.size(), 46u);
+    EXPECT_EQ(header[0], "time");
+    for (int i = 0; i < kFieldCount; ++i) EXPECT_EQ(header[static_cast<std::size_t>(i) + 1], kFields[static_cast<std::size_t>(i)].caption);
+    // Fields 43 and 44 repeat the captions of fields 27 and 32.
+    EXPECT_EQ(std::count(header.begin(), header.end(), "Reset Flag"), 2);
+    EXPECT_EQ(std::count(header.begin(), header.end(), "Reset Count"), 2);
+}
+
+TEST(CsvExport, RecordsPairedByIndexWithTheCallersSeparator) {
+    TelemetryState state;
+    state.stmCount = 3;
+    state.avrCount = 1;
+    state.stmRecords[1].rxTime = "2024-05-28 16:19:37";
+    state.stmRecords[1].values[0] = 1.5;
+    state.stmRecords[1].values[30] = -2;
+    state.stmRecords[1].values[31] = 99; // not an STM field: never written from the STM table
+    state.avrRecords[1].values[31] = 0.25;
+    state.avrRecords[1].values[44] = 1234567;
+    state.avrRecords[1].values[0] = 77; // not an AVR field
+    state.stmRecords[2].rxTime = "";    // an empty time gives a line starting with ";"
+    state.stmRecords[2].values[5] = 0.1;
+    // AVR record 3 lies above avrCount: what an earlier, larger load left there shows.
+    state.stmRecords[3].rxTime = "t3";
+    state.avrRecords[3].values[40] = -0.5;
+    state.avrRecords[4].values[40] = 8; // above stmCount: not written
+
+    const auto lines = Lines(CsvExportBytes(state, ','));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], LineOf("2024-05-28 16:19:37", {{0, "1,5"}, {30, "-2"}, {31, "0,25"}, {44, "1234567"}}));
+    EXPECT_EQ(lines[2], LineOf("", {{5, "0,1"}}));
+    EXPECT_EQ(lines[2].substr(0, 1), ";");
+    EXPECT_EQ(lines[3], LineOf("t3", {{40, "-0,5"}}));
+}
+
+TEST(CsvExport, PointSeparatorAndGeneralTextWithoutTrailingZeros) {
+    TelemetryState state;
+    state.stmCount = 1;
+    state.stmRecords[1].values[1] = 2.50;
+    state.stmRecords[1].values[2] = 1.0 / 3.0;
+    state.stmRecords[1].values[3] = 100;
+    const auto lines = Lines(CsvExportBytes(state, '.'));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], LineOf("", {{1, "2.5"}, {2, "0.333333333333333"}, {3, "100"}}));
+}
+
+TEST(CsvExport, ThousandRecordsGiveThousandDataLines) {
+    TelemetryState state;
+    state.stmCount = kTableCapacity;
+    for (int n = 1; n <= kTableCapacity; ++n) {
+        state.stmRecords[static_cast<std::size_t>(n)].rxTime = std::to_string(n);
+    }
+    const auto lines = Lines(CsvExportBytes(state, '.'));
+    ASSERT_EQ(lines.size(), 1001u);
+    EXPECT_EQ(lines[1].substr(0, 2), "1;");
+    EXPECT_EQ(lines[1000].substr(0, 5), "1000;");
+    for (const auto& line : lines) ASSERT_EQ(Fields(line).size(), 46u);
+}
+
+} // namespace
+} // namespace zelvora

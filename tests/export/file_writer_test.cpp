@@ -1,0 +1,256 @@
+#include "export/file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tests/intake/test_files.h"
+
+namespace zelvora {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+class UmaskGuard {
+public:
+    explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(old_); }
+private:
+    mode_t old_;
+};
+
+// A file name with a space, quotes, shell characters and a non-ASCII letter.
+const std::string kOddName = "orbit 'a' \"b\" $(c);\xC3\xBC.csv";
+
+TEST(FileWriter, NewFileGetsTheUmaskMode) {
+    TempFolder folder;
+    const std::string path = folder / kOddName;
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+        ::unlink(path.c_str());
+        UmaskGuard guard(mask);
+        const WriteResult result = WriteFileReplacing(path, "time;\r\n");
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(ReadBytes(path), "time;\r\n");
+        EXPECT_EQ(ModeOf(path), 0666 & ~mask);
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{kOddName}); // no temporary file left
+}
+
+TEST(FileWriter, ReplacingKeepsTheModeOfTheExistingFile) {
+    TempFolder folder;
+    const std::string path = folder / kOddName;
+    WriteBytes(path, "old content that is longer than the new one");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const WriteResult result = WriteFileReplacing(path, "new");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(folder.Names().size(), 1u);
+}
+
+TEST(FileWriter, EmptyContentGivesAnEmptyFile) {
+    TempFolder folder;
+    WriteBytes(folder / "a.csv", "old");
+    ASSERT_TRUE(WriteFileReplacing(folder / "a.csv", "").ok);
+    EXPECT_EQ(ReadBytes(folder / "a.csv"), "");
+}
+
+TEST(FileWriter, SymbolicLinkIsFollowedAndItsTargetReplaced) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "real place").c_str(), 0755), 0);
+    const std::string target = folder / "real place/orbit.csv";
+    WriteBytes(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    ASSERT_EQ(::symlink("real place/orbit.csv", (folder / "link.csv").c_str()), 0);
+    ASSERT_EQ(::symlink((folder / "link.csv").c_str(), (folder / "link to link.csv").c_str()), 0);
+
+    const WriteResult result = WriteFileReplacing(folder / "link to link.csv", "new");
+    ASSERT_TRUE(result.ok) << result.error;
+    struct stat info {};
+    ASSERT_EQ(::lstat((folder / "link.csv").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::lstat((folder / "link to link.csv").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_EQ(ModeOf(target), 0604u);
+}
+
+TEST(FileWriter, DanglingLinkCreatesItsTarget) {
+    TempFolder folder;
+    ASSERT_EQ(::symlink("created.csv", (folder / "dangling.csv").c_str()), 0);
+    const WriteResult result = WriteFileReplacing(folder / "dangling.csv", "data");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ReadBytes(folder / "created.csv"), "data");
+    struct stat info {};
+    ASSERT_EQ(::lstat((folder / "dangling.csv").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST(FileWriter, LinkLoopFails) {
+    TempFolder folder;
+    ASSERT_EQ(::symlink("b", (folder / "a").c_str()), 0);
+    ASSERT_EQ(::symlink("a", (folder / "b").c_str()), 0);
+    const WriteResult result = WriteFileReplacing(folder / "a", "data");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(folder / "a"), std::string::npos) << result.error;
+}
+
+TEST(FileWriter, CharacterDeviceIsWrittenDirectly) {
+    const WriteResult result = WriteFileReplacing("/dev/null", "data\r\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST(FileWriter, PipeIsWrittenDirectly) {
+    TempFolder folder;
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const WriteResult result = WriteFileReplacing(fifo, "through the pipe");
+    ASSERT_TRUE(result.ok) << result.error;
+    char buffer[64] = {};
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe");
+}
+
+struct FailureCase {
+    const char* name;
+    std::string relativePath;
+    int error;
+};
+// Test names, not bytes, in failure messages.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class FileWriterFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FileWriterFailure, ReportsThePathAndTheReason) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "a folder").c_str(), 0755), 0);
+    const std::string path = folder / GetParam().relativePath;
+    const WriteResult result = WriteFileReplacing(path, "data");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find(std::strerror(GetParam().error)), std::string::npos) << result.error;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a folder"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileWriterFailure,
+    ::testing::Values(FailureCase{"DirectoryTarget", "a folder", EISDIR},
+                      FailureCase{"MissingFolder", "no such folder/out.csv", ENOENT},
+                      FailureCase{"MissingFolderBelowDotDot", "a folder/../missing/x/out.csv", ENOENT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileWriter, EmptyPathFails) {
+    const WriteResult result = WriteFileReplacing("", "data");
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+}
+
+// The disk fills up part-way: the old file keeps its content and no
+// temporary file is left behind.
+long FailAfterTenBytes(int fd, const void* data, unsigned long size) {
+    static thread_local unsigned long writtenSoFar = 0;
+    if (data == nullptr) { writtenSoFar = 0; return 0; } // reset between tests
+    if (writtenSoFar >= 10) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const unsigned long chunk = std::min(size, 10 - writtenSoFar);
+    const long written = static_cast<long>(::write(fd, data, chunk));
+    if (written > 0) writtenSoFar += static_cast<unsigned long>(written);
+    return written;
+}
+
+TEST(FileWriter, DiskFullLeavesTheOldFileWhole) {
+    TempFolder folder;
+    const std::string path = folder / kOddName;
+    WriteBytes(path, "old content");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    FailAfterTenBytes(-1, nullptr, 0);
+    const WriteResult result = WriteFileReplacing(path, std::string(100000, 'x'), FailAfterTenBytes);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find(std::strerror(ENOSPC)), std::string::npos) << result.error;
+    EXPECT_EQ(ReadBytes(path), "old content");
+    EXPECT_EQ(ModeOf(path), 0644u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{kOddName});
+}
+
+TEST(FileWriter, DiskFullOnANewNameCreatesNothing) {
+    TempFolder folder;
+    FailAfterTenBytes(-1, nullptr, 0);
+    const WriteResult result = WriteFileReplacing(folder / "new.csv", std::string(100, 'x'), FailAfterTenBytes);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// Short writes and interrupted calls go on until every byte is written.
+long ShortAndInterrupted(int fd, const void* data, unsigned long size) {
+    static thread_local int call = 0;
+    if (++call % 2 == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return static_cast<long>(::write(fd, data, std::min(size, 7ul)));
+}
+
+TEST(FileWriter, ShortWritesAndInterruptionsWriteEverything) {
+    TempFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i % 256);
+    const WriteResult result = WriteFileReplacing(folder / "out.csv", bytes, ShortAndInterrupted);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ReadBytes(folder / "out.csv"), bytes);
+}
+
+long NoProgress(int, const void*, unsigned long) { return 0; }
+
+TEST(FileWriter, WriteWithoutProgressFailsInsteadOfLooping) {
+    TempFolder folder;
+    WriteBytes(folder / "out.csv", "old");
+    EXPECT_FALSE(WriteFileReplacing(folder / "out.csv", "new", NoProgress).ok);
+    EXPECT_EQ(ReadBytes(folder / "out.csv"), "old");
+    EXPECT_EQ(folder.Names().size(), 1u);
+}
+
+// Permission checks do not apply to root.
+TEST(FileWriter, ReadOnlyFileStaysAsItIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    TempFolder folder;
+    WriteBytes(folder / "ro.csv", "old");
+    ASSERT_EQ(::chmod((folder / "ro.csv").c_str(), 0444), 0);
+    const WriteResult result = WriteFileReplacing(folder / "ro.csv", "new");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(std::strerror(EACCES)), std::string::npos) << result.error;
+    EXPECT_EQ(ReadBytes(folder / "ro.csv"), "old");
+}
+
+TEST(FileWriter, FolderWithoutWritePermissionFails) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "locked").c_str(), 0555), 0);
+    const WriteResult result = WriteFileReplacing(folder / "locked/out.csv", "new");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(std::strerror(EACCES)), std::string::npos) << result.error;
+}
+
+} // namespace
+} // namespace zelvora
