@@ -1,0 +1,28 @@
+// The settings file conf.ini beside the program: IMAGE_PATH (the screenshot
+// folder) and SCREENSHOT (whether the "S" button shows). Plain C++ so that
+// it can be fuzzed without a window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvora {
+
+struct ConfSettings {
+    std::optional<std::string> imageFolder;  // as written, case kept, trimmed
+    std::optional<bool> screenshotVisible;   // true only for "YES" in any case
+};
+
+// Reads the lines in order, the last line of a key winning. A line ends at
+// LF, CR LF or a lone CR. A line is a comment only when its very first
+// character is "#". Key and value are split at the first "=" and trimmed of
+// spaces; the key and the SCREENSHOT value ignore letter case, the
+// IMAGE_PATH value keeps it (folders are case-sensitive here). Lines without
+// "=" and unknown keys are skipped without a message.
+ConfSettings ParseConfIni(std::string_view text);
+
+// Reads and parses the file; a missing or unreadable file gives no settings.
+ConfSettings ReadConfIni(const std::string& path);
+
+} // namespace zelvora

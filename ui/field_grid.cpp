@@ -1,0 +1,157 @@
+#include "field_grid.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRadioButton>
+
+#include "core/field_table.h"
+#include "frame_style.h"
+#include "twips.h"
+#include "window_colors.h"
+#include "window_fonts.h"
+
+namespace zelvora {
+namespace {
+
+enum class GridFrame { Stm32, Avr };
+
+struct GridPlace {
+    GridFrame frame;
+    int row;    // from 1
+    int column; // 1..3
+};
+
+// Where each field stands, by field index.
+constexpr std::array<GridPlace, kFieldCount> kGridPlaces = {{
+    {GridFrame::Stm32, 1, 1},  {GridFrame::Stm32, 1, 2},  {GridFrame::Stm32, 1, 3},  // 0..2
+    {GridFrame::Stm32, 2, 1},  {GridFrame::Stm32, 2, 2},  {GridFrame::Stm32, 2, 3},  // 3..5
+    {GridFrame::Stm32, 3, 1},  {GridFrame::Stm32, 3, 2},  {GridFrame::Stm32, 3, 3},  // 6..8
+    {GridFrame::Stm32, 4, 1},  {GridFrame::Stm32, 4, 2},  {GridFrame::Stm32, 4, 3},  // 9..11
+    {GridFrame::Stm32, 5, 1},  {GridFrame::Stm32, 5, 2},                              // 12, 13
+    {GridFrame::Stm32, 6, 1},  {GridFrame::Stm32, 6, 2},  {GridFrame::Stm32, 6, 3},  // 14..16
+    {GridFrame::Stm32, 7, 3},                                                         // 17
+    {GridFrame::Stm32, 7, 1},  {GridFrame::Stm32, 7, 2},                              // 18, 19
+    {GridFrame::Stm32, 8, 1},  {GridFrame::Stm32, 8, 2},  {GridFrame::Stm32, 8, 3},  // 20..22
+    {GridFrame::Stm32, 9, 1},  {GridFrame::Stm32, 9, 2},  {GridFrame::Stm32, 9, 3},  // 23..25
+    {GridFrame::Stm32, 10, 1}, {GridFrame::Stm32, 10, 2}, {GridFrame::Stm32, 10, 3}, // 26..28
+    {GridFrame::Stm32, 5, 3},                                                         // 29
+    {GridFrame::Stm32, 11, 1}, {GridFrame::Stm32, 11, 2}, {GridFrame::Stm32, 11, 3}, // 30..32
+    {GridFrame::Stm32, 12, 1}, {GridFrame::Stm32, 12, 2},                             // 33, 34
+    {GridFrame::Avr, 1, 1},    {GridFrame::Avr, 1, 2},    {GridFrame::Avr, 1, 3},    // 35..37
+    {GridFrame::Avr, 2, 1},    {GridFrame::Avr, 2, 2},    {GridFrame::Avr, 2, 3},    // 38..40
+    {GridFrame::Avr, 3, 1},    {GridFrame::Avr, 3, 2},    {GridFrame::Avr, 3, 3},    // 41..43
+    {GridFrame::Avr, 4, 1},                                                           // 44
+}};
+
+constexpr int kOptionX[] = {120, 3480, 6840};
+constexpr int kValueX[] = {2040, 5400, 8760};
+constexpr int kUnitX[] = {2880, 6240, 9600};
+constexpr int kRowStep = 240;
+
+constexpr int kWideValueField = 34;          // its value box is twice as wide
+constexpr int kNarrowUnitFields[] = {31, 32, 33};
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void SetBoxColor(QLineEdit* box, const QColor& color) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, color);
+    box->setPalette(palette);
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    frame->setGeometry(geometry);
+    frame->setFont(SansFont(8.25, true));
+    StyleFrame(frame, kFrameCaptionColor);
+    return frame;
+}
+
+// Children of a frame take the window's text colour, not the caption's.
+void UseBlackText(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+    widget->setPalette(palette);
+    widget->setFont(SansFont());
+}
+
+} // namespace
+
+FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) : QObject(tabPage) {
+    const QPoint origin = -pageOrigin;
+    Frame2 = MakeFrame(tabPage, "Frame2", "STM32", TwipsRect(120, 360, 10095, 3255).translated(origin));
+    Frame4 = MakeFrame(tabPage, "Frame4", "AVR", TwipsRect(120, 3720, 10095, 1335).translated(origin));
+
+    for (int i = 0; i < kFieldCount; ++i) {
+        const GridPlace& place = kGridPlaces[static_cast<std::size_t>(i)];
+        QGroupBox* frame = place.frame == GridFrame::Stm32 ? Frame2 : Frame4;
+        const int column = place.column - 1;
+        const int y = kRowStep * place.row;
+
+        auto* option = new QRadioButton(frame);
+        option->setObjectName("Option1");
+        option->setProperty("index", i);
+        option->setAutoExclusive(false);
+        option->setGeometry(TwipsRect(kOptionX[column], y, 1815, 255));
+        UseBlackText(option);
+        connect(option, &QRadioButton::clicked, this, [this, i] { emit optionClicked(i); });
+        Option1[static_cast<std::size_t>(i)] = option;
+
+        auto* value = new QLineEdit(frame);
+        value->setObjectName("Text1");
+        value->setProperty("index", i);
+        value->setReadOnly(true);
+        value->setGeometry(TwipsRect(kValueX[column], y, i == kWideValueField ? 1455 : 735, 285));
+        UseBlackText(value);
+        SetBoxColor(value, kWindowColor);
+        Text1[static_cast<std::size_t>(i)] = value;
+
+        auto* unit = new QLabel(i == kWideValueField ? windowArea : frame);
+        unit->setObjectName("Label2");
+        unit->setProperty("index", i);
+        unit->setGeometry(i == kWideValueField ? TwipsRect(14520, 360, 375, 255)
+                                               : TwipsRect(kUnitX[column], y, 375, 255));
+        UseBlackText(unit);
+        Label2[static_cast<std::size_t>(i)] = unit;
+    }
+    for (int i : kNarrowUnitFields) Label2[static_cast<std::size_t>(i)]->setFont(NarrowFont());
+
+    // Part of the window's design; the grid reset does not write these.
+    for (const FieldSpec& field : kFields) {
+        if (!field.unitSetByReset && !field.unit.empty()) Label2[static_cast<std::size_t>(field.index)]->setText(Latin1(field.unit));
+        if (!field.toolTipSetByReset && !field.toolTip.empty()) Option1[static_cast<std::size_t>(field.index)]->setToolTip(Latin1(field.toolTip));
+    }
+}
+
+void FieldGrid::ResetTexts() {
+    for (const FieldSpec& field : kFields) {
+        const auto i = static_cast<std::size_t>(field.index);
+        Option1[i]->setText(Latin1(field.caption));
+        if (field.unitSetByReset) Label2[i]->setText(Latin1(field.unit));
+        if (field.toolTipSetByReset) Option1[i]->setToolTip(Latin1(field.toolTip));
+    }
+}
+
+void FieldGrid::ClearValues() {
+    for (QLineEdit* box : Text1) box->clear();
+}
+
+void FieldGrid::SetValueTexts(const std::array<std::string, kFieldCount>& texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) Text1[i]->setText(Latin1(texts[i]));
+}
+
+void FieldGrid::Highlight(int index) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        SetBoxColor(Text1[k], i == index ? kSelectedValueColor : kOtherValueColor);
+        Option1[k]->setChecked(i == index);
+    }
+}
+
+} // namespace zelvora

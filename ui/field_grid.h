@@ -1,0 +1,48 @@
+// The grid of the 45 fields in the frames "STM32" and "AVR": an option
+// button (caption), a value box and a unit label per field. The controls are
+// arrays indexed by field; each carries the objectName of its array
+// ("Option1", "Text1", "Label2") and its field in the property "index".
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <string>
+
+#include "core/telemetry_state.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+namespace zelvora {
+
+class FieldGrid : public QObject {
+    Q_OBJECT
+public:
+    // Builds Frame2 and Frame4 on the tab page; the unit label of field 34
+    // belongs to the window area (outside its visible part).
+    FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea);
+
+    // Captions, the units set by the reset and the reset's tool tips.
+    void ResetTexts();
+    void ClearValues();
+    void SetValueTexts(const std::array<std::string, kFieldCount>& texts);
+    // The selected field's box light yellow and its button chosen; every
+    // other box white and button cleared. The buttons sit in two frames, so
+    // exclusivity across them is kept here.
+    void Highlight(int index);
+
+    std::array<QRadioButton*, kFieldCount> Option1{};
+    std::array<QLineEdit*, kFieldCount> Text1{};
+    std::array<QLabel*, kFieldCount> Label2{};
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+
+signals:
+    // A left click (or the keyboard) on the option button of a field.
+    void optionClicked(int index);
+};
+
+} // namespace zelvora

@@ -1,0 +1,46 @@
+// Selecting a field: the highlight, the chart frame's caption with the unit,
+// and the chart request (one field, or the pair of the field when the pair
+// gesture was made for this click). Also the chart style switch "B".
+#pragma once
+
+#include <QObject>
+
+#include "core/telemetry_state.h"
+
+class QCheckBox;
+class QGroupBox;
+
+namespace zelvora {
+
+class FieldChart;
+class FieldGrid;
+class PairGesture;
+
+class FieldSelection : public QObject {
+    Q_OBJECT
+public:
+    enum class Source { UserClick, FileDone };
+
+    FieldSelection(const TelemetryState& state, FieldGrid& grid, QGroupBox* Frame1, FieldChart* MSChart2,
+                   QCheckBox* Check1, QObject* parent);
+
+    // Selects the field and draws its chart. Only a user's click looks at the
+    // pair gesture; the selection after a finished file always draws one field.
+    void Option1_Click(int index, Source source = Source::UserClick);
+    // The style switch: the new style, then the chart of the field selected last.
+    void Check1_Click();
+
+    int SelectedField() const { return selectedField_; }
+    PairGesture& Gesture() { return *gesture_; }
+
+private:
+    const TelemetryState& state_;
+    FieldGrid& grid_;
+    QGroupBox* Frame1_;
+    FieldChart* MSChart2_;
+    QCheckBox* Check1_;
+    PairGesture* gesture_;
+    int selectedField_ = 0;
+};
+
+} // namespace zelvora

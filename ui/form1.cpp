@@ -1,0 +1,219 @@
+#include "form1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "drawn_pictures.h"
+#include "export_commands.h"
+#include "field_grid.h"
+#include "field_selection.h"
+#include "file_dialog.h"
+#include "info_window.h"
+#include "load_commands.h"
+#include "log_tab.h"
+#include "record_view_mirror.h"
+#include "screenshot/screenshot_export.h"
+#include "user_messages.h"
+#include "window_reader_events.h"
+
+namespace zelvora {
+namespace {
+
+std::string LocalBytes(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace
+
+Form1::Form1(Form1Options options)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      options_(std::move(options)) {
+    if (!options_.dialog) options_.dialog = std::make_unique<QtOpenFileDialog>();
+    if (!options_.messages) options_.messages = std::make_unique<QtUserMessages>();
+    if (options_.programFolder.isEmpty()) options_.programFolder = QCoreApplication::applicationDirPath();
+
+    w_ = BuildForm1Widgets(this);
+    setWindowIcon(ApplicationIcon());
+    setAcceptDrops(true);
+    // The window cannot be resized: the client area has a fixed size.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    grid_ = new FieldGrid(w_.telemetryPage, w_.pageOrigin, w_.central);
+    log_ = std::make_unique<LogTab>(w_.hexdumpPage, w_.pageOrigin);
+    recordView_ = std::make_unique<RecordViewMirror>(
+        state_, RecordViewWidgets{grid_, w_.Label1, w_.Label6, w_.Text2, w_.HScroll1});
+    selection_ = new FieldSelection(state_, *grid_, w_.Frame1, w_.MSChart2, w_.Check1, this);
+    events_ = std::make_unique<WindowReaderEvents>(*log_, w_.Text2, [this] { FileDone(); });
+
+    LoadCommandsParts loadParts;
+    loadParts.state = &state_;
+    loadParts.session = &session_;
+    loadParts.events = events_.get();
+    loadParts.dialog = options_.dialog.get();
+    loadParts.messages = options_.messages.get();
+    loadParts.window = this;
+    loadParts.List3 = w_.List3;
+    loadParts.Text4 = w_.Text4;
+    loadParts.resetFieldGrid = [this] { ResetFieldGrid(); };
+    loadParts.clearValues = [this] { recordView_->ClearValues(); };
+    loadParts.loadStopped = [this] { LoadStopped(); };
+    loads_ = std::make_unique<LoadCommands>(std::move(loadParts));
+    exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, grid_, w_.Label1, w_.Text4});
+
+    connect(w_.MenuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen_Click);
+    connect(w_.MnuOpenServerlog, &QAction::triggered, this, &Form1::MnuOpenServerlog_Click);
+    connect(w_.MenuFileExit, &QAction::triggered, this, &Form1::MenuFileExit_Click);
+    connect(w_.WriteCSVFile, &QAction::triggered, this, &Form1::WriteCSVFile_Click);
+    connect(w_.WriteTLMFile, &QAction::triggered, this, &Form1::WriteTLMFile_Click);
+    connect(w_.MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
+    connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(w_.HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+
+    // Start-up: the grid, the default screenshot folder, then conf.ini.
+    ResetFieldGrid();
+    imageFolder_ = LocalBytes(options_.programFolder) + "/";
+    ApplySettings(ReadConfIni(LocalBytes(options_.programFolder + "/conf.ini")));
+    FitPicture2();
+}
+
+Form1::~Form1() {
+    if (info_) info_->close();
+}
+
+void Form1::ApplySettings(const ConfSettings& settings) {
+    if (settings.imageFolder) imageFolder_ = *settings.imageFolder;
+    if (settings.screenshotVisible) w_.Command1->setVisible(*settings.screenshotVisible);
+}
+
+void Form1::ResetFieldGrid() {
+    state_.stmCount = 0;
+    grid_->ResetTexts();
+}
+
+void Form1::MenuFileOpen_Click() { loads_->RunOpenCommand(OpenKind::Kiss); }
+
+void Form1::MnuOpenServerlog_Click() { loads_->RunOpenCommand(OpenKind::Satnogs); }
+
+void Form1::MenuFileExit_Click() {
+    exitRequested_ = true;
+    // A running load stops before its next file; the window then closes.
+    if (loads_->RequestStop()) return;
+    ExitNow();
+}
+
+void Form1::ExitNow() {
+    if (info_) info_->close();
+    close();
+}
+
+void Form1::LoadStopped() {
+    if (exitRequested_) {
+        ExitNow();
+    } else {
+        close();
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (loads_->RequestStop()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void Form1::WriteCSVFile_Click() { exports_->WriteCSVFile_Click(); }
+
+void Form1::WriteTLMFile_Click() { exports_->WriteTLMFile_Click(); }
+
+void Form1::MnuInfo_Click() {
+    if (!info_) info_ = new InfoWindow;
+    info_->show();
+    info_->raise();
+    info_->activateWindow();
+}
+
+void Form1::Command1_Click() {
+    ScreenshotRequest request;
+    request.clientArea = w_.central;
+    request.hideDuringCopy1 = w_.Check1;
+    request.hideDuringCopy2 = w_.Command1;
+    request.imageFolder = imageFolder_;
+    request.inputPath = session_.CurrentInputPath();
+    ScreenshotCallbacks callbacks;
+    callbacks.setStatus = [this](const QString& text) { w_.Text4->setText(text); };
+    callbacks.showError = [this](const QString& text, const QString& title) {
+        options_.messages->ShowError(this, text, title);
+    };
+    TakeScreenshot(request, callbacks);
+}
+
+void Form1::HScroll1_Change() { recordView_->HScroll1_Change(); }
+
+void Form1::Option1_Click(int index) { selection_->Option1_Click(index); }
+
+void Form1::FileDone() {
+    // The finished file selects field 1 (never a pair) and refreshes the view.
+    selection_->Option1_Click(1, FieldSelection::Source::FileDone);
+    recordView_->HScroll1_Change();
+}
+
+void Form1::OpenFiles(const QStringList& paths) {
+    std::vector<std::string> files;
+    files.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) files.push_back(LocalBytes(path));
+    if (!files.empty()) loads_->OpenPaths(files);
+}
+
+bool Form1::IsLoading() const { return loads_->IsLoading(); }
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitPicture2();
+}
+
+// The screenshot canvas always covers the whole client area; it stays hidden.
+void Form1::FitPicture2() { w_.Picture2->setGeometry(w_.central->rect()); }
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    if (loads_->IsLoading()) {
+        w_.Text4->setText(kDropRefusal);
+        return;
+    }
+    // The load runs after the drop has been answered, not inside it.
+    QMetaObject::invokeMethod(this, [this, paths] { OpenFiles(paths); }, Qt::QueuedConnection);
+}
+
+} // namespace zelvora

@@ -1,0 +1,100 @@
+// The main window. It composes the field grid, the record view, the field
+// selection, the log tab and the commands, and keeps the telemetry state
+// and the load session of the run.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+#include "conf_ini.h"
+#include "core/telemetry_state.h"
+#include "file_dialog.h"
+#include "form1_widgets.h"
+#include "info_window.h"
+#include "intake/open_command.h"
+#include "user_messages.h"
+
+namespace zelvora {
+
+class ExportCommands;
+class FieldGrid;
+class FieldSelection;
+class LoadCommands;
+class LogTab;
+class RecordViewMirror;
+class WindowReaderEvents;
+
+struct Form1Options {
+    std::unique_ptr<OpenFileDialog> dialog;   // Qt's file dialog when empty
+    std::unique_ptr<UserMessages> messages;   // Qt's message boxes when empty
+    QString programFolder;                    // where conf.ini lives; the program's folder when empty
+};
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(Form1Options options = {});
+    ~Form1() override;
+
+    // Sets stmCount to 0 and writes the captions, the units and the tool tips
+    // that the grid reset owns.
+    void ResetFieldGrid();
+
+    void MenuFileOpen_Click();
+    void MnuOpenServerlog_Click();
+    void MenuFileExit_Click();
+    void WriteCSVFile_Click();
+    void WriteTLMFile_Click();
+    void MnuInfo_Click();
+    void Command1_Click();
+    void HScroll1_Change();
+    void Option1_Click(int index);
+    // Files from the command line or a drop, loaded by their extension.
+    void OpenFiles(const QStringList& paths);
+
+    const TelemetryState& State() const { return state_; }
+    const LoadSession& Session() const { return session_; }
+    const std::string& ImageFolder() const { return imageFolder_; }
+    const Form1Widgets& Widgets() const { return w_; }
+    FieldGrid& Grid() { return *grid_; }
+    LogTab& Log() { return *log_; }
+    FieldSelection& Selection() { return *selection_; }
+    const RecordViewMirror& RecordMirror() const { return *recordView_; }
+    InfoWindow* Info() const { return info_; }
+    bool IsLoading() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ApplySettings(const ConfSettings& settings);
+    void FileDone();
+    void LoadStopped();
+    void ExitNow();
+    void FitPicture2();
+
+    Form1Options options_;
+    TelemetryState state_;
+    LoadSession session_;
+    std::string imageFolder_;
+    Form1Widgets w_;
+    FieldGrid* grid_ = nullptr;
+    std::unique_ptr<LogTab> log_;
+    std::unique_ptr<RecordViewMirror> recordView_;
+    FieldSelection* selection_ = nullptr;
+    std::unique_ptr<WindowReaderEvents> events_;
+    std::unique_ptr<LoadCommands> loads_;
+    std::unique_ptr<ExportCommands> exports_;
+    QPointer<InfoWindow> info_;
+    bool exitRequested_ = false;
+    bool centred_ = false;
+};
+
+} // namespace zelvora

@@ -1,0 +1,55 @@
+// The controls of the main window with their places, fonts, colours and
+// start settings; the behaviour is wired up by Form1.
+#pragma once
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMainWindow;
+class QPushButton;
+class QScrollBar;
+class QWidget;
+
+#include <QPoint>
+
+namespace zelvora {
+
+class FieldChart;
+class TabControl;
+
+inline constexpr const char* kForm1Caption = "Zelvora Telemetry Beacon Decoder (Harnox)   ";
+
+struct Form1Widgets {
+    QWidget* central = nullptr; // the client area below the menu bar
+    QAction* MenuFileOpen = nullptr;
+    QAction* MnuOpenServerlog = nullptr;
+    QAction* MenuFileExit = nullptr;
+    QAction* WriteCSVFile = nullptr;
+    QAction* WriteTLMFile = nullptr;
+    QAction* MnuInfo = nullptr;
+    TabControl* SSTab1 = nullptr;
+    QWidget* telemetryPage = nullptr; // "HK Telemetry"
+    QWidget* hexdumpPage = nullptr;   // "Hexdump"
+    QPoint pageOrigin;                // where the pages start within SSTab1
+    QLabel* Label1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    FieldChart* MSChart2 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QWidget* Picture2 = nullptr;
+    QListWidget* List3 = nullptr;
+};
+
+// Builds the menus and controls on the window; the field grid and the log
+// tab are built on the returned pages.
+Form1Widgets BuildForm1Widgets(QMainWindow* window);
+
+} // namespace zelvora

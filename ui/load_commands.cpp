@@ -1,0 +1,110 @@
+#include "load_commands.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "file_dialog.h"
+#include "user_messages.h"
+#include "window_reader_events.h"
+
+namespace zelvora {
+namespace {
+
+QString PathText(const std::string& path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+} // namespace
+
+bool IsSatnogsName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".csv";
+}
+
+LoadCommands::LoadCommands(LoadCommandsParts parts) : parts_(std::move(parts)) {}
+
+void LoadCommands::RunOpenCommand(OpenKind kind) {
+    if (RunCommand(kind, nullptr) == LoadEnd::Stopped && parts_.loadStopped) parts_.loadStopped();
+}
+
+bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
+    if (loading_) {
+        parts_.Text4->setText(kDropRefusal);
+        return false;
+    }
+    std::vector<std::string> kiss;
+    std::vector<std::string> satnogs;
+    for (const std::string& path : paths) (IsSatnogsName(path) ? satnogs : kiss).push_back(path);
+    LoadEnd end = LoadEnd::Finished;
+    if (!kiss.empty()) end = RunCommand(OpenKind::Kiss, &kiss);
+    // A stop asked for during the first load (the window closing) ends both.
+    if (!satnogs.empty() && end != LoadEnd::Stopped) end = RunCommand(OpenKind::Satnogs, &satnogs);
+    if (end == LoadEnd::Stopped && parts_.loadStopped) parts_.loadStopped();
+    return true;
+}
+
+bool LoadCommands::RequestStop() {
+    if (!loading_) return false;
+    stopRequested_ = true;
+    parts_.Text4->setText(kStoppingLoad);
+    return true;
+}
+
+LoadCommands::LoadEnd LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths) {
+    if (loading_) {
+        parts_.Text4->setText(kLoadRunningRefusal);
+        return LoadEnd::Refused;
+    }
+    parts_.resetFieldGrid();
+    parts_.clearValues();
+    ResetCountsForOpen(*parts_.state, kind);
+
+    if (chosenPaths) {
+        parts_.session->SetFileList(*chosenPaths, kind);
+    } else {
+        const DialogOutcome outcome = parts_.dialog->Show(parts_.window, kind);
+        switch (outcome.kind) {
+        case DialogOutcome::Kind::Selected:
+            parts_.session->SetFileList(SplitSelectionText(outcome.selectionText), kind);
+            break;
+        case DialogOutcome::Kind::TooLarge:
+            parts_.messages->ShowMessage(parts_.window, QString::fromLatin1(kTooManyFilesMessage));
+            return LoadEnd::Finished;
+        case DialogOutcome::Kind::Cancelled:
+            // The previous list is read again as its own command read it, with
+            // that command's reader and counts reset.
+            if (!parts_.session->FileList().empty()) ResetCountsForOpen(*parts_.state, parts_.session->FileListKind());
+            break;
+        }
+    }
+    MirrorFileList();
+    return RunLoad();
+}
+
+void LoadCommands::MirrorFileList() {
+    parts_.List3->clear();
+    for (const std::string& path : parts_.session->FileList()) parts_.List3->addItem(PathText(path));
+}
+
+LoadCommands::LoadEnd LoadCommands::RunLoad() {
+    loading_ = true;
+    stopRequested_ = false;
+    parts_.events->BeginLoad();
+    parts_.session->LoadList(*parts_.state, *parts_.events, [this](const std::string& path) {
+        if (stopRequested_) return false;
+        parts_.Text4->setText(PathText(path));
+        parts_.events->RunPendingEvents();
+        return !stopRequested_;
+    });
+    loading_ = false;
+    const QString report = parts_.events->LoadReport();
+    if (!report.isEmpty()) parts_.Text4->setText(report);
+    const bool stopped = stopRequested_;
+    stopRequested_ = false;
+    return stopped ? LoadEnd::Stopped : LoadEnd::Finished;
+}
+
+} // namespace zelvora

@@ -1,0 +1,72 @@
+#include "log_tab.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "twips.h"
+#include "window_fonts.h"
+
+namespace zelvora {
+namespace {
+
+// Large enough that a log of a million lines takes a few hundred appends,
+// small enough that a pending-events point shows recent lines.
+constexpr std::size_t kFlushBytes = 4u << 20;
+
+QPlainTextEdit* MakeLogBox(QWidget* parent, const char* name, QRect geometry) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    box->setFont(MonoFont());
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setUndoRedoEnabled(false); // an undo stack of the whole log would double its memory
+    return box;
+}
+
+// Lines end in CR LF; the box keeps LF only.
+void Collect(std::string& pending, std::string_view line) {
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
+        pending.append(line.data(), line.size() - 2);
+        pending.push_back('\n');
+    } else {
+        pending.append(line.data(), line.size());
+    }
+}
+
+void AppendToBox(QPlainTextEdit* box, std::string& pending) {
+    if (pending.empty()) return;
+    QScrollBar* bar = box->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    QTextCursor cursor(box->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QString::fromLatin1(pending.data(), static_cast<qsizetype>(pending.size())));
+    pending.clear();
+    if (atEnd) bar->setValue(bar->maximum());
+}
+
+} // namespace
+
+LogTab::LogTab(QWidget* tabPage, QPoint pageOrigin) {
+    Text3 = MakeLogBox(tabPage, "Text3", TwipsRect(120, 480, 10095, 2055).translated(-pageOrigin));
+    Text5 = MakeLogBox(tabPage, "Text5", TwipsRect(120, 2640, 10095, 2175).translated(-pageOrigin));
+}
+
+void LogTab::AppendHexDumpLine(std::string_view line) {
+    Collect(pendingHexDump_, line);
+    if (pendingHexDump_.size() >= kFlushBytes) AppendToBox(Text3, pendingHexDump_);
+}
+
+void LogTab::AppendSummaryLine(std::string_view line) {
+    Collect(pendingSummary_, line);
+    if (pendingSummary_.size() >= kFlushBytes) AppendToBox(Text5, pendingSummary_);
+}
+
+void LogTab::Flush() {
+    AppendToBox(Text3, pendingHexDump_);
+    AppendToBox(Text5, pendingSummary_);
+}
+
+} // namespace zelvora

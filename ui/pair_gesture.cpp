@@ -1,0 +1,64 @@
+#include "pair_gesture.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace zelvora {
+
+PairGesture::PairGesture(QObject* parent) : QObject(parent) {
+    // Shift may be pressed while any widget has the focus.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void PairGesture::WatchOptionButton(QAbstractButton* button, int index) {
+    buttons_.insert(button, index);
+    connect(button, &QObject::destroyed, this, [this, button] { buttons_.remove(button); });
+}
+
+bool PairGesture::TakePairRequest() {
+    const Qt::KeyboardModifiers modifiers = clickModifiers_.value_or(QGuiApplication::keyboardModifiers());
+    const bool shiftDown = modifiers.testFlag(Qt::ShiftModifier);
+    const bool shiftCounts = shiftDown && (shiftPressSeen_ || !shiftHeldSinceQuery_);
+    const bool counts = shiftCounts || rightPressSeen_;
+    shiftPressSeen_ = false;
+    rightPressSeen_ = false;
+    shiftHeldSinceQuery_ = shiftDown;
+    clickModifiers_.reset();
+    return counts;
+}
+
+bool PairGesture::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Shift && !key->isAutoRepeat()) shiftPressSeen_ = true;
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Shift && !key->isAutoRepeat()) shiftHeldSinceQuery_ = false;
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto found = buttons_.constFind(watched);
+        if (found == buttons_.constEnd()) break;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        clickModifiers_ = mouse->modifiers();
+        if (mouse->button() == Qt::RightButton) {
+            rightPressSeen_ = true;
+            emit rightPressed(found.value());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace zelvora

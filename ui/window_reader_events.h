@@ -1,0 +1,51 @@
+// What the window does with the readers' notifications: the busy pointer,
+// the two logs, the progress number in Text2, and after every file the
+// selection of field 1 and a refresh of the record view. Unreadable inputs
+// and dropped frames are kept for the status line at the end of the load.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "core/reader_events.h"
+
+class QLineEdit;
+
+namespace zelvora {
+
+class LogTab;
+
+class WindowReaderEvents : public ReaderEvents {
+public:
+    WindowReaderEvents(LogTab& log, QLineEdit* Text2, std::function<void()> fileDone);
+    ~WindowReaderEvents() override;
+
+    void BusyBegins() override;
+    void BusyEnds() override;
+    void HexDumpLine(std::string_view line) override;
+    void SummaryLine(std::string_view line) override;
+    void Progress(std::int64_t value) override;
+    void FileDone() override;
+    void RunPendingEvents() override;
+    void InputUnreadable(std::string_view path, std::string_view reason) override;
+    void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
+
+    // Starts a new load's report.
+    void BeginLoad();
+    // What the status line says after the load: unreadable inputs and dropped
+    // frames; empty when there is nothing to tell.
+    QString LoadReport() const;
+
+private:
+    LogTab& log_;
+    QLineEdit* Text2_;
+    std::function<void()> fileDone_;
+    bool busy_ = false;
+    QStringList unreadable_;
+    std::int64_t stmDropped_ = 0;
+    std::int64_t avrDropped_ = 0;
+};
+
+} // namespace zelvora
