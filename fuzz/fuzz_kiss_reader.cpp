@@ -1,0 +1,36 @@
+// Fuzzes the KISS reader against the reference reader: records, counts, time
+// texts, slots and every notification must agree, and the tables and exports
+// must keep their shape.
+#include <cstdint>
+#include <vector>
+
+#include "core/kiss_reader.h"
+#include "fuzz/recording_events.h"
+#include "fuzz/reference_readers.h"
+#include "fuzz/state_checks.h"
+
+using namespace zelvora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The first byte, when present, may start both tables near full so that
+    // dropping frames is reachable with small inputs.
+    TelemetryState fast, reference;
+    if (size > 0 && (data[0] & 0x80) != 0) {
+        fast.stmCount = reference.stmCount = kTableCapacity - 2;
+        fast.avrCount = reference.avrCount = kTableCapacity - 2;
+        for (int n = 1; n <= kTableCapacity - 2; ++n) fast.avrRecords[n].beaconText = reference.avrRecords[n].beaconText = "PRESET";
+    }
+    fuzz::RecordingEvents fastEvents, referenceEvents;
+    ReadKissBytes(fast, data, size, fastEvents);
+    fuzz::ReferenceReadKiss(reference, std::vector<std::uint8_t>(data, data + size), referenceEvents);
+
+    fuzz::ExpectSameEvents(fastEvents.log, referenceEvents.log);
+    fuzz::ExpectSameState(fast, reference);
+    fuzz::ExpectKissTimeText(fast.currentRxTime);
+    const int firstNew = (size > 0 && (data[0] & 0x80) != 0) ? kTableCapacity - 1 : 1;
+    for (int n = firstNew; n <= fast.stmCount; ++n) fuzz::ExpectKissTimeText(fast.stmRecords[n].rxTime);
+    for (int n = firstNew; n <= fast.avrCount; ++n) fuzz::ExpectKissTimeText(fast.avrRecords[n].rxTime);
+    fuzz::ExpectTablesConsistent(fast);
+    fuzz::ExpectExportShapes(fast, ',');
+    return 0;
+}

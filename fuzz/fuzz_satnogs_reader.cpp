@@ -1,0 +1,30 @@
+// Fuzzes the SatNOGS reader against the reference reader: records, counts,
+// time texts, slots, summary lines and progress must agree.
+#include <cstdint>
+#include <string>
+
+#include "fuzz/recording_events.h"
+#include "fuzz/reference_readers.h"
+#include "fuzz/state_checks.h"
+#include "intake/satnogs_reader.h"
+
+using namespace zelvora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TelemetryState fast, reference;
+    if (size > 0 && (data[0] & 0x80) != 0) {
+        fast.stmCount = reference.stmCount = kTableCapacity - 2;
+        fast.avrCount = reference.avrCount = kTableCapacity - 2;
+        for (int n = 1; n <= kTableCapacity - 2; ++n) fast.avrRecords[n].beaconText = reference.avrRecords[n].beaconText = "PRESET";
+    }
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    fuzz::RecordingEvents fastEvents, referenceEvents;
+    ReadSatnogsText(fast, text, fastEvents);
+    fuzz::ReferenceReadSatnogs(reference, text, referenceEvents);
+
+    fuzz::ExpectSameEvents(fastEvents.log, referenceEvents.log);
+    fuzz::ExpectSameState(fast, reference);
+    fuzz::ExpectTablesConsistent(fast);
+    fuzz::ExpectExportShapes(fast, '.');
+    return 0;
+}
