@@ -328,9 +328,15 @@ void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
         QCOMPARE(plotted.size(), 6);
         for (int row : {1, 3, 4}) QVERIFY2(std::isnan(plotted[row]), "the line breaks at the gap");
     }
-    // Drawing must cope with gaps.
+    // Drawing copes with gaps, and a value between a gap and the end still shows.
     chart.resize(400, 200);
-    QVERIFY(!chart.grab().isNull());
+    chart.Plot()->replot();
+    const QImage picture = chart.grab().toImage();
+    QVERIFY(!picture.isNull());
+    if (!bars) {
+        const QPoint lonePoint(qRound(chart.Plot()->xAxis->coordToPixel(6.0)), qRound(chart.Plot()->yAxis->coordToPixel(3.0)));
+        QCOMPARE(picture.pixelColor(lonePoint), chart.SeriesColor(0));
+    }
 }
 
 void FieldChartTest::emptyTableGivesEmptyAxes() {

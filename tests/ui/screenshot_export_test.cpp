@@ -86,6 +86,7 @@ private slots:
     void init();
     void cleanup();
     void converterGetsTheBitmapAsOneArgument();
+    void withoutConverterThePngIsWrittenHere_data();
     void withoutConverterThePngIsWrittenHere();
     void converterThatCannotStartShowsTheMessage();
     void unsaveableBitmapIsReportedAndNothingFollows();
@@ -163,12 +164,21 @@ void ScreenshotExportTest::converterGetsTheBitmapAsOneArgument() {
     QVERIFY2(ShowsBackgroundOnly(image, kButtonRect), "the screenshot button is not in the picture");
 }
 
-void ScreenshotExportTest::withoutConverterThePngIsWrittenHere() {
-    Outcome outcome;
-    TakeScreenshot(Request("/data/passes/obs.csv"), Recording(outcome));
+void ScreenshotExportTest::withoutConverterThePngIsWrittenHere_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("name"); // of the pictures, without extension
+    QTest::newRow("SatNOGS export") << "/data/passes/obs.csv" << "obs";
+    QTest::newRow("name without a dot gets the extension appended") << "/data/passes/orbit12" << "orbit12";
+}
 
-    const QString bmp = shots_ + "/obs.bmp";
-    const QString png = shots_ + "/obs.png";
+void ScreenshotExportTest::withoutConverterThePngIsWrittenHere() {
+    QFETCH(QString, input);
+    QFETCH(QString, name);
+    Outcome outcome;
+    TakeScreenshot(Request(input.toStdString()), Recording(outcome));
+
+    const QString bmp = shots_ + "/" + name + ".bmp";
+    const QString png = shots_ + "/" + name + ".png";
     QCOMPARE(outcome.statuses, (QStringList{bmp + " saved", png + " converted and saved"}));
     QVERIFY(outcome.errors.isEmpty());
     ExpectControlsVisible();

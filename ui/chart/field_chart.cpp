@@ -105,6 +105,9 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
         const std::string label = RowLabelOf(record.rxTime);
         rowLabels_.append(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
     }
+    const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
+    widestLabel_ = 0;
+    for (const QString& label : rowLabels_) widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(label));
 
     plot_->clearPlottables();
     const bool pair = fields.size() == 2;
@@ -163,6 +166,8 @@ void FieldChart::AddLineSeries(const QVector<double>& keys, const std::vector<do
     graph->setPen(QPen(color, kLinePenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     graph->setBrush(Qt::NoBrush);
     graph->setLineStyle(QCPGraph::lsLine);
+    // A dot as wide as the line keeps a value between two gaps (or a single row) visible.
+    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, kLinePenWidth));
     graph->setAdaptiveSampling(false); // every row is drawn as it is
     graph->setData(keys, lineValues, true);
 }
@@ -218,13 +223,10 @@ void FieldChart::UpdateLabelRotation() {
 }
 
 bool FieldChart::LabelsWouldOverlap(int step) const {
-    const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
-    int widest = 0;
-    for (const QString& label : rowLabels_) widest = std::max(widest, metrics.horizontalAdvance(label));
-    if (widest == 0) return false;
+    if (widestLabel_ == 0) return false;
     const double rowsInView = std::max(1.0, plot_->xAxis->range().size());
     const double pixelsPerLabel = plot_->axisRect()->width() / rowsInView * step;
-    return pixelsPerLabel < widest + kLabelGap;
+    return pixelsPerLabel < widestLabel_ + kLabelGap;
 }
 
 void FieldChart::ShowPointToolTip(QMouseEvent* event) {

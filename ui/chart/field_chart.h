@@ -65,6 +65,7 @@ private:
     std::vector<int> fields_;        // field index per series
     std::vector<std::vector<double>> values_; // per series, one per row as handed over
     QStringList rowLabels_;
+    int widestLabel_ = 0;            // pixels, for turning crowded labels
 };
 
 // Rows per label and tick above 40 rows: rows / 40 rounded half to even;
