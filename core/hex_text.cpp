@@ -1,6 +1,7 @@
 #include "hex_text.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace zelvora {
@@ -25,14 +26,31 @@ std::string HexByte(std::uint8_t value) {
 
 void AppendHexDump(std::string& out, const std::uint8_t* bytes, std::size_t count) {
     const std::size_t start = out.size();
-    out.resize(start + 3 * count + 1);
+    out.resize(start + 3 * count + 2);
     WriteHexDump(out.data() + start, bytes, count);
     out.resize(start + 3 * count);
 }
 
 char* WriteHexDump(char* out, const std::uint8_t* bytes, std::size_t count) {
-    // Each group is copied as four bytes; the next group overwrites the fourth.
-    for (std::size_t i = 0; i < count; ++i, out += 3) std::memcpy(out, kHexTable[bytes[i]].data(), 4);
+    // Two groups per 8-byte store ("HH HH " and two scratch characters that
+    // the next store overwrites), one 4-byte store for an odd last group.
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2, out += 6) {
+        std::uint32_t first, second;
+        std::memcpy(&first, kHexTable[bytes[i]].data(), 4);
+        std::memcpy(&second, kHexTable[bytes[i + 1]].data(), 4);
+        std::uint64_t pair;
+        if constexpr (std::endian::native == std::endian::little) {
+            pair = (first & 0xFFFFFFu) | static_cast<std::uint64_t>(second) << 24;
+        } else {
+            pair = static_cast<std::uint64_t>(first & 0xFFFFFF00u) << 32 | static_cast<std::uint64_t>(second) << 8;
+        }
+        std::memcpy(out, &pair, 8);
+    }
+    if (i < count) {
+        std::memcpy(out, kHexTable[bytes[i]].data(), 4);
+        out += 3;
+    }
     return out;
 }
 

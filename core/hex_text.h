@@ -13,7 +13,7 @@ std::string HexByte(std::uint8_t value);
 void AppendHexDump(std::string& out, const std::uint8_t* bytes, std::size_t count);
 
 // Writes the same 3 * count characters at out and returns the end. out must
-// have room for one scratch character more (groups are copied four at a time).
+// have room for two scratch characters more (groups are copied several at a time).
 char* WriteHexDump(char* out, const std::uint8_t* bytes, std::size_t count);
 
 } // namespace zelvora

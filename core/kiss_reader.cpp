@@ -1,5 +1,6 @@
 #include "kiss_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,49 @@ constexpr std::uint8_t kTfesc = 0xDD;
 constexpr std::uint8_t kTimeStampCommand = 9;
 constexpr std::size_t kTelemetryFrameLength = 82; // command byte and 81 data bytes
 
-// Searched in the frame's bytes, command byte included: the same matches as a
-// search in its hex dump, where every byte takes three characters.
-constexpr std::string_view kStmSignature("\x55\x55\x55\x55\x55\x55\x00\x00\x08\x77\x80\x00\x00\x63", 14);
-constexpr std::string_view kAvrSignature("\x55\x55\x55\x55\x55\x55\x00\x26", 8);
+// The two telemetry signatures. They are searched in the frame's bytes,
+// command byte included: the same matches as a search in the frame's hex dump,
+// where every byte takes three characters.
+constexpr std::uint8_t kStmSignature[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x00, 0x08, 0x77, 0x80, 0x00, 0x00, 0x63};
+constexpr std::uint8_t kAvrSignature[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26};
+// Both begin with six 0x55 and a 0x00: one pass looks for that head and tells
+// them apart by the bytes after it (two separate searches would stop at every
+// 0x55 of the run twice).
+constexpr std::size_t kSignatureHead = 7;
+
+struct SignatureHits {
+    bool stm = false;
+    bool avr = false;
+};
+
+SignatureHits FindSignatures(const std::uint8_t* frame, std::size_t length) {
+    static_assert(std::equal(kAvrSignature, kAvrSignature + kSignatureHead, kStmSignature));
+    constexpr std::size_t shortest = sizeof kAvrSignature;
+    SignatureHits hits;
+    const std::uint8_t* p = frame;
+    const std::uint8_t* const end = frame + length;
+    while (static_cast<std::size_t>(end - p) >= shortest) {
+        // Candidate heads start no later than `shortest` bytes before the end.
+        p = static_cast<const std::uint8_t*>(
+            std::memchr(p, kAvrSignature[0], static_cast<std::size_t>(end - p) - shortest + 1));
+        if (p == nullptr) break;
+        if (std::memcmp(p, kAvrSignature, kSignatureHead) != 0) {
+            ++p;
+            continue;
+        }
+        if (p[kSignatureHead] == kAvrSignature[kSignatureHead]) {
+            hits.avr = true;
+        } else if (static_cast<std::size_t>(end - p) >= sizeof kStmSignature &&
+                   std::memcmp(p + kSignatureHead, kStmSignature + kSignatureHead,
+                               sizeof kStmSignature - kSignatureHead) == 0) {
+            hits.stm = true;
+        }
+        if (hits.stm && hits.avr) break;
+        // No head starts inside this one: its seventh byte is 0x00, not 0x55.
+        p += kSignatureHead;
+    }
+    return hits;
+}
 
 const std::uint8_t* FindFend(const std::uint8_t* from, const std::uint8_t* end) {
     return static_cast<const std::uint8_t*>(std::memchr(from, kFend, static_cast<std::size_t>(end - from)));
@@ -82,7 +122,7 @@ private:
 
         const std::string& rxTime = state_.currentRxTime;
         const std::size_t lineLength = rxTime.size() + 2 + 3 * length + 2;
-        line_.resize(lineLength + 1); // one scratch character for the hex writer
+        line_.resize(lineLength + 2); // scratch characters for the hex writer
         char* p = line_.data();
         std::memcpy(p, rxTime.data(), rxTime.size());
         p += rxTime.size();
@@ -93,14 +133,14 @@ private:
         *p++ = '\n';
         events_.HexDumpLine(std::string_view(line_.data(), lineLength));
 
-        const std::string_view bytes(reinterpret_cast<const char*>(frame), length);
-        if (bytes.find(kStmSignature) != std::string_view::npos && !DecodeStmFrame(state_)) ++stmDropped_;
-        if (bytes.find(kAvrSignature) != std::string_view::npos && !DecodeAvrFrame(state_)) ++avrDropped_;
+        const SignatureHits hits = FindSignatures(frame, length);
+        if (hits.stm && !DecodeStmFrame(state_)) ++stmDropped_;
+        if (hits.avr && !DecodeAvrFrame(state_)) ++avrDropped_;
     }
 
     void SetTime(const std::uint8_t* data, std::size_t count) {
         std::string& text = state_.currentRxTime;
-        text.resize(23);
+        text.resize(kTimeTextLength);
         const std::optional<std::uint64_t> millis = MillisFromBigEndian(data, count);
         if (millis) {
             timeCache_.Write(*millis, text.data());

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::uint64_t kSecondsPerDay = 86400;
 constexpr std::uint64_t kLastFormableSecond = kLastFormableMillis / 1000;
-constexpr std::size_t kTimeTextLength = 23;
 
 void TwoDigits(char* out, unsigned value) {
     out[0] = static_cast<char>('0' + value / 10 % 10);

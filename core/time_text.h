@@ -41,6 +41,7 @@ private:
 // needs more than 64 bits, which is far beyond any formable date.
 std::optional<std::uint64_t> MillisFromBigEndian(const std::uint8_t* bytes, std::size_t count);
 
+inline constexpr std::size_t kTimeTextLength = 23;
 inline constexpr const char* kUnformableTimeText = "--.--.---- --:--:--.---";
 inline constexpr std::uint64_t kLastFormableMillis = 253402300799999ULL;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/kiss_reader.h"
@@ -110,6 +111,12 @@ TEST(KissReader, SignaturesPickTheDecoders) {
         {"neither", Frame82(0x00, 1, {0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26}), 0, 0},
         {"AVR starting at the command byte", avrAtCommand, 0, 1},
         {"signature cut at the frame end", Frame82(0x00, 76, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55}), 0, 0},
+        {"AVR ending at the last byte", Frame82(0x00, 74, test::kAvrSignatureBytes), 0, 1},
+        {"STM32 ending at the last byte", Frame82(0x00, 68, test::kStmSignatureBytes), 1, 0},
+        {"STM32 short of its last byte", Frame82(0x00, 69, Bytes(test::kStmSignatureBytes.begin(), test::kStmSignatureBytes.end() - 1)), 0, 0},
+        {"AVR after a longer run of 0x55", Frame82(0x00, 10, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26}), 0, 1},
+        {"AVR head, then STM32", Frame82(0x00, 3, Concat({test::kAvrSignatureBytes, test::kStmSignatureBytes})), 1, 1},
+        {"STM32 head with the AVR byte elsewhere", Frame82(0x00, 3, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x00, 0x26}), 0, 0},
     };
     for (const auto& c : cases) {
         KissRun run;
@@ -117,6 +124,31 @@ TEST(KissReader, SignaturesPickTheDecoders) {
         EXPECT_EQ(run.events.hexLines.size(), 1u) << c.name;
         EXPECT_EQ(run.state.stmCount, c.stm) << c.name;
         EXPECT_EQ(run.state.avrCount, c.avr) << c.name;
+    }
+}
+
+// The signature tests are defined on the frame's hex dump text; the reader
+// searches bytes. Frames dense in 0x55 and 0x00 must give the same answers.
+TEST(KissReader, ByteSearchAgreesWithTheHexDumpSearch) {
+    const std::uint8_t alphabet[] = {0x55, 0x55, 0x55, 0x00, 0x00, 0x26, 0x08, 0x77, 0x80, 0x63, 0x05};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes frame(82);
+        for (std::uint8_t& b : frame) {
+            seed = seed * 1103515245u + 12345u;
+            b = alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        seed = seed * 1103515245u + 12345u;
+        if (seed % 4 == 0) std::copy(test::kStmSignatureBytes.begin(), test::kStmSignatureBytes.end(), frame.begin() + (seed >> 8) % 69);
+        if (seed % 3 == 0) std::copy(test::kAvrSignatureBytes.begin(), test::kAvrSignatureBytes.end(), frame.begin() + (seed >> 12) % 75);
+        KissRun run;
+        run.Read(KissLog({frame}));
+        ASSERT_EQ(run.events.hexLines.size(), 1u);
+        const std::string& line = run.events.hexLines[0];
+        const bool stm = line.find("55 55 55 55 55 55 00 00 08 77 80 00 00 63") != std::string::npos;
+        const bool avr = line.find("55 55 55 55 55 55 00 26") != std::string::npos;
+        ASSERT_EQ(run.state.stmCount, stm ? 1 : 0) << line;
+        ASSERT_EQ(run.state.avrCount, avr ? 1 : 0) << line;
     }
 }
 
