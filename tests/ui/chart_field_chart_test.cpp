@@ -411,30 +411,38 @@ void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
 
 void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     auto state = MakeState(10, 0);
-    for (int n = 1; n <= 10; ++n) state->stmRecords[n].values[6] = 100.0; // all bars reach the top area
+    for (int n = 1; n <= 10; ++n) state->stmRecords[n].values[6] = 100.0;
     state->stmRecords[7].values[6] = 123.5;
     FieldChart chart;
+    chart.setToolTip(QStringLiteral("graphical value")); // the window's tool tip for the chart as a whole
     chart.resize(673, 273);
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     chart.PlotField(*state, 6, true);
     chart.Plot()->replot();
 
-    const QPointF barMiddle(chart.Plot()->xAxis->coordToPixel(7.0), chart.Plot()->yAxis->coordToPixel(50.0));
-    // Sent directly: a test's synthetic mouse state must not decide whether the move arrives.
-    QMouseEvent move(QEvent::MouseMove, barMiddle, chart.Plot()->mapToGlobal(barMiddle), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(chart.Plot(), &move);
+    const auto hoverAt = [&](double row, double value) {
+        const QPoint at(qRound(chart.Plot()->xAxis->coordToPixel(row)), qRound(chart.Plot()->yAxis->coordToPixel(value)));
+        QHelpEvent help(QEvent::ToolTip, at, chart.Plot()->mapToGlobal(at));
+        QApplication::sendEvent(chart.Plot(), &help);
+    };
+    hoverAt(7.0, 50.0);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(),
              QStringLiteral("Record 7\n%1\n%2: 123.5").arg(RowLabel(state->stmRecords[7].rxTime), Caption(6)));
 
-    // Above a bar there is no point: the tip goes.
-    const QPointF aboveBar(chart.Plot()->xAxis->coordToPixel(3.0), chart.Plot()->yAxis->coordToPixel(115.0));
-    QMouseEvent away(QEvent::MouseMove, aboveBar, chart.Plot()->mapToGlobal(aboveBar), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(chart.Plot(), &away);
-    QTRY_VERIFY(!QToolTip::isVisible());
+    // Above a bar there is no point: the chart's own tool tip shows.
+    hoverAt(3.0, 115.0);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("graphical value"));
+
+    // A line's point, in a pair: the tip names the series under the pointer.
+    chart.PlotField(*state, 6, false);
+    chart.PlotFieldPair(*state, 8, 10);
+    chart.Plot()->replot();
+    hoverAt(4.0, ValueOf(10, 4));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Record 4\n%1\n%2: %3")
+                                       .arg(RowLabel(state->stmRecords[4].rxTime), Caption(10))
+                                       .arg(ValueOf(10, 4)));
 }
 
 void FieldChartTest::crowdedLabelsAreTurned() {

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLocale>
-#include <QMouseEvent>
+#include <QHelpEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
@@ -61,7 +61,9 @@ FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot
         ResetView();
         plot_->replot();
     });
-    connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) { ShowPointToolTip(event); });
+    // Tool tips of points come with the plot's tool tip event; elsewhere the
+    // event goes on to this widget and shows its own tool tip.
+    plot_->installEventFilter(this);
     // A resize changes the room per label; turn the labels when they start to overlap.
     connect(plot_, &QCustomPlot::afterLayout, this, [this] {
         const double before = plot_->xAxis->tickLabelRotation();
@@ -229,31 +231,34 @@ bool FieldChart::LabelsWouldOverlap(int step) const {
     return pixelsPerLabel < widestLabel_ + kLabelGap;
 }
 
-void FieldChart::ShowPointToolTip(QMouseEvent* event) {
+bool FieldChart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != plot_ || event->type() != QEvent::ToolTip) return QWidget::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = PointToolTip(help->pos());
+    if (text.isEmpty()) return false;
+    // The tip goes as soon as the pointer leaves the point's neighbourhood.
+    const int reach = static_cast<int>(plot_->selectionTolerance());
+    QToolTip::showText(help->globalPos(), text, plot_, QRect(help->pos() - QPoint(reach, reach), QSize(2 * reach, 2 * reach)));
+    return true;
+}
+
+QString FieldChart::PointToolTip(QPoint position) const {
     int dataIndex = -1;
-    QCPAbstractPlottable* plottable = plot_->plottableAt(event->position(), false, &dataIndex);
-    const int series = plottable ? [&] {
-        for (int i = 0; i < plot_->plottableCount(); ++i)
-            if (plot_->plottable(i) == plottable) return i;
-        return -1;
-    }() : -1;
-    if (series < 0 || dataIndex < 0 || !plottable->interface1D()) {
-        QToolTip::hideText();
-        return;
-    }
+    QCPAbstractPlottable* plottable = plot_->plottableAt(position, false, &dataIndex);
+    int series = -1;
+    for (int i = 0; plottable && i < plot_->plottableCount(); ++i)
+        if (plot_->plottable(i) == plottable) series = i;
+    if (series < 0 || series >= static_cast<int>(values_.size()) || dataIndex < 0 || !plottable->interface1D()) return {};
     const int row = static_cast<int>(std::lround(plottable->interface1D()->dataMainKey(dataIndex)));
-    if (row < 1 || row > rows_) {
-        QToolTip::hideText();
-        return;
-    }
+    if (row < 1 || row > rows_) return {};
+
     const double value = values_[static_cast<std::size_t>(series)][static_cast<std::size_t>(row - 1)];
     const QString separator = QLocale().decimalPoint();
     const std::string valueText = GeneralText(value, separator.isEmpty() ? '.' : separator.at(0).toLatin1());
-    const QString text = tr("Record %1\n%2\n%3: %4")
-                             .arg(row)
-                             .arg(rowLabels_.value(row - 1), plottable->name(),
-                                  QString::fromLatin1(valueText.data(), static_cast<qsizetype>(valueText.size())));
-    QToolTip::showText(event->globalPosition().toPoint(), text, plot_);
+    return tr("Record %1\n%2\n%3: %4")
+        .arg(row)
+        .arg(rowLabels_.value(row - 1), plottable->name(),
+             QString::fromLatin1(valueText.data(), static_cast<qsizetype>(valueText.size())));
 }
 
 int FieldChart::SeriesCount() const { return plot_->plottableCount(); }

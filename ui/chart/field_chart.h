@@ -13,7 +13,6 @@
 
 class QCustomPlot;
 class QCPRange;
-class QMouseEvent;
 
 namespace zelvora {
 
@@ -43,6 +42,9 @@ public:
     double SeriesPenWidth(int series) const; // in pixels
     QCustomPlot* Plot() const { return plot_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // One drawing: the given fields of `table`'s records 1..rows in the current style.
     void Draw(const std::vector<TelemetryRecord>& table, int rows, const std::vector<int>& fields);
@@ -55,7 +57,9 @@ private:
     void UpdateLabelRotation();
     bool LabelsWouldOverlap(int step) const;
     void KeepRangeInsideRows(const QCPRange& range);
-    void ShowPointToolTip(QMouseEvent* event);
+    // "Record n", the row label and the series' caption and value of the point
+    // under `position`; empty when there is none.
+    QString PointToolTip(QPoint position) const;
 
     QCustomPlot* plot_ = nullptr;
     bool barStyle_ = true;
