@@ -10,7 +10,8 @@
 namespace zelvora {
 
 // At most 15 significant digits, trailing zeros and separator dropped, no
-// grouping; exponent form ("1.5E+20", "1E-07") outside 1e-5 <= |v| < 1e15.
+// grouping; exponent form ("1.5E+20", "1E-07") outside 1e-5 <= |v| < 1e15,
+// judged after the rounding to 15 digits (999999999999999.9 reads "1E+15").
 // NaN reads "NaN", infinities "Infinity" and "-Infinity"; -0 reads "0".
 std::string GeneralText(double value, char decimalSeparator);
 
