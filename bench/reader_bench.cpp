@@ -2,6 +2,8 @@
 // plain memchr scan of the same bytes measured in the same run. Hex-dump
 // lines are built in memory and records are decoded (until the tables are
 // full; later frames are still cut, dumped and searched for signatures).
+// Rates are taken from CPU time, which other work on a shared machine
+// disturbs less than wall time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -93,10 +95,10 @@ void ReadSatnogs(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(MemchrKiss)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadKiss)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MemchrSatnogs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadSatnogs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MemchrKiss)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadKiss)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemchrSatnogs)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadSatnogs)->Unit(benchmark::kMillisecond);
 
 // The console report, plus each run's bytes per second kept for the ratios.
 class RatioReporter final : public benchmark::ConsoleReporter {
