@@ -27,13 +27,9 @@ struct Slots {
     }
 };
 
+// Widening a signalling NaN may or may not quiet it; any NaN matches a NaN.
 bool Same(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) {
-        std::uint64_t x, y;
-        std::memcpy(&x, &a, 8);
-        std::memcpy(&y, &b, 8);
-        return x == y;
-    }
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
     return a == b;
 }
 
