@@ -1,7 +1,6 @@
 #include "conf_ini.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace zelvora {
 namespace {
@@ -55,10 +54,16 @@ ConfSettings ParseConfIni(std::string_view text) {
 }
 
 ConfSettings ReadConfIni(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {};
+    // C stdio: a directory or a read error ends the text without an exception.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    std::string text;
+    char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return {};
     return ParseConfIni(text);
 }
 

@@ -81,6 +81,15 @@ void UseBlackText(QWidget* widget) {
     widget->setFont(SansFont());
 }
 
+// The whole control answers a click, not only its circle and caption text.
+class OptionButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 } // namespace
 
 FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) : QObject(tabPage) {
@@ -94,7 +103,7 @@ FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) :
         const int column = place.column - 1;
         const int y = kRowStep * place.row;
 
-        auto* option = new QRadioButton(frame);
+        auto* option = new OptionButton(frame);
         option->setObjectName("Option1");
         option->setProperty("index", i);
         option->setAutoExclusive(false);

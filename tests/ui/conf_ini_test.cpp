@@ -1,0 +1,87 @@
+// The conf.ini parser on its own: line ends, comments, case, trimming,
+// the last line winning and hostile bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "ui/conf_ini.h"
+
+namespace zelvora {
+namespace {
+
+using namespace std::string_literals;
+
+struct ConfCase {
+    const char* name;
+    std::string text;
+    std::optional<std::string> imageFolder;
+    std::optional<bool> screenshotVisible;
+};
+
+class ConfIniCases : public ::testing::TestWithParam<ConfCase> {};
+
+TEST_P(ConfIniCases, GivesTheSettings) {
+    const ConfCase& c = GetParam();
+    const ConfSettings settings = ParseConfIni(c.text);
+    EXPECT_EQ(settings.imageFolder, c.imageFolder);
+    EXPECT_EQ(settings.screenshotVisible, c.screenshotVisible);
+}
+
+const std::string kLongFolder(100000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConfIniCases,
+    ::testing::Values(
+        ConfCase{"Empty", "", std::nullopt, std::nullopt},
+        ConfCase{"CrLf", "IMAGE_PATH=/a/\r\nSCREENSHOT=NO\r\n", "/a/", false},
+        ConfCase{"LfOnly", "IMAGE_PATH=/a/\nSCREENSHOT=NO\n", "/a/", false},
+        ConfCase{"LoneCr", "IMAGE_PATH=/a/\rSCREENSHOT=NO\r", "/a/", false},
+        ConfCase{"NoFinalLineEnd", "SCREENSHOT=YES\r\nIMAGE_PATH=/last/", "/last/", true},
+        ConfCase{"CrCrLfIsTwoEnds", "IMAGE_PATH=/a/\r\r\nSCREENSHOT=no", "/a/", false},
+        ConfCase{"KeyAnyCaseValueKeepsCase", " Image_Path =  /Data/Shots/ ", "/Data/Shots/", std::nullopt},
+        ConfCase{"ScreenshotYesAnyCase", "screenshot=yEs", std::nullopt, true},
+        ConfCase{"ScreenshotOtherHides", "SCREENSHOT=YES PLEASE", std::nullopt, false},
+        ConfCase{"ScreenshotEmptyHides", "SCREENSHOT=", std::nullopt, false},
+        ConfCase{"CommentFirstCharacterOnly", "#IMAGE_PATH=/no/\r\n #IMAGE_PATH=/no/", std::nullopt, std::nullopt},
+        ConfCase{"ValueKeepsFurtherEquals", "IMAGE_PATH = a=b = c ", "a=b = c", std::nullopt},
+        ConfCase{"EmptyValueTaken", "IMAGE_PATH=/a/\nIMAGE_PATH=", "", std::nullopt},
+        ConfCase{"LastLineWins", "SCREENSHOT=NO\nIMAGE_PATH=/1/\nSCREENSHOT=YES\nIMAGE_PATH=/2/", "/2/", true},
+        ConfCase{"NoEqualsSkipped", "IMAGE_PATH /a/\nSCREENSHOT", std::nullopt, std::nullopt},
+        ConfCase{"UnknownKeySkipped", "COLOR=red\nIMAGE_PATH=/a/", "/a/", std::nullopt},
+        ConfCase{"OnlyLineEnds", "\r\n\n\r\r", std::nullopt, std::nullopt},
+        ConfCase{"NulInKeyMatchesNothing", "IMAGE\0_PATH=/a/\nSCREENSHOT=NO"s, std::nullopt, false},
+        ConfCase{"NulInValueKept", "IMAGE_PATH=/a\0b/"s, "/a\0b/"s, std::nullopt},
+        ConfCase{"TabsAreNotTrimmed", "IMAGE_PATH=\t/a/\t", "\t/a/\t", std::nullopt},
+        ConfCase{"Latin1BytesKept", "IMAGE_PATH=/Bilder/\xC4rger/", "/Bilder/\xC4rger/", std::nullopt},
+        ConfCase{"VeryLongLine", "IMAGE_PATH=" + kLongFolder + "\r\nSCREENSHOT=NO", kLongFolder, false}),
+    [](const ::testing::TestParamInfo<ConfCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadConfIni, MissingFileGivesNoSettings) {
+    const ConfSettings settings = ReadConfIni("/nonexistent-zelvora-folder/conf.ini");
+    EXPECT_FALSE(settings.imageFolder);
+    EXPECT_FALSE(settings.screenshotVisible);
+}
+
+TEST(ReadConfIni, DirectoryGivesNoSettings) {
+    const ConfSettings settings = ReadConfIni("/tmp");
+    EXPECT_FALSE(settings.imageFolder);
+    EXPECT_FALSE(settings.screenshotVisible);
+}
+
+TEST(ReadConfIni, ReadsTheFileBytes) {
+    const std::string path = ::testing::TempDir() + "zelvora-conf-ini-test.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "# shots\r\nIMAGE_PATH = /srv/Shots/\r\nScreenshot = no";
+    }
+    const ConfSettings settings = ReadConfIni(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(settings.imageFolder, "/srv/Shots/");
+    EXPECT_EQ(settings.screenshotVisible, false);
+}
+
+} // namespace
+} // namespace zelvora

@@ -1,0 +1,456 @@
+// Loading through the window: the two open commands with the dialog answered
+// by the test, the record view and its scroll bar, the exports' status
+// texts, the Info window, refused and stopped loads, and a picture of the
+// window after loading the samples.
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "chart/field_chart.h"
+#include "core/value_text.h"
+#include "decimal_separator.h"
+#include "export/csv_export.h"
+#include "field_grid.h"
+#include "field_selection.h"
+#include "info_window.h"
+#include "load_commands.h"
+#include "log_tab.h"
+#include "window_colors.h"
+#include "window_test_support.h"
+
+using namespace zelvora;
+using namespace zelvora::testing;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool CopyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+std::string Nul() { return std::string(1, '\0'); }
+
+// The value text the grid shows for value `field` of a record.
+QString Expected(const TelemetryRecord& record, int field) {
+    return QString::fromStdString(
+        ValueText(kFields[static_cast<std::size_t>(field)].format, record.values[static_cast<std::size_t>(field)],
+                  LocaleDecimalSeparator()));
+}
+
+} // namespace
+
+class Form1LoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void kissLoadOfOneFile();
+    void severalFilesLoadInSortedOrder();
+    void satnogsLoadAppendsAvrRecords();
+    void cancelWithEmptyListLoadsNothing();
+    void cancelReloadsThePreviousListWithItsOwnReader();
+    void tooLargeSelectionShowsTheMessage();
+    void scrollingShowsRecordAndCounter();
+    void smallerLoadMovesThePositionDown();
+    void exportsBeforeAnyLoadSayNoInputFile();
+    void exportsWriteBesideTheInput();
+    void failedExportAndUnreadableInputAreNamed();
+    void infoWindowExistsOnceOnly();
+    void secondLoadDuringALoadIsRefused();
+    void exitDuringALoadStopsItAndCloses();
+    void filesFromTheCommandLineLoadKissFirst();
+    void hexDumpOfALargeLogArrivesWhole();
+    void windowPictureAfterLoadingTheSamples();
+
+private:
+    QTemporaryDir dir_;
+    QString kiss_;
+    QString satnogs_;
+};
+
+void Form1LoadTest::init() {
+    QVERIFY(dir_.isValid());
+    kiss_ = dir_.path() + "/pass.kss";
+    satnogs_ = dir_.path() + "/obs.csv";
+    QVERIFY(CopyFile(SampleKiss(), kiss_));
+    QVERIFY(CopyFile(SampleSatnogs(), satnogs_));
+}
+
+void Form1LoadTest::kissLoadOfOneFile() {
+    const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    QVERIFY(alone.stmCount > 1 && alone.avrCount > 0);
+
+    TestWindow window;
+    window.dialog->Select(Bytes(kiss_));
+    window->findChild<QAction*>("MenuFileOpen")->trigger();
+
+    QCOMPARE(window.dialog->kindsAsked, std::vector<OpenKind>{OpenKind::Kiss});
+    QCOMPARE(window->State().stmCount, alone.stmCount);
+    QCOMPARE(window->State().avrCount, alone.avrCount);
+    QCOMPARE(window->Session().CurrentInputPath(), Bytes(kiss_));
+    const Form1Widgets& w = window->Widgets();
+    QCOMPARE(w.List3->count(), 1);
+    QCOMPARE(w.List3->item(0)->text(), kiss_);
+    QCOMPARE(w.Text4->text(), kiss_);
+    QCOMPARE(w.Text2->text(), QString("#1 / %1").arg(alone.stmCount));
+    QCOMPARE(w.HScroll1->maximum(), alone.stmCount);
+
+    // Field 1 is selected and charted, the grid shows record 1.
+    FieldGrid& grid = window->Grid();
+    QVERIFY(grid.Option1[1]->isChecked());
+    QCOMPARE(w.Frame1->title(), QString("Config"));
+    QCOMPARE(grid.Text1[1]->palette().color(QPalette::Base), kSelectedValueColor);
+    QCOMPARE(w.MSChart2->SeriesCount(), 1);
+    QCOMPARE(w.MSChart2->RowCount(), alone.stmCount);
+    for (int field : {0, 6, 7, 12, 30}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.stmRecords[1], field));
+    for (int field : {31, 34, 39, 44}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.avrRecords[1], field));
+    QCOMPARE(w.Label6->text(), QString::fromLatin1(alone.stmRecords[1].rxTime.c_str()));
+    QCOMPARE(w.Label1->text(), QString::fromLatin1(alone.avrRecords[1].beaconText.c_str()));
+
+    // Every 82-byte frame is a line of the hex dump; the busy pointer is gone.
+    const QString dump = window->Log().Text3->toPlainText();
+    QVERIFY(dump.endsWith('\n'));
+    QVERIFY(dump.count('\n') >= alone.stmCount + alone.avrCount);
+    QVERIFY(!dump.contains('\r'));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void Form1LoadTest::severalFilesLoadInSortedOrder() {
+    QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
+    QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/A.kss"));
+    const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
+
+    TestWindow window;
+    window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "A.kss");
+    window->MenuFileOpen_Click();
+
+    const QListWidget* list = window->Widgets().List3;
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), dir_.path() + "/A.kss");
+    QCOMPARE(list->item(1)->text(), dir_.path() + "/b.kss");
+    QCOMPARE(window->State().stmCount, 2 * alone.stmCount);
+    QCOMPARE(window->State().avrCount, 2 * alone.avrCount);
+    QCOMPARE(window->Widgets().Text4->text(), dir_.path() + "/b.kss");
+}
+
+void Form1LoadTest::satnogsLoadAppendsAvrRecords() {
+    const TelemetryState kissAlone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    const TelemetryState both = ReadAlone({{OpenKind::Kiss, kiss_}, {OpenKind::Satnogs, satnogs_}});
+    const TelemetryState satnogsAlone = ReadAlone({{OpenKind::Satnogs, satnogs_}});
+
+    TestWindow window;
+    window.dialog->Select(Bytes(kiss_));
+    window.dialog->Select(Bytes(satnogs_));
+    window->MenuFileOpen_Click();
+    window->MnuOpenServerlog_Click();
+
+    QCOMPARE(window.dialog->kindsAsked.back(), OpenKind::Satnogs);
+    QCOMPARE(window->State().stmCount, satnogsAlone.stmCount);
+    QCOMPARE(window->State().avrCount, kissAlone.avrCount + satnogsAlone.avrCount);
+    QCOMPARE(window->State().avrCount, both.avrCount);
+    QVERIFY(!window->Log().Text5->toPlainText().isEmpty());
+    QCOMPARE(window->Widgets().Text2->text(), QString("#1 / %1").arg(satnogsAlone.stmCount));
+}
+
+void Form1LoadTest::cancelWithEmptyListLoadsNothing() {
+    TestWindow window;
+    window.dialog->Cancel();
+    window->MenuFileOpen_Click();
+    QCOMPARE(window->State().stmCount, 0);
+    QCOMPARE(window->State().avrCount, 0);
+    QCOMPARE(window->Widgets().List3->count(), 0);
+    QVERIFY(window->Session().CurrentInputPath().empty());
+    QVERIFY(window->Log().Text3->toPlainText().isEmpty());
+    QVERIFY(window->Widgets().Text2->text().isEmpty());
+    QVERIFY(!window->Grid().Option1[1]->isChecked());
+}
+
+void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
+    const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    TestWindow window;
+    window.dialog->Select(Bytes(kiss_));
+    window->MenuFileOpen_Click();
+    window->Grid().Text1[0]->setText("stale");
+
+    // "Open SatNOGS CSV" cancelled: the KISS list is read again as KISS logs,
+    // with the counts of a KISS command, so the records are those of the list.
+    window.dialog->Cancel();
+    window->MnuOpenServerlog_Click();
+    QCOMPARE(window->State().stmCount, alone.stmCount);
+    QCOMPARE(window->State().avrCount, alone.avrCount);
+    QCOMPARE(window->State().stmRecords[1].values, alone.stmRecords[1].values);
+    QCOMPARE(window->Widgets().List3->count(), 1);
+    QCOMPARE(window->Grid().Text1[0]->text(), Expected(alone.stmRecords[1], 0));
+    const QString dump = window->Log().Text3->toPlainText();
+    QCOMPARE(dump.count('\n') % 2, 0); // read twice, nothing cleared
+    QCOMPARE(dump.left(dump.size() / 2), dump.mid(dump.size() / 2));
+}
+
+void Form1LoadTest::tooLargeSelectionShowsTheMessage() {
+    const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    TestWindow window;
+    window.dialog->Select(Bytes(kiss_));
+    window->MenuFileOpen_Click();
+    const QString dumpBefore = window->Log().Text3->toPlainText();
+
+    window.dialog->TooLarge();
+    window->MenuFileOpen_Click();
+    QCOMPARE(window.messages->messages, QStringList{QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00E4hlt!")});
+    QCOMPARE(window->State().stmCount, 0); // the reset came before the dialog
+    QCOMPARE(window->State().avrCount, 0);
+    QCOMPARE(window->Widgets().List3->count(), 1);
+    QCOMPARE(window->Log().Text3->toPlainText(), dumpBefore); // nothing loaded
+    for (QLineEdit* box : window->Grid().Text1) QVERIFY(box->text().isEmpty());
+    QVERIFY(alone.stmCount > 0);
+}
+
+void Form1LoadTest::scrollingShowsRecordAndCounter() {
+    const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    QVERIFY(alone.stmCount >= 3);
+    TestWindow window;
+    window.dialog->Select(Bytes(kiss_));
+    window->MenuFileOpen_Click();
+    QScrollBar* bar = window->Widgets().HScroll1;
+
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(bar->value(), 3);
+    QCOMPARE(window->Widgets().Text2->text(), QString("#3 / %1").arg(alone.stmCount));
+    QCOMPARE(window->Grid().Text1[7]->text(), Expected(alone.stmRecords[3], 7));
+    QCOMPARE(window->Grid().Text1[39]->text(), Expected(alone.avrRecords[3], 39));
+    QCOMPARE(window->Widgets().Label6->text(), QString::fromLatin1(alone.stmRecords[3].rxTime.c_str()));
+
+    bar->setValue(alone.stmCount + 5); // clamped by the bar to its maximum
+    QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(alone.stmCount));
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QCOMPARE(window->Widgets().Text2->text(), QString("#1 / %1").arg(alone.stmCount));
+    // The highlight and selection are not touched by scrolling.
+    QVERIFY(window->Grid().Option1[1]->isChecked());
+}
+
+void Form1LoadTest::smallerLoadMovesThePositionDown() {
+    const TelemetryState kissAlone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    const TelemetryState twice = ReadAlone({{OpenKind::Kiss, kiss_}, {OpenKind::Kiss, kiss_}});
+    QVERIFY(twice.stmCount > kissAlone.stmCount);
+    QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/second.kss"));
+    TestWindow window;
+    window.dialog->Select(Bytes(dir_.path()) + Nul() + "pass.kss" + Nul() + "second.kss");
+    window.dialog->Select(Bytes(kiss_));
+    window->MenuFileOpen_Click();
+    window->Widgets().HScroll1->setValue(twice.stmCount);
+    window->MenuFileOpen_Click();
+    QCOMPARE(window->Widgets().HScroll1->value(), kissAlone.stmCount);
+    QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(kissAlone.stmCount));
+
+    // A load without STM32 records keeps the view; the boxes stay empty.
+    QFile empty(dir_.path() + "/empty.kss");
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    window.dialog->Select(Bytes(empty.fileName()));
+    window->MenuFileOpen_Click();
+    QCOMPARE(window->State().stmCount, 0);
+    QCOMPARE(window->Widgets().HScroll1->value(), kissAlone.stmCount);
+    QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(kissAlone.stmCount));
+    QVERIFY(window->Grid().Text1[0]->text().isEmpty());
+}
+
+void Form1LoadTest::exportsBeforeAnyLoadSayNoInputFile() {
+    TestWindow window;
+    window->findChild<QAction*>("WriteCSVFile")->trigger();
+    QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
+    window->Widgets().Text4->clear();
+    window->findChild<QAction*>("WriteTLMFile")->trigger();
+    QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
+}
+
+void Form1LoadTest::exportsWriteBesideTheInput() {
+    TestWindow window;
+    window.dialog->Select(Bytes(kiss_));
+    window->MenuFileOpen_Click();
+    window->Widgets().HScroll1->setValue(2);
+
+    window->WriteCSVFile_Click();
+    const QString csv = dir_.path() + "/pass.csv";
+    QCOMPARE(window->Widgets().Text4->text(), csv + " has been written");
+    const std::string expectedCsv = CsvExportBytes(window->State(), LocaleDecimalSeparator());
+    QCOMPARE(ReadAll(csv).toStdString(), expectedCsv);
+
+    window->WriteTLMFile_Click();
+    const QString tlm = dir_.path() + "/pass.tlm";
+    QCOMPARE(window->Widgets().Text4->text(), tlm + " has been written");
+    const QList<QByteArray> lines = ReadAll(tlm).split('\n');
+    QCOMPARE(lines.size(), 51); // 50 lines, each ending CR LF
+    QCOMPARE(lines[3], window->Widgets().Label1->text().toLatin1() + "\r");
+    // The report carries what the window shows: record 2, and field 34's unit.
+    const QByteArray line8 = QByteArray("3v3 Current         : ") + window->Grid().Text1[6]->text().toLatin1() + " mA\r";
+    QCOMPARE(lines[5 + 6], line8);
+    QVERIFY(lines[5 + 34].endsWith(" \xB5T\r"));
+
+    // A SatNOGS input named .csv is never replaced by its own export.
+    window.dialog->Select(Bytes(satnogs_));
+    window->MnuOpenServerlog_Click();
+    const QByteArray input = ReadAll(satnogs_);
+    window->WriteCSVFile_Click();
+    QCOMPARE(window->Widgets().Text4->text(), dir_.path() + "/obs-decoded.csv has been written");
+    QCOMPARE(ReadAll(satnogs_), input);
+}
+
+void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
+    TestWindow window;
+    const QString missing = dir_.path() + "/no-such-folder/orbit.kss";
+    window.dialog->Select(Bytes(missing));
+    window->MenuFileOpen_Click();
+    QVERIFY(window->Widgets().Text4->text().startsWith("could not read " + missing));
+
+    window->WriteCSVFile_Click();
+    const QString status = window->Widgets().Text4->text();
+    QVERIFY2(status.startsWith(dir_.path() + "/no-such-folder/orbit.csv could not be written"), qPrintable(status));
+    QVERIFY(!status.contains("has been written"));
+}
+
+void Form1LoadTest::infoWindowExistsOnceOnly() {
+    const auto infoWindows = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<InfoWindow*>(widget) && widget->isVisible()) ++count;
+        return count;
+    };
+    TestWindow window;
+    QAction* info = window->findChild<QAction*>("MnuInfo");
+    info->trigger();
+    InfoWindow* first = window->Info();
+    QVERIFY(first);
+    info->trigger();
+    QCOMPARE(window->Info(), first);
+    QCOMPARE(infoWindows(), 1);
+    QCOMPARE(first->windowTitle(), QString("Info"));
+    QCOMPARE(first->size(), QSize(552, 353));
+    QVERIFY(first->parent() == nullptr); // modeless, without an owner
+    QCOMPARE(first->findChild<QLabel*>("Label2")->text(), QString("Version 0.2    (21 Jul 2020)"));
+    QVERIFY(first->findChild<QLabel*>("Label11")->text().contains("WITHOUT WARRANTY"));
+    QCOMPARE(first->findChild<QLabel*>("Image1")->pixmap().size(), QSize(208, 221));
+    QVERIFY(first->findChild<QLabel*>("Label8")->font().bold());
+
+    first->close(); // deleted on close
+    QTRY_VERIFY(window->Info() == nullptr);
+    info->trigger();
+    QVERIFY(window->Info());
+    QCOMPARE(window->Info()->findChild<QLabel*>("Label2")->text(), QString("Version 0.2    (21 Jul 2020)"));
+    QCOMPARE(infoWindows(), 1);
+}
+
+void Form1LoadTest::secondLoadDuringALoadIsRefused() {
+    QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
+    const TelemetryState twice = ReadAlone({{OpenKind::Kiss, kiss_}, {OpenKind::Kiss, kiss_}});
+    TestWindow window;
+    QString statusSeen;
+    bool loadingSeen = false;
+    window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
+    // Runs at the pending-events point before the first file.
+    QMetaObject::invokeMethod(
+        window.form.get(),
+        [&] {
+            loadingSeen = window->IsLoading();
+            window->findChild<QAction*>("MnuOpenServerlog")->trigger();
+            statusSeen = window->Widgets().Text4->text();
+        },
+        Qt::QueuedConnection);
+    window->MenuFileOpen_Click();
+
+    QVERIFY(loadingSeen);
+    QCOMPARE(statusSeen, QString(kLoadRunningRefusal));
+    QCOMPARE(window.dialog->kindsAsked.size(), std::size_t{1});
+    QCOMPARE(window->State().stmCount, twice.stmCount);
+    QCOMPARE(window->State().avrCount, twice.avrCount);
+    QCOMPARE(window->Widgets().List3->count(), 2);
+}
+
+void Form1LoadTest::exitDuringALoadStopsItAndCloses() {
+    QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
+    const TelemetryState once = ReadAlone({{OpenKind::Kiss, kiss_}});
+    TestWindow window;
+    window->show();
+    window->MnuInfo_Click();
+    QPointer<InfoWindow> info = window->Info();
+    window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
+    window.dialog->answers.back().whileShown = [&] {
+        // Exit is chosen while the first file's pending events run, and
+        // after the first file has been read.
+        QMetaObject::invokeMethod(window.form.get(), [&] {
+            QMetaObject::invokeMethod(window.form.get(), [&] { window->MenuFileExit_Click(); }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    };
+    window->MenuFileOpen_Click();
+    QVERIFY(!window->IsLoading());
+    QVERIFY(!window->isVisible());
+    QVERIFY(!info || !info->isVisible());
+    QCOMPARE(window->State().stmCount, once.stmCount); // the second file was not read
+}
+
+void Form1LoadTest::filesFromTheCommandLineLoadKissFirst() {
+    const TelemetryState both = ReadAlone({{OpenKind::Kiss, kiss_}, {OpenKind::Satnogs, satnogs_}});
+    const TelemetryState satnogsAlone = ReadAlone({{OpenKind::Satnogs, satnogs_}});
+    // ".CSV" is a SatNOGS name as well.
+    QVERIFY(CopyFile(satnogs_, dir_.path() + "/OBS.CSV"));
+    TestWindow window;
+    window->OpenFiles({dir_.path() + "/OBS.CSV", kiss_});
+    QCOMPARE(window->Session().FileListKind(), OpenKind::Satnogs);
+    QCOMPARE(window->Session().CurrentInputPath(), Bytes(dir_.path() + "/OBS.CSV"));
+    // The SatNOGS command emptied the STM32 table and appended its AVR records.
+    QCOMPARE(window->State().stmCount, satnogsAlone.stmCount);
+    QCOMPARE(window->State().avrCount, both.avrCount);
+    QVERIFY(window.dialog->kindsAsked.empty());
+}
+
+void Form1LoadTest::hexDumpOfALargeLogArrivesWhole() {
+    // 30,000 telemetry-sized frames without a signature: only the hex dump grows.
+    QByteArray frame(1, char(0xC0));
+    frame += char(0x00);
+    frame += QByteArray(81, char(0x11));
+    frame += char(0xC0);
+    QByteArray log;
+    const int frames = 30000;
+    for (int i = 0; i < frames; ++i) log += frame;
+    const QString path = dir_.path() + "/large.kss";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(log);
+    file.close();
+
+    TestWindow window;
+    window.dialog->Select(Bytes(path));
+    window->MenuFileOpen_Click();
+    QPlainTextEdit* text3 = window->Log().Text3;
+    QCOMPARE(text3->blockCount(), frames + 1); // and the empty line after the last CR LF
+    QCOMPARE(text3->document()->findBlockByNumber(frames - 1).text(),
+             text3->document()->findBlockByNumber(0).text());
+    QVERIFY(!text3->document()->isUndoRedoEnabled());
+}
+
+void Form1LoadTest::windowPictureAfterLoadingTheSamples() {
+    TestWindow window;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window->OpenFiles({SampleKiss(), SampleSatnogs()});
+    QVERIFY(window->State().stmCount > 0);
+    QApplication::processEvents();
+    const QString picture = QStringLiteral(ZELVORA_BUILD_DIR) + "/window.png";
+    QVERIFY(window->grab().save(picture));
+    QVERIFY(QFile::exists(picture));
+}
+
+QTEST_MAIN(Form1LoadTest)
+#include "form1_load_test.moc"

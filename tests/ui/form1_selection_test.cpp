@@ -1,0 +1,193 @@
+// Field clicks: the highlight, the frame caption with the unit, the one
+// exclusive group across both frames, and the pair gesture (Shift or the
+// right button pressed for this click; a key held from an earlier click does
+// not count; the selection after a finished file never draws a pair).
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "chart/field_chart.h"
+#include "field_grid.h"
+#include "log_tab.h"
+#include "field_selection.h"
+#include "window_colors.h"
+#include "window_test_support.h"
+
+using namespace zelvora;
+using namespace zelvora::testing;
+
+class Form1SelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void clickSelectsHighlightsAndCaptions_data();
+    void clickSelectsHighlightsAndCaptions();
+    void oneExclusiveGroupAcrossBothFrames();
+    void shiftPressedForTheClickDrawsThePair();
+    void shiftHeldFromAnEarlierClickDoesNotCount();
+    void rightButtonSelectsAndDrawsThePair();
+    void pairGestureOnAFieldWithoutPairKeepsTheChart();
+    void fileDoneNeverDrawsAPair();
+    void styleSwitchRedrawsTheSelectedField();
+
+private:
+    void Load(TestWindow& window);
+    QStringList Legend(TestWindow& window) { return window->Widgets().MSChart2->LegendTexts(); }
+};
+
+void Form1SelectionTest::initTestCase() { QVERIFY(QFile::exists(SampleKiss())); }
+
+void Form1SelectionTest::Load(TestWindow& window) {
+    window.dialog->Select(Bytes(SampleKiss()));
+    window->MenuFileOpen_Click();
+    QVERIFY(window->State().stmCount > 0);
+}
+
+void Form1SelectionTest::clickSelectsHighlightsAndCaptions_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("no unit") << 0 << "ID";
+    QTest::newRow("current") << 8 << "Battery Curr TX (mA)";
+    QTest::newRow("runtime") << 39 << "Runtime (ms)";
+    QTest::newRow("unit beyond the edge") << 34 << QString::fromUtf8("CTCSS Detection (\u00B5T)");
+    QTest::newRow("AVR frame") << 44 << "Reset Count";
+}
+
+void Form1SelectionTest::clickSelectsHighlightsAndCaptions() {
+    QFETCH(int, field);
+    QFETCH(QString, caption);
+    TestWindow window;
+    Load(window);
+    FieldGrid& grid = window->Grid();
+    QTest::mouseClick(grid.Option1[field], Qt::LeftButton);
+
+    QCOMPARE(window->Selection().SelectedField(), field);
+    QCOMPARE(window->Widgets().Frame1->title(), caption);
+    int yellow = 0;
+    for (int i = 0; i < kFieldCount; ++i) {
+        const QColor color = grid.Text1[i]->palette().color(QPalette::Base);
+        QCOMPARE(color, i == field ? kSelectedValueColor : kOtherValueColor);
+        yellow += color == kSelectedValueColor;
+        QCOMPARE(grid.Option1[i]->isChecked(), i == field);
+    }
+    QCOMPARE(yellow, 1);
+    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QCOMPARE(Legend(window), QStringList{grid.Option1[field]->text()});
+    const int rows = field <= 30 ? window->State().stmCount : window->State().avrCount;
+    QCOMPARE(window->Widgets().MSChart2->RowCount(), rows);
+}
+
+void Form1SelectionTest::oneExclusiveGroupAcrossBothFrames() {
+    TestWindow window;
+    FieldGrid& grid = window->Grid();
+    QTest::mouseClick(grid.Option1[40], Qt::LeftButton); // frame "AVR"
+    QTest::mouseClick(grid.Option1[2], Qt::LeftButton);  // frame "STM32"
+    QVERIFY(grid.Option1[2]->isChecked());
+    QVERIFY(!grid.Option1[40]->isChecked());
+    // A second click on the chosen button keeps it chosen.
+    QTest::mouseClick(grid.Option1[2], Qt::LeftButton);
+    QVERIFY(grid.Option1[2]->isChecked());
+}
+
+void Form1SelectionTest::shiftPressedForTheClickDrawsThePair() {
+    TestWindow window;
+    Load(window);
+    FieldGrid& grid = window->Grid();
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    QTest::mouseClick(grid.Option1[11], Qt::LeftButton, Qt::ShiftModifier);
+    QTest::keyRelease(window.form.get(), Qt::Key_Shift);
+
+    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 2);
+    QCOMPARE(Legend(window), (QStringList{"Battery Volt TX", "Battery Volt RX"}));
+    QCOMPARE(window->Widgets().Frame1->title(), QString("Battery Volt RX (V)"));
+    QCOMPARE(window->Widgets().MSChart2->RowCount(), window->State().stmCount);
+
+    // Pressed again for the next click: again a pair.
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    QTest::mouseClick(grid.Option1[13], Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(Legend(window), (QStringList{"STM32 Temp", "PA Temp"}));
+}
+
+void Form1SelectionTest::shiftHeldFromAnEarlierClickDoesNotCount() {
+    TestWindow window;
+    Load(window);
+    FieldGrid& grid = window->Grid();
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    QTest::mouseClick(grid.Option1[25], Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 2);
+    // Still held, not pressed again.
+    QTest::mouseClick(grid.Option1[26], Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QCOMPARE(Legend(window), QStringList{"RSSI FM HAM"});
+    // A Shift pressed and let go before the click does not count either.
+    QTest::keyRelease(window.form.get(), Qt::Key_Shift);
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    QTest::keyRelease(window.form.get(), Qt::Key_Shift);
+    QTest::mouseClick(grid.Option1[24], Qt::LeftButton);
+    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    // A plain click after all that draws one field.
+    QTest::mouseClick(grid.Option1[23], Qt::LeftButton);
+    QCOMPARE(Legend(window), QStringList{"DC RM TC"});
+}
+
+void Form1SelectionTest::rightButtonSelectsAndDrawsThePair() {
+    TestWindow window;
+    Load(window);
+    FieldGrid& grid = window->Grid();
+    QTest::mouseClick(grid.Option1[12], Qt::RightButton);
+    QVERIFY(grid.Option1[12]->isChecked());
+    QCOMPARE(window->Selection().SelectedField(), 12);
+    QCOMPARE(window->Widgets().Frame1->title(), QString("STM32 Temp (C)"));
+    QCOMPARE(Legend(window), (QStringList{"STM32 Temp", "PA Temp"}));
+    // The next left click is a plain one.
+    QTest::mouseClick(grid.Option1[10], Qt::LeftButton);
+    QCOMPARE(Legend(window), QStringList{"Battery Curr RX"});
+    QTest::mouseClick(grid.Option1[10], Qt::RightButton);
+    QCOMPARE(Legend(window), (QStringList{"Battery Curr TX", "Battery Curr RX"}));
+}
+
+void Form1SelectionTest::pairGestureOnAFieldWithoutPairKeepsTheChart() {
+    TestWindow window;
+    Load(window);
+    FieldGrid& grid = window->Grid();
+    QTest::mouseClick(grid.Option1[6], Qt::LeftButton);
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    QTest::mouseClick(grid.Option1[5], Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(window->Widgets().Frame1->title(), QString("TX Gain"));
+    QCOMPARE(grid.Text1[5]->palette().color(QPalette::Base), kSelectedValueColor);
+    QCOMPARE(Legend(window), QStringList{"3v3 Current"});
+}
+
+void Form1SelectionTest::fileDoneNeverDrawsAPair() {
+    TestWindow window;
+    // Shift pressed and held while the load's files finish.
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    window.dialog->Select(Bytes(SampleKiss()));
+    window->MenuFileOpen_Click();
+    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QCOMPARE(Legend(window), QStringList{"Config"});
+    // The press still counts for the user's own next click.
+    QTest::mouseClick(window->Grid().Option1[9], Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 2);
+}
+
+void Form1SelectionTest::styleSwitchRedrawsTheSelectedField() {
+    TestWindow window;
+    Load(window);
+    FieldChart* chart = window->Widgets().MSChart2;
+    QCheckBox* check = window->Widgets().Check1;
+    QTest::mouseClick(window->Grid().Option1[8], Qt::RightButton);
+    QCOMPARE(chart->SeriesCount(), 2);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(!check->isChecked());
+    QVERIFY(!chart->BarStyle());
+    QCOMPARE(chart->SeriesCount(), 1); // the pair gives way to the field clicked
+    QCOMPARE(Legend(window), QStringList{"Battery Curr TX"});
+    QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(chart->BarStyle());
+}
+
+QTEST_MAIN(Form1SelectionTest)
+#include "form1_selection_test.moc"

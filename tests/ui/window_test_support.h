@@ -1,0 +1,95 @@
+// Helpers of the window tests: a file dialog and message boxes answered by
+// the test, sample paths, and a window built with them.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/kiss_reader.h"
+#include "core/reader_events.h"
+#include "file_dialog.h"
+#include "form1.h"
+#include "intake/satnogs_reader.h"
+#include "user_messages.h"
+
+namespace zelvora::testing {
+
+inline QString SamplesDir() { return QStringLiteral(ZELVORA_SAMPLES_DIR); }
+inline QString SampleKiss() { return SamplesDir() + "/pass-2020-07-21.kss"; }
+inline QString SampleSatnogs() { return SamplesDir() + "/satnogs-2020-07-21.csv"; }
+
+inline std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Answers the dialog with the outcomes queued by the test, in order; a
+// cancel when none is left. Runs an optional action while "shown".
+class ScriptedDialog : public OpenFileDialog {
+public:
+    struct Answer {
+        DialogOutcome outcome;
+        std::function<void()> whileShown;
+    };
+    std::deque<Answer> answers;
+    std::vector<OpenKind> kindsAsked;
+
+    DialogOutcome Show(QWidget*, OpenKind kind) override {
+        kindsAsked.push_back(kind);
+        if (answers.empty()) return {};
+        Answer answer = std::move(answers.front());
+        answers.pop_front();
+        if (answer.whileShown) answer.whileShown();
+        return answer.outcome;
+    }
+    void Select(const std::string& selectionText) {
+        answers.push_back({{DialogOutcome::Kind::Selected, selectionText}, {}});
+    }
+    void Cancel() { answers.push_back({{DialogOutcome::Kind::Cancelled, {}}, {}}); }
+    void TooLarge() { answers.push_back({{DialogOutcome::Kind::TooLarge, {}}, {}}); }
+};
+
+class RecordingMessages : public UserMessages {
+public:
+    QStringList messages;
+    void ShowMessage(QWidget*, const QString& text) override { messages << text; }
+    void ShowError(QWidget*, const QString& text, const QString& title) override { messages << title + ": " + text; }
+};
+
+// A window with the scripted dialog and messages; conf.ini is looked for in
+// programFolder.
+struct TestWindow {
+    ScriptedDialog* dialog = nullptr;
+    RecordingMessages* messages = nullptr;
+    std::unique_ptr<Form1> form;
+
+    explicit TestWindow(const QString& programFolder = QDir::tempPath() + "/zelvora-no-conf") {
+        auto scripted = std::make_unique<ScriptedDialog>();
+        auto recording = std::make_unique<RecordingMessages>();
+        dialog = scripted.get();
+        messages = recording.get();
+        Form1Options options;
+        options.dialog = std::move(scripted);
+        options.messages = std::move(recording);
+        options.programFolder = programFolder;
+        form = std::make_unique<Form1>(std::move(options));
+    }
+    Form1* operator->() const { return form.get(); }
+};
+
+// What the engine alone makes of files, to compare the window with.
+inline TelemetryState ReadAlone(const std::vector<std::pair<OpenKind, QString>>& files) {
+    TelemetryState state;
+    ReaderEvents quiet;
+    for (const auto& [kind, path] : files) {
+        if (kind == OpenKind::Kiss) ReadKissLog(state, Bytes(path), quiet);
+        else ReadSatnogsCsv(state, Bytes(path), quiet);
+    }
+    return state;
+}
+
+} // namespace zelvora::testing
