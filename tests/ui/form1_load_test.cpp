@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -24,6 +25,7 @@
 #include "info_window.h"
 #include "load_commands.h"
 #include "log_tab.h"
+#include "file_dialog.h"
 #include "window_colors.h"
 #include "window_test_support.h"
 
@@ -68,10 +70,14 @@ private slots:
     void exportsBeforeAnyLoadSayNoInputFile();
     void exportsWriteBesideTheInput();
     void failedExportAndUnreadableInputAreNamed();
+    void fullTableIsNamedOnTheStatusLine();
+    void dialogFiltersInQtNotation();
+    void selectionTextOfChosenFiles();
     void infoWindowExistsOnceOnly();
     void secondLoadDuringALoadIsRefused();
     void exitDuringALoadStopsItAndCloses();
     void filesFromTheCommandLineLoadKissFirst();
+    void droppedFilesLoadLikeTheCommandLine();
     void hexDumpOfALargeLogArrivesWhole();
     void windowPictureAfterLoadingTheSamples();
 
@@ -321,6 +327,58 @@ void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
     QVERIFY(!status.contains("has been written"));
 }
 
+void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {
+    // The sample 40 times over holds more than 1000 records of each kind.
+    const QByteArray sample = ReadAll(kiss_);
+    const QString path = dir_.path() + "/long-pass.kss";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 40; ++i) file.write(sample);
+    file.close();
+    struct DropCount : ReaderEvents {
+        std::int64_t stm = 0, avr = 0;
+        void FramesDropped(std::int64_t s, std::int64_t a) override { stm += s; avr += a; }
+    } dropped;
+    TelemetryState alone;
+    ReadKissLog(alone, Bytes(path), dropped);
+    QVERIFY(dropped.stm > 0);
+
+    TestWindow window;
+    window.dialog->Select(Bytes(path));
+    window->MenuFileOpen_Click();
+    QCOMPARE(window->State().stmCount, kTableCapacity);
+    QCOMPARE(window->Widgets().Text4->text(),
+             QString("a table was full (1000 records): %1 STM32 and %2 AVR frames were dropped")
+                 .arg(dropped.stm)
+                 .arg(dropped.avr));
+}
+
+void Form1LoadTest::dialogFiltersInQtNotation() {
+    QCOMPARE(QtNameFilters(kKissDialogFilter),
+             (QStringList{"Log Files (*.kss)", "Text Files (*.txt)", "All Files (*)"}));
+    QCOMPARE(QtNameFilters(kSatnogsDialogFilter), (QStringList{"CSV Files (*.csv)", "All Files (*)"}));
+    QCOMPARE(QtNameFilters("Logs|*.kss;*.*"), QStringList{"Logs (*.kss *)"});
+}
+
+void Form1LoadTest::selectionTextOfChosenFiles() {
+    const DialogOutcome one = SelectionOutcome({"/data/pass 1/orbit.kss"});
+    QCOMPARE(one.kind, DialogOutcome::Kind::Selected);
+    QCOMPARE(one.selectionText, std::string("/data/pass 1/orbit.kss"));
+
+    const DialogOutcome several = SelectionOutcome({"/data/b.kss", "/data/A.kss"});
+    QCOMPARE(several.selectionText, "/data" + Nul() + "b.kss" + Nul() + "A.kss");
+    QCOMPARE(SplitSelectionText(several.selectionText), (std::vector<std::string>{"/data/b.kss", "/data/A.kss"}));
+
+    QCOMPARE(SelectionOutcome({}).kind, DialogOutcome::Kind::Cancelled);
+
+    // 2048 characters fit; one more does not.
+    const QString folder = "/" + QString(2048 - 1 - 2 * 6, 'f');
+    QCOMPARE(SelectionOutcome({folder + "/a.kss", folder + "/b.kss"}).kind, DialogOutcome::Kind::Selected);
+    QCOMPARE(SelectionOutcome({folder + "/a.kss", folder + "/bb.kss"}).kind, DialogOutcome::Kind::TooLarge);
+    QCOMPARE(SelectionOutcome({"/" + QString(2047, 'x')}).kind, DialogOutcome::Kind::Selected);
+    QCOMPARE(SelectionOutcome({"/" + QString(2048, 'x')}).kind, DialogOutcome::Kind::TooLarge);
+}
+
 void Form1LoadTest::infoWindowExistsOnceOnly() {
     const auto infoWindows = [] {
         int count = 0;
@@ -413,6 +471,38 @@ void Form1LoadTest::filesFromTheCommandLineLoadKissFirst() {
     QCOMPARE(window->State().stmCount, satnogsAlone.stmCount);
     QCOMPARE(window->State().avrCount, both.avrCount);
     QVERIFY(window.dialog->kindsAsked.empty());
+}
+
+void Form1LoadTest::droppedFilesLoadLikeTheCommandLine() {
+    const TelemetryState kissAlone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    TestWindow window;
+    const auto drop = [&window](const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        // A drop reaches the widget that accepted the drag's entry.
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.form.get(), &enter);
+        QDropEvent event(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.form.get(), &event);
+    };
+    drop({kiss_});
+    QTRY_COMPARE(window->State().stmCount, kissAlone.stmCount);
+    QCOMPARE(window->Session().CurrentInputPath(), Bytes(kiss_));
+
+    // A drop while a load runs is refused; the running load goes on.
+    QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
+    QString statusSeen;
+    window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
+    QMetaObject::invokeMethod(
+        window.form.get(), [&] { drop({satnogs_}); statusSeen = window->Widgets().Text4->text(); },
+        Qt::QueuedConnection);
+    window->MenuFileOpen_Click();
+    QCOMPARE(statusSeen, QString(kDropRefusal));
+    QCoreApplication::processEvents();
+    QCOMPARE(window->Session().FileListKind(), OpenKind::Kiss);
+    QCOMPARE(window->State().stmCount, 2 * kissAlone.stmCount);
 }
 
 void Form1LoadTest::hexDumpOfALargeLogArrivesWhole() {
