@@ -15,7 +15,7 @@
 #include "intake/open_command.h"
 #include "options.h"
 #include "output_files.h"
-#include "version.h"
+#include "core/version.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         std::fputs(cli::UsageText().c_str(), stdout);
         return 0;
     case cli::ParseOutcome::Version:
-        std::printf("zelvora-decode %s\n", cli::kVersionLine);
+        std::printf("zelvora-decode %s\n", kVersionLine);
         return 0;
     case cli::ParseOutcome::UsageError:
         std::fprintf(stderr, "zelvora-decode: %s\n%s", parsed.error.c_str(), cli::UsageText().c_str());

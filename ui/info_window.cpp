@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "cli/version.h"
+#include "core/version.h"
 #include "drawn_pictures.h"
 #include "twips.h"
 #include "window_fonts.h"
@@ -58,7 +58,7 @@ InfoWindow::InfoWindow()
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Sunken);
     frame->setGeometry(TwipsRect(120, 1440, 3375, 615));
-    QLabel* version = AddLabel(frame, "Label2", cli::kVersionLine, TwipsRect(120, 240, 3135, 255));
+    QLabel* version = AddLabel(frame, "Label2", kVersionLine, TwipsRect(120, 240, 3135, 255));
     version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     AddLabel(this, "Label5", "E-Mail:", TwipsRect(120, 2280, 855, 255));
