@@ -1,5 +1,6 @@
 #include "log_tab.h"
 
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -14,8 +15,20 @@ namespace {
 // small enough that a pending-events point shows recent lines.
 constexpr std::size_t kFlushBytes = 4u << 20;
 
+// An editable log box. Files dropped on it are passed on to the window, which
+// loads them, instead of being typed into the log as their names.
+class LogBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return !source->hasUrls() && QPlainTextEdit::canInsertFromMimeData(source);
+    }
+};
+
 QPlainTextEdit* MakeLogBox(QWidget* parent, const char* name, QRect geometry) {
-    auto* box = new QPlainTextEdit(parent);
+    auto* box = new LogBox(parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
     box->setFont(MonoFont());

@@ -25,6 +25,7 @@
 #include "info_window.h"
 #include "load_commands.h"
 #include "log_tab.h"
+#include "tab_control.h"
 #include "file_dialog.h"
 #include "window_colors.h"
 #include "window_test_support.h"
@@ -78,6 +79,7 @@ private slots:
     void exitDuringALoadStopsItAndCloses();
     void filesFromTheCommandLineLoadKissFirst();
     void droppedFilesLoadLikeTheCommandLine();
+    void filesDroppedOnTheLogBoxesLoadToo();
     void hexDumpOfALargeLogArrivesWhole();
     void windowPictureAfterLoadingTheSamples();
 
@@ -503,6 +505,32 @@ void Form1LoadTest::droppedFilesLoadLikeTheCommandLine() {
     QCoreApplication::processEvents();
     QCOMPARE(window->Session().FileListKind(), OpenKind::Kiss);
     QCOMPARE(window->State().stmCount, 2 * kissAlone.stmCount);
+}
+
+void Form1LoadTest::filesDroppedOnTheLogBoxesLoadToo() {
+    // The log boxes are editable and would take a dropped file's name as
+    // text; files dropped on them load like a drop anywhere else.
+    const TelemetryState kissAlone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
+    TestWindow window;
+    window->Widgets().SSTab1->setCurrentIndex(2);
+    const std::pair<QPlainTextEdit*, QString> drops[] = {{window->Log().Text3, kiss_},
+                                                         {window->Log().Text5, dir_.path() + "/b.kss"}};
+    for (const auto& [box, path] : drops) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        // Sent to the widget under the pointer: Qt hands a drag that widget
+        // ignores on to its parents, and the drop to the one that took the drag.
+        QWidget* target = box->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+        QTRY_COMPARE(window->Session().CurrentInputPath(), Bytes(path));
+        QCOMPARE(window->State().stmCount, kissAlone.stmCount);
+        QVERIFY(!box->toPlainText().contains("file:"));
+    }
+    QVERIFY(window->Log().Text5->toPlainText().isEmpty());
 }
 
 void Form1LoadTest::hexDumpOfALargeLogArrivesWhole() {
