@@ -31,24 +31,29 @@ bool PairGesture::TakePairRequest() {
 }
 
 bool PairGesture::eventFilter(QObject* watched, QEvent* event) {
+    const auto found = buttons_.constFind(watched);
+    const bool onOptionButton = found != buttons_.constEnd();
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Shift && !key->isAutoRepeat()) shiftPressSeen_ = true;
-        break;
-    }
+    case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Shift && !key->isAutoRepeat()) shiftHeldSinceQuery_ = false;
+        if (key->key() == Qt::Key_Shift && !key->isAutoRepeat()) {
+            if (event->type() == QEvent::KeyPress) shiftPressSeen_ = true;
+            else shiftHeldSinceQuery_ = false;
+        }
+        // A button clicked with the keyboard is clicked on this event.
+        if (onOptionButton) clickModifiers_ = key->modifiers();
         break;
     }
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const auto found = buttons_.constFind(watched);
-        if (found == buttons_.constEnd()) break;
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        if (!onOptionButton) break;
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        // A left click happens when the button is let go, so the keys of
+        // the release are the ones of the click.
         clickModifiers_ = mouse->modifiers();
-        if (mouse->button() == Qt::RightButton) {
+        if (mouse->button() == Qt::RightButton && event->type() != QEvent::MouseButtonRelease) {
             rightPressSeen_ = true;
             emit rightPressed(found.value());
             return true;

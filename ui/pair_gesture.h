@@ -17,7 +17,7 @@ class PairGesture : public QObject {
 public:
     explicit PairGesture(QObject* parent = nullptr);
 
-    // Watches an option button: remembers the modifiers of its presses, and a
+    // Watches an option button: remembers the keys held for its clicks, and a
     // right-button press selects it (rightPressed).
     void WatchOptionButton(QAbstractButton* button, int index);
 

@@ -27,6 +27,7 @@ private slots:
     void oneExclusiveGroupAcrossBothFrames();
     void shiftPressedForTheClickDrawsThePair();
     void shiftHeldFromAnEarlierClickDoesNotCount();
+    void shiftPressedBeforeTheButtonIsReleasedCounts();
     void rightButtonSelectsAndDrawsThePair();
     void pairGestureOnAFieldWithoutPairKeepsTheChart();
     void fileDoneNeverDrawsAPair();
@@ -130,6 +131,36 @@ void Form1SelectionTest::shiftHeldFromAnEarlierClickDoesNotCount() {
     // A plain click after all that draws one field.
     QTest::mouseClick(grid.Option1[23], Qt::LeftButton);
     QCOMPARE(Legend(window), QStringList{"DC RM TC"});
+}
+
+void Form1SelectionTest::shiftPressedBeforeTheButtonIsReleasedCounts() {
+    // A click happens when the button is let go; the keys are asked then.
+    TestWindow window;
+    Load(window);
+    FieldGrid& grid = window->Grid();
+    QTest::mousePress(grid.Option1[9], Qt::LeftButton);
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    QTest::mouseRelease(grid.Option1[9], Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(Legend(window), (QStringList{"Battery Volt TX", "Battery Volt RX"}));
+    QTest::keyRelease(window.form.get(), Qt::Key_Shift);
+
+    // Shift let go before the release: a plain click.
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    QTest::mousePress(grid.Option1[8], Qt::LeftButton, Qt::ShiftModifier);
+    QTest::keyRelease(window.form.get(), Qt::Key_Shift);
+    QTest::mouseRelease(grid.Option1[8], Qt::LeftButton);
+    QCOMPARE(Legend(window), QStringList{"Battery Curr TX"});
+
+    // A press that ended off the button leaves nothing behind for a click
+    // made with the keyboard.
+    QTest::keyPress(window.form.get(), Qt::Key_Shift);
+    QTest::mousePress(grid.Option1[10], Qt::LeftButton, Qt::ShiftModifier);
+    QTest::keyRelease(window.form.get(), Qt::Key_Shift);
+    QTest::mouseRelease(grid.Option1[10], Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
+    grid.Option1[13]->setFocus();
+    QTest::keyClick(grid.Option1[13], Qt::Key_Space);
+    QCOMPARE(window->Selection().SelectedField(), 13);
+    QCOMPARE(Legend(window), QStringList{"PA Temp"});
 }
 
 void Form1SelectionTest::rightButtonSelectsAndDrawsThePair() {
