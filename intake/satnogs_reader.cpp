@@ -1,7 +1,12 @@
 #include "intake/satnogs_reader.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/decoders.h"
 #include "core/file_bytes.h"
@@ -15,52 +20,112 @@ constexpr std::size_t kTimeLength = 19;
 constexpr std::size_t kPayloadStart = 20;
 constexpr std::size_t kProgressStep = 100;
 
-// Value of a hex digit, -1 for any other byte; a negative OR of two look-ups
-// tells that one of them was not a digit.
-constexpr std::array<std::int8_t, 256> MakeHexTable() {
-    std::array<std::int8_t, 256> table{};
-    for (auto& entry : table) entry = -1;
-    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+// Value of a pair of hex digits, indexed by the two characters as one 16-bit
+// load reads them; -1 when either is not a hex digit. One look-up per byte,
+// and the entries that hex text touches fit in a few cache lines.
+std::array<std::int16_t, 65536> MakeHexPairTable() {
+    std::array<std::int8_t, 256> digit{};
+    for (auto& entry : digit) entry = -1;
+    for (int c = '0'; c <= '9'; ++c) digit[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) digit[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) digit[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    std::array<std::int16_t, 65536> table{};
+    for (std::size_t first = 0; first < 256; ++first) {
+        for (std::size_t second = 0; second < 256; ++second) {
+            const std::size_t index =
+                std::endian::native == std::endian::little ? (second << 8 | first) : (first << 8 | second);
+            const bool valid = digit[first] >= 0 && digit[second] >= 0;
+            table[index] = static_cast<std::int16_t>(valid ? digit[first] * 16 + digit[second] : -1);
+        }
+    }
     return table;
 }
-constexpr std::array<std::int8_t, 256> kHexValue = MakeHexTable();
+const std::array<std::int16_t, 65536> kHexPairValue = MakeHexPairTable();
 
-inline int HexValue(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
-
-// A signature with its Horspool skip table: the payload is searched as text
-// (hex digits without separators may match at an odd digit, and the text may
-// hold other bytes), skipping ahead by the table on every mismatch.
-struct Signature {
-    std::string_view text;
-    std::array<std::uint8_t, 256> skip;
-};
-
-constexpr Signature MakeSignature(std::string_view text) {
-    Signature signature{text, {}};
-    for (auto& entry : signature.skip) entry = static_cast<std::uint8_t>(text.size());
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        signature.skip[static_cast<unsigned char>(text[i])] = static_cast<std::uint8_t>(text.size() - 1 - i);
-    }
-    return signature;
+// Value of a hex pair at text, -1 unless both characters are hex digits.
+inline int HexPairValue(const char* text) {
+    std::uint16_t index;
+    std::memcpy(&index, text, sizeof index);
+    return kHexPairValue[index];
 }
 
-constexpr Signature kStmSignature = MakeSignature("5555555555550000087780000063");
-constexpr Signature kAvrSignature = MakeSignature("5555555555550026");
+// Value of a lone hex digit, -1 for any other character.
+inline int HexDigitValue(char c) {
+    const char pair[2] = {'0', c};
+    return HexPairValue(pair);
+}
 
-bool Contains(std::string_view text, const Signature& signature) {
-    const std::size_t length = signature.text.size();
-    if (text.size() < length) return false;
-    const char* at = text.data();
-    const char* const lastStart = at + (text.size() - length);
-    const char lastChar = signature.text[length - 1];
-    while (at <= lastStart) {
-        const char c = at[length - 1];
-        if (c == lastChar && std::memcmp(at, signature.text.data(), length - 1) == 0) return true;
-        at += signature.skip[static_cast<unsigned char>(c)];
+constexpr std::size_t kNotHex = ~std::size_t{0};
+
+#if defined(__SSE2__)
+// Sixteen characters, eight bytes per step: a frame line is mostly hex, and
+// this is the reader's hottest loop. Returns how many bytes were written (the
+// rest is left to the table), or kNotHex when a block holds any other character.
+std::size_t DecodeHexBlocks(const char* text, std::size_t pairs, std::uint8_t* out) {
+    const __m128i beforeZero = _mm_set1_epi8('0' - 1), afterNine = _mm_set1_epi8('9' + 1);
+    const __m128i beforeA = _mm_set1_epi8('a' - 1), afterF = _mm_set1_epi8('f' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20), zero = _mm_set1_epi8('0');
+    const __m128i letterOffset = _mm_set1_epi8('a' - '0' - 10), lowByte = _mm_set1_epi16(0x00FF);
+    std::size_t done = 0;
+    for (; done + 8 <= pairs; done += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2 * done));
+        // Signed compares: bytes from 0x80 up are negative and fail both tests.
+        // Setting the case bit leaves the digits as they are.
+        const __m128i lower = _mm_or_si128(c, caseBit);
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, beforeZero), _mm_cmplt_epi8(c, afterNine));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmplt_epi8(lower, afterF));
+        if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return kNotHex;
+        const __m128i value = _mm_sub_epi8(_mm_sub_epi8(lower, zero), _mm_and_si128(letter, letterOffset));
+        // Each 16-bit lane holds the high digit's value in its low byte and the low digit's above it.
+        const __m128i high = _mm_and_si128(_mm_slli_epi16(value, 4), lowByte);
+        const __m128i bytes = _mm_or_si128(high, _mm_srli_epi16(value, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(bytes, bytes));
     }
-    return false;
+    return done;
+}
+#else
+std::size_t DecodeHexBlocks(const char*, std::size_t, std::uint8_t*) { return 0; }
+#endif
+
+// The payload is searched as text: hex digits without separators may match
+// at an odd digit, and the text may hold other characters. Both signatures
+// are twelve '5' followed by a '0', so a match ends a run of at least twelve
+// '5'; one scan finds such runs and checks each signature's tail after it.
+constexpr std::size_t kFivesRun = 12;
+constexpr std::string_view kStmTail = "0000087780000063";
+constexpr std::string_view kAvrTail = "0026";
+
+struct SignatureHits {
+    bool stm = false;
+    bool avr = false;
+};
+
+SignatureHits FindSignatures(std::string_view text) {
+    SignatureHits hits;
+    const char* const chars = text.data();
+    const std::size_t size = text.size();
+    // Every twelfth character is probed: a run of twelve '5' covers one of them.
+    // A run holding the probe starts after the previous probe and after the
+    // previous run, so it starts at most eleven characters back.
+    std::size_t probe = kFivesRun - 1;
+    while (probe < size) {
+        if (chars[probe] != '5') {
+            probe += kFivesRun;
+            continue;
+        }
+        std::size_t runStart = probe;
+        while (runStart > probe - (kFivesRun - 1) && chars[runStart - 1] == '5') --runStart;
+        std::size_t runEnd = probe + 1;
+        while (runEnd < size && chars[runEnd] == '5') ++runEnd;
+        if (runEnd - runStart >= kFivesRun) {
+            const std::string_view after = text.substr(runEnd);
+            if (after.starts_with(kStmTail)) hits.stm = true;
+            if (after.starts_with(kAvrTail)) hits.avr = true;
+        }
+        // The next run starts after runEnd; probing from runEnd + 12 on covers it.
+        probe = runEnd + kFivesRun;
+    }
+    return hits;
 }
 
 struct DropCounts {
@@ -77,13 +142,29 @@ void PlacePayload(FrameBuffer& buffer, std::string_view payload) {
     if (positions > static_cast<std::size_t>(kFrameSlots)) positions = kFrameSlots;
     const char* text = payload.data();
     const std::size_t wholePairs = digits / 2 < positions ? digits / 2 : positions;
-    for (std::size_t i = 0; i < wholePairs; ++i) {
-        const int high = HexValue(text[2 * i]);
-        const int low = HexValue(text[2 * i + 1]);
-        if ((high | low) >= 0) buffer.Place(static_cast<int>(i) + 1, static_cast<std::uint8_t>(high * 16 + low));
+    // Hex text throughout (the usual case) goes into the slots in one run.
+    std::array<std::uint8_t, kFrameSlots> bytes;
+    int invalid = 0;
+    std::size_t decoded = DecodeHexBlocks(text, wholePairs, bytes.data());
+    if (decoded == kNotHex) {
+        invalid = -1;
+        decoded = wholePairs;
+    }
+    for (; decoded < wholePairs; ++decoded) {
+        const int value = HexPairValue(text + 2 * decoded);
+        invalid |= value;
+        bytes[decoded] = static_cast<std::uint8_t>(value);
+    }
+    if (invalid >= 0) {
+        buffer.PlaceRun(bytes.data(), wholePairs);
+    } else {
+        for (std::size_t i = 0; i < wholePairs; ++i) {
+            const int value = HexPairValue(text + 2 * i);
+            if (value >= 0) buffer.Place(static_cast<int>(i) + 1, static_cast<std::uint8_t>(value));
+        }
     }
     if (wholePairs < positions) { // odd number of digits: the last one stands alone
-        const int single = HexValue(text[2 * wholePairs]);
+        const int single = HexDigitValue(text[2 * wholePairs]);
         if (single >= 0) buffer.Place(static_cast<int>(wholePairs) + 1, static_cast<std::uint8_t>(single));
     }
 }
@@ -94,8 +175,9 @@ void DecodeLine(TelemetryState& state, std::string_view line, DropCounts& droppe
     if (line.size() <= kPayloadStart) return;
     const std::string_view payload = line.substr(kPayloadStart);
     PlacePayload(state.frameBuffer, payload);
-    if (Contains(payload, kStmSignature) && !DecodeStmFrame(state)) ++dropped.stm;
-    if (Contains(payload, kAvrSignature) && !DecodeAvrFrame(state)) ++dropped.avr;
+    const SignatureHits hits = FindSignatures(payload);
+    if (hits.stm && !DecodeStmFrame(state)) ++dropped.stm;
+    if (hits.avr && !DecodeAvrFrame(state)) ++dropped.avr;
 }
 
 std::string SummaryText(std::string_view label, std::int64_t number) {
@@ -107,59 +189,80 @@ std::string SummaryText(std::string_view label, std::int64_t number) {
 
 // Pieces: the text cut at every LF; the LFs belong to no piece. An empty text
 // has no pieces; a text ending with LF has an empty last piece.
-std::vector<std::string_view> CutAtLineFeeds(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    if (text.empty()) return pieces;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    // Counting first sizes the vector once: a scan of the text costs less
-    // than regrowing and copying the pieces of a large file.
+std::size_t CountPieces(std::string_view text) {
+    if (text.empty()) return 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
     std::size_t lineFeeds = 0;
-    for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+    while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr) {
         ++lineFeeds;
+        ++at;
     }
-    pieces.reserve(lineFeeds + 1);
-    const char* start = begin;
-    while (true) {
-        const void* found = std::memchr(start, '\n', static_cast<std::size_t>(end - start));
-        if (found == nullptr) {
-            pieces.emplace_back(start, static_cast<std::size_t>(end - start));
-            break;
-        }
-        const char* lineFeed = static_cast<const char*>(found);
-        pieces.emplace_back(start, static_cast<std::size_t>(lineFeed - start));
-        start = lineFeed + 1;
-    }
-    return pieces;
+    return lineFeeds + 1;
 }
 
-// Everything between busy begins and busy ends, on the file's text.
-void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events) {
-    const std::vector<std::string_view> pieces = CutAtLineFeeds(text);
-    const std::int64_t pieceCount = static_cast<std::int64_t>(pieces.size());
-    events.SummaryLine(SummaryText("records from SatNOGS: ", pieceCount - 1));
+// Hands out the pieces in order; only as many as CountPieces counted.
+class PieceCutter {
+public:
+    explicit PieceCutter(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+    std::string_view Next() {
+        const void* found = std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_));
+        const char* const pieceEnd = found != nullptr ? static_cast<const char*>(found) : end_;
+        const std::string_view piece(at_, static_cast<std::size_t>(pieceEnd - at_));
+        at_ = found != nullptr ? pieceEnd + 1 : end_;
+        return piece;
+    }
 
-    const auto kept = RemoveAdjacentDuplicates(pieces, [&events](std::int64_t i) { events.Progress(i); });
-    const std::int64_t keptCount = kept ? static_cast<std::int64_t>(kept->size()) : pieceCount - 1;
+private:
+    const char* at_;
+    const char* end_;
+};
+
+bool SameText(std::string_view a, std::string_view b) {
+    // Lengths first: lines of other lengths differ without a byte compare.
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Everything between busy begins and busy ends, on the file's text. The
+// duplicate rule is RemoveAdjacentDuplicates's, run while the text is cut so
+// that the pieces are looked at once, while they are still in the cache.
+void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events) {
+    const std::size_t pieceCount = CountPieces(text);
+    events.SummaryLine(SummaryText("records from SatNOGS: ", static_cast<std::int64_t>(pieceCount) - 1));
+
+    PieceCutter cutter(text);
+    const std::string_view piece0 = pieceCount >= 1 ? cutter.Next() : std::string_view();
+    std::vector<std::string_view> kept;
+    if (pieceCount >= 2) {
+        kept.reserve(pieceCount - 1);
+        kept.push_back(cutter.Next());
+        for (std::size_t i = 2; i < pieceCount; ++i) {
+            const std::string_view piece = cutter.Next();
+            if (!SameText(piece, kept.back())) kept.push_back(piece);
+            events.Progress(static_cast<std::int64_t>(i));
+        }
+    }
+    const std::int64_t keptCount =
+        pieceCount >= 2 ? static_cast<std::int64_t>(kept.size()) : static_cast<std::int64_t>(pieceCount) - 1;
     events.SummaryLine(SummaryText("after removing duplicates: ", keptCount));
 
     DropCounts dropped;
-    if (kept) {
+    if (pieceCount >= 2) {
         // Newest frame first in the file: the pass runs from the end of the
         // file to its start, kept line M (the last, unterminated one
         // included) down to kept line 1.
-        for (std::size_t k = kept->size(); k >= 1; --k) {
+        for (std::size_t k = kept.size(); k >= 1; --k) {
             if (k % kProgressStep == 0) {
                 events.Progress(static_cast<std::int64_t>(k));
                 events.RunPendingEvents();
             }
-            DecodeLine(state, (*kept)[k - 1], dropped);
+            DecodeLine(state, kept[k - 1], dropped);
         }
         // The first line is a frame too (exports carry no header), unless it
         // only repeats kept line 1.
-        if (pieces[0] != (*kept)[0]) DecodeLine(state, pieces[0], dropped);
-    } else if (pieces.size() == 1) {
-        DecodeLine(state, pieces[0], dropped);
+        if (!SameText(piece0, kept[0])) DecodeLine(state, piece0, dropped);
+    } else if (pieceCount == 1) {
+        DecodeLine(state, piece0, dropped);
     }
 
     if (dropped.stm != 0 || dropped.avr != 0) events.FramesDropped(dropped.stm, dropped.avr);
@@ -174,7 +277,7 @@ std::optional<std::vector<std::string_view>> RemoveAdjacentDuplicates(
     kept.reserve(pieces.size() - 1);
     kept.push_back(pieces[1]);
     for (std::size_t i = 2; i < pieces.size(); ++i) {
-        if (pieces[i] != kept.back()) kept.push_back(pieces[i]);
+        if (!SameText(pieces[i], kept.back())) kept.push_back(pieces[i]);
         if (progress) progress(static_cast<std::int64_t>(i));
     }
     return kept;
