@@ -34,8 +34,9 @@ public:
     virtual DialogOutcome Show(QWidget* parent, OpenKind kind) = 0;
 };
 
-// Qt's file dialog: multiple selection, files need not exist, the filters
-// translated to Qt's notation.
+// Qt's file dialog: multiple selection, the filters translated to Qt's
+// notation. Qt offers multiple selection only for existing files, so a name
+// typed for a file that does not exist is refused by the dialog itself.
 class QtOpenFileDialog : public OpenFileDialog {
 public:
     DialogOutcome Show(QWidget* parent, OpenKind kind) override;

@@ -66,6 +66,7 @@ private slots:
     void cancelWithEmptyListLoadsNothing();
     void cancelReloadsThePreviousListWithItsOwnReader();
     void tooLargeSelectionShowsTheMessage();
+    void valueTextsUseTheLocaleSeparator();
     void scrollingShowsRecordAndCounter();
     void smallerLoadMovesThePositionDown();
     void exportsBeforeAnyLoadSayNoInputFile();
@@ -77,6 +78,7 @@ private slots:
     void infoWindowExistsOnceOnly();
     void secondLoadDuringALoadIsRefused();
     void exitDuringALoadStopsItAndCloses();
+    void closingTheWindowDuringALoadStopsItThenCloses();
     void filesFromTheCommandLineLoadKissFirst();
     void droppedFilesLoadLikeTheCommandLine();
     void filesDroppedOnTheLogBoxesLoadToo();
@@ -223,6 +225,32 @@ void Form1LoadTest::tooLargeSelectionShowsTheMessage() {
     QCOMPARE(window->Log().Text3->toPlainText(), dumpBefore); // nothing loaded
     for (QLineEdit* box : window->Grid().Text1) QVERIFY(box->text().isEmpty());
     QVERIFY(alone.stmCount > 0);
+}
+
+void Form1LoadTest::valueTextsUseTheLocaleSeparator() {
+    const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TestWindow window;
+    window.dialog->Select(Bytes(kiss_));
+    window->MenuFileOpen_Click();
+    window->WriteTLMFile_Click();
+    QLocale::setDefault(before);
+
+    // Two decimals with a comma, no grouping; whole numbers stay plain.
+    for (int field : {6, 7, 12, 13, 34}) {
+        const TelemetryRecord& record = field == 34 ? alone.avrRecords[1] : alone.stmRecords[1];
+        const std::string point =
+            ValueText(DisplayFormat::TwoDecimals, record.values[static_cast<std::size_t>(field)], '.');
+        QString comma = QString::fromStdString(point);
+        comma.replace('.', ',');
+        QCOMPARE(window->Grid().Text1[field]->text(), comma);
+        QVERIFY(comma.contains(','));
+    }
+    QVERIFY(!window->Grid().Text1[0]->text().contains(','));
+    const QList<QByteArray> report = ReadAll(dir_.path() + "/pass.tlm").split('\n');
+    QVERIFY(report.size() > 5 + 6);
+    QVERIFY(report[5 + 6].startsWith("3v3 Current         : " + window->Grid().Text1[6]->text().toLatin1() + " mA"));
 }
 
 void Form1LoadTest::scrollingShowsRecordAndCounter() {
@@ -458,6 +486,26 @@ void Form1LoadTest::exitDuringALoadStopsItAndCloses() {
     QVERIFY(!window->isVisible());
     QVERIFY(!info || !info->isVisible());
     QCOMPARE(window->State().stmCount, once.stmCount); // the second file was not read
+}
+
+void Form1LoadTest::closingTheWindowDuringALoadStopsItThenCloses() {
+    QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
+    TestWindow window;
+    window->show();
+    bool stillOpenDuringLoad = false;
+    window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
+    window.dialog->answers.back().whileShown = [&] {
+        // The close button is used before the first file is read.
+        QMetaObject::invokeMethod(window.form.get(), [&] {
+            window->close();
+            stillOpenDuringLoad = window->isVisible() && window->IsLoading();
+        }, Qt::QueuedConnection);
+    };
+    window->MenuFileOpen_Click();
+    QVERIFY(stillOpenDuringLoad); // the load is not cut off in the middle
+    QVERIFY(!window->IsLoading());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->State().stmCount, 0); // stopped before the first file
 }
 
 void Form1LoadTest::filesFromTheCommandLineLoadKissFirst() {
