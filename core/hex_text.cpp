@@ -1,7 +1,6 @@
 #include "hex_text.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace zelvora {
@@ -32,25 +31,16 @@ void AppendHexDump(std::string& out, const std::uint8_t* bytes, std::size_t coun
 }
 
 char* WriteHexDump(char* out, const std::uint8_t* bytes, std::size_t count) {
-    // Two groups per 8-byte store ("HH HH " and two scratch characters that
-    // the next store overwrites), one 4-byte store for an odd last group.
+    // One 4-byte store per byte ("HH " and a scratch character that the next
+    // store overwrites); four per turn so the loads and stores overlap.
     std::size_t i = 0;
-    for (; i + 2 <= count; i += 2, out += 6) {
-        std::uint32_t first, second;
-        std::memcpy(&first, kHexTable[bytes[i]].data(), 4);
-        std::memcpy(&second, kHexTable[bytes[i + 1]].data(), 4);
-        std::uint64_t pair;
-        if constexpr (std::endian::native == std::endian::little) {
-            pair = (first & 0xFFFFFFu) | static_cast<std::uint64_t>(second) << 24;
-        } else {
-            pair = static_cast<std::uint64_t>(first & 0xFFFFFF00u) << 32 | static_cast<std::uint64_t>(second) << 8;
-        }
-        std::memcpy(out, &pair, 8);
-    }
-    if (i < count) {
+    for (; i + 4 <= count; i += 4, out += 12) {
         std::memcpy(out, kHexTable[bytes[i]].data(), 4);
-        out += 3;
+        std::memcpy(out + 3, kHexTable[bytes[i + 1]].data(), 4);
+        std::memcpy(out + 6, kHexTable[bytes[i + 2]].data(), 4);
+        std::memcpy(out + 9, kHexTable[bytes[i + 3]].data(), 4);
     }
+    for (; i < count; ++i, out += 3) std::memcpy(out, kHexTable[bytes[i]].data(), 4);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "time_text.h"
 
+#include <bit>
 #include <cstring>
 
 namespace zelvora {
@@ -56,6 +57,12 @@ void WriteTimePart(std::uint64_t millisOfDay, char* out) {
     TwoDigits(out + 10, ms % 100);
 }
 
+std::uint64_t ByteSwap64(std::uint64_t value) {
+    value = (value & 0x00FF00FF00FF00FFULL) << 8 | (value >> 8 & 0x00FF00FF00FF00FFULL);
+    value = (value & 0x0000FFFF0000FFFFULL) << 16 | (value >> 16 & 0x0000FFFF0000FFFFULL);
+    return value << 32 | value >> 32;
+}
+
 } // namespace
 
 std::optional<CalendarTime> EpochSecondsToDate(std::uint64_t seconds) {
@@ -83,6 +90,12 @@ std::string TimeTextFromMillis(std::uint64_t millis) {
 }
 
 std::optional<std::uint64_t> MillisFromBigEndian(const std::uint8_t* bytes, std::size_t count) {
+    if (count == sizeof(std::uint64_t)) { // the stamp as ground-station software writes it
+        std::uint64_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        if constexpr (std::endian::native == std::endian::little) value = ByteSwap64(value);
+        return value;
+    }
     std::size_t i = 0;
     while (i < count && bytes[i] == 0) ++i;
     if (count - i > sizeof(std::uint64_t)) return std::nullopt;
