@@ -91,6 +91,7 @@ private slots:
     void nonFiniteValuesAreGapsAndDoNotStretchTheAxis();
     void emptyTableGivesEmptyAxes();
     void zoomAndPanStayInsideTheRows();
+    void wheelZoomsAndDragPansTheRowsOnly();
     void doubleClickAndNewDrawingRestoreTheFullView();
     void hoveringABarShowsRecordTimeAndValue();
     void crowdedLabelsAreTurned();
@@ -191,6 +192,7 @@ void FieldChartTest::categoryTicks_data() {
     QTest::newRow("41 rows: every row") << 41 << 1;
     QTest::newRow("60 rows: every second row") << 60 << 2;
     QTest::newRow("100 rows: 2.5 rounds to 2") << 100 << 2;
+    QTest::newRow("101 rows: every third row") << 101 << 3;
     QTest::newRow("140 rows: 3.5 rounds to 4") << 140 << 4;
     QTest::newRow("1000 rows: every 25th row") << 1000 << 25;
     QTest::newRow("1 row") << 1 << 0;
@@ -257,6 +259,13 @@ void FieldChartTest::pairShowsBothFieldsLowerFirst() {
     QCOMPARE(chart.SeriesPenWidth(0), 1.0);
     QCOMPARE(chart.SeriesPenWidth(1), 1.0);
     QVERIFY(chart.BarStyle());
+
+    // Side by side in their row, and redrawing the pair does not pile up groups.
+    auto* bars = qobject_cast<QCPBars*>(chart.Plot()->plottable(0));
+    QVERIFY(bars->barsGroup());
+    QCOMPARE(bars->barsGroup(), qobject_cast<QCPBars*>(chart.Plot()->plottable(1))->barsGroup());
+    for (int i = 0; i < 5; ++i) chart.PlotFieldPair(*state, clicked, other);
+    QCOMPARE(chart.Plot()->findChildren<QCPBarsGroup*>().size(), 1);
 }
 
 void FieldChartTest::pairKeepsTheLineStyle() {
@@ -381,6 +390,43 @@ void FieldChartTest::zoomAndPanStayInsideTheRows() {
     // The value axis does not move with the rows.
     const QCPRange values = chart.Plot()->yAxis->range();
     rows->setRange(100, 200);
+    QCOMPARE(chart.Plot()->yAxis->range(), values);
+}
+
+void FieldChartTest::wheelZoomsAndDragPansTheRowsOnly() {
+    const auto state = MakeState(1000, 0);
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.PlotField(*state, 9, true);
+    chart.Plot()->replot();
+    QCPAxis* rows = chart.Plot()->xAxis;
+    const QCPRange values = chart.Plot()->yAxis->range();
+
+    // Wheel forward over the middle of the rows: fewer rows in view, around the pointer.
+    const QPoint middle = chart.Plot()->axisRect()->rect().center();
+    const double rowUnderPointer = rows->pixelToCoord(middle.x());
+    for (int notch = 0; notch < 10; ++notch) {
+        QWheelEvent wheel(middle, chart.Plot()->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart.Plot(), &wheel);
+    }
+    QVERIFY2(rows->range().size() < 500.0, qPrintable(QString::number(rows->range().size())));
+    QVERIFY(rows->range().contains(rowUnderPointer));
+    QCOMPARE(chart.Plot()->yAxis->range(), values);
+    QVERIFY(CategoryTicks(chart).size() > 1);
+
+    // Dragging to the left brings later rows into view; the value axis stays.
+    chart.Plot()->replot();
+    const QCPRange zoomed = rows->range();
+    QTest::mousePress(chart.Plot(), Qt::LeftButton, Qt::NoModifier, middle);
+    QMouseEvent move(QEvent::MouseMove, middle - QPoint(200, 40), chart.Plot()->mapToGlobal(middle - QPoint(200, 40)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart.Plot(), &move);
+    QTest::mouseRelease(chart.Plot(), Qt::LeftButton, Qt::NoModifier, middle - QPoint(200, 40));
+    QVERIFY2(rows->range().lower > zoomed.lower, qPrintable(QString::number(rows->range().lower)));
+    QCOMPARE(rows->range().size(), zoomed.size());
     QCOMPARE(chart.Plot()->yAxis->range(), values);
 }
 

@@ -88,6 +88,7 @@ private slots:
     void converterGetsTheBitmapAsOneArgument();
     void withoutConverterThePngIsWrittenHere_data();
     void withoutConverterThePngIsWrittenHere();
+    void converterBesideTheProgramIsFound();
     void converterThatCannotStartShowsTheMessage();
     void unsaveableBitmapIsReportedAndNothingFollows();
     void noInputFileSavesNothing();
@@ -98,11 +99,12 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<HostWindow> host_;
     QString bin_;     // first on PATH
+    QString program_; // the program's folder, not on PATH
     QString shots_;   // image folder, with a space in its name
     QString record_;  // where the stand-in converter writes its arguments
 
     ScreenshotRequest Request(const std::string& inputPath) const {
-        return {host_->client, host_->check, host_->button, (shots_ + "/").toStdString(), inputPath};
+        return {host_->client, host_->check, host_->button, (shots_ + "/").toStdString(), inputPath, program_};
     }
     void PutOnPath(const QString& folder) { qputenv("PATH", (folder + ":" + savedPath_).toLocal8Bit()); }
     void ExpectControlsVisible() const {
@@ -116,9 +118,11 @@ void ScreenshotExportTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     bin_ = dir_->filePath("bin");
+    program_ = dir_->filePath("program");
     shots_ = dir_->filePath("shots of $pass; one");
     record_ = dir_->filePath("arguments.txt");
     QVERIFY(QDir().mkpath(bin_));
+    QVERIFY(QDir().mkpath(program_));
     QVERIFY(QDir().mkpath(shots_));
     host_ = std::make_unique<HostWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(&host_->window));
@@ -192,6 +196,22 @@ void ScreenshotExportTest::withoutConverterThePngIsWrittenHere() {
     QCOMPARE(image.pixelColor(kMarkerRect.center()), kMarker);
     QVERIFY(ShowsBackgroundOnly(image, kCheckRect));
     QVERIFY(ShowsBackgroundOnly(image, kButtonRect));
+}
+
+void ScreenshotExportTest::converterBesideTheProgramIsFound() {
+    // The program's folder is searched as well as PATH, and before it.
+    const QString script = QStringLiteral("#!/bin/sh\necho %2 > '%1.tmp'\nmv '%1.tmp' '%1'\n");
+    WriteProgram(program_ + "/nconvert", script.arg(record_, "beside").toLocal8Bit());
+    WriteProgram(bin_ + "/nconvert", script.arg(record_, "path").toLocal8Bit());
+    Outcome outcome;
+    TakeScreenshot(Request("/data/orbit12.kss"), Recording(outcome));
+
+    QCOMPARE(outcome.statuses, (QStringList{shots_ + "/orbit12.bmp saved", shots_ + "/orbit12.png converted and saved"}));
+    QTRY_VERIFY(QFile::exists(record_));
+    QFile record(record_);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QCOMPARE(record.readAll().trimmed(), QByteArray("beside"));
+    QVERIFY2(!QFile::exists(shots_ + "/orbit12.png"), "the PNG is the converter's job, not written here");
 }
 
 void ScreenshotExportTest::converterThatCannotStartShowsTheMessage() {

@@ -115,9 +115,13 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
     const bool pair = fields.size() == 2;
     QCPBarsGroup* group = nullptr;
     if (pair && barStyle_) {
-        // A pair's bars stand side by side in their row.
-        group = new QCPBarsGroup(plot_);
-        group->setSpacing(0);
+        // A pair's bars stand side by side in their row. The group outlives
+        // its bars, so one is kept rather than a new one per drawing.
+        if (!pairBars_) {
+            pairBars_ = new QCPBarsGroup(plot_);
+            pairBars_->setSpacing(0);
+        }
+        group = pairBars_;
     }
     for (std::size_t s = 0; s < fields.size(); ++s) {
         const QColor color = s == 0 ? kFirstSeriesColor : kSecondSeriesColor;

@@ -12,6 +12,7 @@
 #include "core/telemetry_state.h"
 
 class QCustomPlot;
+class QCPBarsGroup;
 class QCPRange;
 
 namespace zelvora {
@@ -62,6 +63,7 @@ private:
     QString PointToolTip(QPoint position) const;
 
     QCustomPlot* plot_ = nullptr;
+    QCPBarsGroup* pairBars_ = nullptr; // side by side bars of a pair; one for the chart's life
     bool barStyle_ = true;
     int rows_ = 0;
     int labelStep_ = 0;

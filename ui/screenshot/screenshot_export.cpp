@@ -33,6 +33,14 @@ QString PngPathFor(const QString& bmpPath) {
     return png + QStringLiteral("png");
 }
 
+// The converter as the platform's program search finds it: the program's own
+// folder first (where operators put it beside the program), then PATH.
+QString FindConverter(const QString& programFolder) {
+    const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    const QString beside = QStandardPaths::findExecutable(kConverter, {folder});
+    return beside.isEmpty() ? QStandardPaths::findExecutable(kConverter) : beside;
+}
+
 // Paths are file-system bytes; decode them the way Qt encodes file names.
 QString PathText(const std::string& path) {
     return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
@@ -69,7 +77,7 @@ void TakeScreenshot(const ScreenshotRequest& request, const ScreenshotCallbacks&
     Report(callbacks, bmpPath + QStringLiteral(" saved"));
 
     const QString pngPath = PngPathFor(bmpPath);
-    const QString converter = QStandardPaths::findExecutable(kConverter);
+    const QString converter = FindConverter(request.programFolder);
     if (!converter.isEmpty()) {
         // An argument list, not a command line: a path with spaces stays one argument.
         const QStringList arguments{QStringLiteral("-out"), QStringLiteral("png"), QStringLiteral("-colors"),

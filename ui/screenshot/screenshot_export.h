@@ -1,7 +1,8 @@
 // The screenshot command: copies the window's client area (below the menu
 // bar) without the style switch and the screenshot button, saves it as a BMP
 // in the screenshot folder named after the input file, and hands it to the
-// "nconvert" converter (or writes the PNG itself when no converter is on PATH).
+// "nconvert" converter, found in the program's folder or on PATH (or writes
+// the PNG itself when there is none).
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@ struct ScreenshotRequest {
     QWidget* hideDuringCopy2 = nullptr; // Command1
     std::string imageFolder;         // prefix, used as it stands
     std::string inputPath;           // currentInputPath
+    QString programFolder;           // searched for the converter before PATH; the program's folder when empty
 };
 
 struct ScreenshotCallbacks {

@@ -1,0 +1,70 @@
+// The screenshot command in the main window: the "S" button saves the client
+// area below the menu bar as it looks without the style switch and the
+// button, and both are back afterwards.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "window_test_support.h"
+
+using namespace zelvora;
+using namespace zelvora::testing;
+
+class ScreenshotWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void buttonSavesTheClientAreaWithoutTheTwoControls();
+};
+
+void ScreenshotWindowTest::buttonSavesTheClientAreaWithoutTheTwoControls() {
+    QTemporaryDir program; // no conf.ini: the pictures go to the program's folder
+    QVERIFY(program.isValid());
+    QTemporaryDir emptyPath;
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit()); // no converter: the program writes the PNG
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+
+    TestWindow window(program.path());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.dialog->Select(Bytes(SampleKiss()));
+    window->MenuFileOpen_Click();
+    QVERIFY(window->State().stmCount > 0);
+    const Form1Widgets& w = window->Widgets();
+
+    // What the client area looks like without the two controls.
+    w.Check1->hide();
+    w.Command1->hide();
+    const QImage expected = w.central->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    w.Check1->show();
+    w.Command1->show();
+    const QImage withControls = w.central->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(withControls != expected, "the controls show in the window");
+
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+
+    const QString png = program.filePath("pass-2020-07-21.png");
+    QCOMPARE(w.Text4->text(), png + " converted and saved");
+    QVERIFY(w.Check1->isVisible());
+    QVERIFY(w.Command1->isVisible());
+    QVERIFY(!QFile::exists(program.filePath("pass-2020-07-21.bmp")));
+    const QImage saved(png, "PNG");
+    QCOMPARE(saved.size(), w.central->size()); // the client area: no menu bar, no frame
+    // The picture is reduced to 256 colours; the window's few flat colours come through exactly.
+    const QImage savedRgb = saved.convertToFormat(QImage::Format_RGB32);
+    const auto sameAt = [&](const QWidget* control) {
+        const QRect area(control->mapTo(w.central, QPoint(0, 0)), control->size());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (savedRgb.pixel(x, y) != expected.pixel(x, y)) return false;
+        return true;
+    };
+    QVERIFY2(sameAt(w.Command1), "the screenshot button is not in the picture");
+    QVERIFY2(sameAt(w.Check1), "the style switch is not in the picture");
+    QCOMPARE(savedRgb.pixel(0, 0), expected.pixel(0, 0));
+}
+
+QTEST_MAIN(ScreenshotWindowTest)
+#include "screenshot_window_test.moc"
