@@ -6,12 +6,14 @@
 // disturbs less than wall time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_inputs.h"
 #include "core/kiss_reader.h"
@@ -125,26 +127,48 @@ BENCHMARK(ReadKiss)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemchrSatnogs)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSatnogs)->Unit(benchmark::kMillisecond);
 
-// The console report, plus each run's bytes per second kept for the ratios.
+// The console report, plus each benchmark's bytes per second kept for the
+// ratios: the median of its repetitions (from the reported median, or from
+// the single runs), so that one run disturbed by other work counts less.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.error_occurred) continue;
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) rates[run.run_name.function_name] = it->second.value;
+            if (it == run.counters.end()) continue;
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration) {
+                single_[name].push_back(it->second.value);
+            } else if (run.aggregate_name == "median") {
+                median_[name] = it->second.value;
+            }
         }
     }
-    std::map<std::string, double> rates;
+
+    // Bytes per second of a benchmark, 0 when it did not run.
+    double Rate(const std::string& name) const {
+        if (const auto it = median_.find(name); it != median_.end()) return it->second;
+        const auto it = single_.find(name);
+        if (it == single_.end() || it->second.empty()) return 0;
+        std::vector<double> rates = it->second;
+        std::sort(rates.begin(), rates.end());
+        const std::size_t n = rates.size();
+        return n % 2 == 1 ? rates[n / 2] : (rates[n / 2 - 1] + rates[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> single_;
+    std::map<std::string, double> median_;
 };
 
 void PrintRatio(const RatioReporter& reporter, const char* reader, const char* scan) {
-    const auto r = reporter.rates.find(reader);
-    const auto s = reporter.rates.find(scan);
-    if (r == reporter.rates.end() || s == reporter.rates.end() || s->second <= 0) return;
-    std::printf("%-12s %8.3f GB/s   memchr scan %8.3f GB/s   ratio 1/%.1f (%.3f)\n", reader, r->second / 1e9,
-                s->second / 1e9, s->second / r->second, r->second / s->second);
+    const double r = reporter.Rate(reader);
+    const double s = reporter.Rate(scan);
+    if (r <= 0 || s <= 0) return;
+    std::printf("%-12s %8.3f GB/s   memchr scan %8.3f GB/s   ratio 1/%.1f (%.3f)\n", reader, r / 1e9, s / 1e9, s / r,
+                r / s);
 }
 
 } // namespace
@@ -154,7 +178,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nThroughput beside a memchr scan of the same bytes (target: ratio no worse than 1/10)\n");
+    std::printf("\nThroughput beside a memchr scan of the same bytes, CPU time, median of the repetitions\n"
+                "(target: ratio no worse than 1/10)\n");
     PrintRatio(reporter, "ReadKiss", "MemchrKiss");
     PrintRatio(reporter, "ReadSatnogs", "MemchrSatnogs");
     benchmark::Shutdown();
