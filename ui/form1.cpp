@@ -155,6 +155,7 @@ void Form1::Command1_Click() {
     request.hideDuringCopy2 = w_.Command1;
     request.imageFolder = imageFolder_;
     request.inputPath = session_.CurrentInputPath();
+    request.programFolder = options_.programFolder;
     ScreenshotCallbacks callbacks;
     callbacks.setStatus = [this](const QString& text) { w_.Text4->setText(text); };
     callbacks.showError = [this](const QString& text, const QString& title) {

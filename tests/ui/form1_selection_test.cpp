@@ -32,6 +32,7 @@ private slots:
     void pairGestureOnAFieldWithoutPairKeepsTheChart();
     void fileDoneNeverDrawsAPair();
     void styleSwitchRedrawsTheSelectedField();
+    void styleSwitchBeforeAnySelectionDrawsTheFirstField();
 
 private:
     void Load(TestWindow& window);
@@ -218,6 +219,15 @@ void Form1SelectionTest::styleSwitchRedrawsTheSelectedField() {
     QCOMPARE(Legend(window), QStringList{"Battery Curr TX"});
     QTest::mouseClick(check, Qt::LeftButton);
     QVERIFY(chart->BarStyle());
+}
+
+void Form1SelectionTest::styleSwitchBeforeAnySelectionDrawsTheFirstField() {
+    TestWindow window;
+    QTest::mouseClick(window->Widgets().Check1, Qt::LeftButton);
+    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QCOMPARE(Legend(window), QStringList{"ID"});
+    QCOMPARE(window->Widgets().MSChart2->RowCount(), 0);
+    QVERIFY(!window->Widgets().MSChart2->BarStyle());
 }
 
 QTEST_MAIN(Form1SelectionTest)
