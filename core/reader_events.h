@@ -24,6 +24,10 @@ public:
     virtual void FileDone() {}
     // Let pending window events run once (SatNOGS reader, every 100th line).
     virtual void RunPendingEvents() {}
+    // Asked right after each RunPendingEvents: true when an event handled
+    // there asked the load to stop (the window is closing). The reader then
+    // decodes no further line and ends the file as usual (busy ends, file done).
+    virtual bool StopRequested() const { return false; }
     // The input could not be opened or read (a directory counts as unreadable).
     // The reader still finishes the file as an empty one.
     virtual void InputUnreadable(std::string_view /*path*/, std::string_view /*reason*/) {}

@@ -251,16 +251,21 @@ void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events
         // Newest frame first in the file: the pass runs from the end of the
         // file to its start, kept line M (the last, unterminated one
         // included) down to kept line 1.
+        bool stopped = false;
         for (std::size_t k = kept.size(); k >= 1; --k) {
             if (k % kProgressStep == 0) {
                 events.Progress(static_cast<std::int64_t>(k));
                 events.RunPendingEvents();
+                if (events.StopRequested()) {
+                    stopped = true;
+                    break;
+                }
             }
             DecodeLine(state, kept[k - 1], dropped);
         }
         // The first line is a frame too (exports carry no header), unless it
         // only repeats kept line 1.
-        if (!SameText(piece0, kept[0])) DecodeLine(state, piece0, dropped);
+        if (!stopped && !SameText(piece0, kept[0])) DecodeLine(state, piece0, dropped);
     } else if (pieceCount == 1) {
         DecodeLine(state, piece0, dropped);
     }

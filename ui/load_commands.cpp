@@ -93,6 +93,7 @@ LoadCommands::LoadEnd LoadCommands::RunLoad() {
     loading_ = true;
     stopRequested_ = false;
     parts_.events->BeginLoad();
+    parts_.events->SetStopQuery([this] { return stopRequested_; });
     parts_.session->LoadList(*parts_.state, *parts_.events, [this](const std::string& path) {
         if (stopRequested_) return false;
         parts_.Text4->setText(PathText(path));

@@ -25,7 +25,7 @@ class WindowReaderEvents;
 inline constexpr const char* kTooManyFilesMessage = "Es wurden zu viele Dateien ausgew\xE4hlt!";
 inline constexpr const char* kLoadRunningRefusal = "A load is still running: the new command was not started.";
 inline constexpr const char* kDropRefusal = "A load is still running: the dropped files were not loaded.";
-inline constexpr const char* kStoppingLoad = "Stopping the load after the file being read ...";
+inline constexpr const char* kStoppingLoad = "Stopping the load ...";
 
 struct LoadCommandsParts {
     TelemetryState* state = nullptr;
@@ -53,7 +53,8 @@ public:
     bool OpenPaths(const std::vector<std::string>& paths);
 
     bool IsLoading() const { return loading_; }
-    // Stops a running load before its next file; loadStopped runs when it
+    // Stops a running load at its next pending-events point (before its next
+    // file, or at the next hundredth line of a SatNOGS file); loadStopped runs when it
     // has ended. False when no load is running.
     bool RequestStop();
 

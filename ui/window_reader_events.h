@@ -29,8 +29,12 @@ public:
     void Progress(std::int64_t value) override;
     void FileDone() override;
     void RunPendingEvents() override;
+    bool StopRequested() const override { return stopQuery_ && stopQuery_(); }
     void InputUnreadable(std::string_view path, std::string_view reason) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
+
+    // Where the readers ask whether the running load is to stop.
+    void SetStopQuery(std::function<bool()> stopQuery) { stopQuery_ = std::move(stopQuery); }
 
     // Starts a new load's report.
     void BeginLoad();
@@ -42,6 +46,7 @@ private:
     LogTab& log_;
     QLineEdit* Text2_;
     std::function<void()> fileDone_;
+    std::function<bool()> stopQuery_;
     bool busy_ = false;
     QStringList unreadable_;
     std::int64_t stmDropped_ = 0;

@@ -166,6 +166,28 @@ TEST(SatnogsEvents, PendingEventsSeeTheRecordsMadeSoFar) {
     EXPECT_EQ(events.countsSeen, (std::vector<int>{0, 99, 199}));
 }
 
+// A stop asked for at a pending-events point (the window closing) ends the
+// pass there: no further line is decoded, and the file still ends as usual.
+TEST(SatnogsEvents, StopAskedForAtPendingEventsEndsThePass) {
+    struct Stopper : RecordingEvents {
+        bool stop = false;
+        void RunPendingEvents() override {
+            RecordingEvents::RunPendingEvents();
+            stop = true;
+        }
+        bool StopRequested() const override { return stop; }
+    };
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += StmLine(i) + "\n";
+    TelemetryState state;
+    Stopper events;
+    ReadSatnogsText(state, text, events);
+    // Kept line 300 (the empty piece) is a pending-events point: nothing is decoded.
+    EXPECT_EQ(state.stmCount, 0);
+    const std::vector<std::string> tail(events.log.end() - 4, events.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"progress 300", "pending", "busy ends", "file done"}));
+}
+
 TEST(SatnogsEvents, FullTableReportsDroppedFramesBeforeBusyEnds) {
     TelemetryState state;
     state.stmCount = 999;

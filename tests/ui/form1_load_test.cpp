@@ -79,6 +79,7 @@ private slots:
     void secondLoadDuringALoadIsRefused();
     void exitDuringALoadStopsItAndCloses();
     void closingTheWindowDuringALoadStopsItThenCloses();
+    void closingDuringASatnogsFileStopsAtItsNextHundredthLine();
     void filesFromTheCommandLineLoadKissFirst();
     void droppedFilesLoadLikeTheCommandLine();
     void filesDroppedOnTheLogBoxesLoadToo();
@@ -506,6 +507,39 @@ void Form1LoadTest::closingTheWindowDuringALoadStopsItThenCloses() {
     QVERIFY(!window->IsLoading());
     QVERIFY(!window->isVisible());
     QCOMPARE(window->State().stmCount, 0); // stopped before the first file
+}
+
+void Form1LoadTest::closingDuringASatnogsFileStopsAtItsNextHundredthLine() {
+    // 350 frame lines and a final line feed: kept lines 350 (the empty piece)
+    // down to 301 are decoded before the first pending-events point inside
+    // the reader, at kept line 300.
+    QByteArray text;
+    QFile sample(SampleSatnogs());
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    sample.readLine();
+    const QByteArray frameLine = sample.readLine().trimmed(); // an STM32 frame
+    QVERIFY(frameLine.contains("5555555555550000087780000063"));
+    for (int i = 0; i < 350; ++i)
+        text += QByteArray::number(100000 + i) + frameLine.mid(6) + "\n";
+    const QString big = dir_.path() + "/big.csv";
+    QFile out(big);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text) == text.size());
+    out.close();
+
+    TestWindow window;
+    window->show();
+    window.dialog->Select(Bytes(big));
+    window.dialog->answers.back().whileShown = [&] {
+        // Runs at the pending-events point before the file and asks for the
+        // close at the next one, which lies inside the file.
+        QMetaObject::invokeMethod(window.form.get(), [&] {
+            QMetaObject::invokeMethod(window.form.get(), [&] { window->close(); }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    };
+    window->MnuOpenServerlog_Click();
+    QVERIFY(!window->IsLoading());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->State().stmCount, 49);
 }
 
 void Form1LoadTest::filesFromTheCommandLineLoadKissFirst() {
