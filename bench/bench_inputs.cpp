@@ -1,5 +1,7 @@
 #include "bench_inputs.h"
 
+#include "core/time_text.h"
+
 #include <array>
 #include <algorithm>
 #include <cstdio>
@@ -43,24 +45,12 @@ void AppendKissFrame(std::vector<std::uint8_t>& out, std::uint8_t command, const
     out.push_back(kFend);
 }
 
-// "YYYY-MM-DD HH:MM:SS" of milliseconds since 1970 (days from civil, inverted).
+// "YYYY-MM-DD HH:MM:SS" of milliseconds since 1970, as SatNOGS writes it.
 void FormatSatnogsTime(std::uint64_t millis, char* out) {
+    const CalendarTime t = *EpochSecondsToDate(millis / 1000);
     char text[48];
-    const std::int64_t seconds = static_cast<std::int64_t>(millis / 1000);
-    const std::int64_t days = seconds / 86400;
-    const std::int64_t secondOfDay = seconds % 86400;
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = z / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(year), static_cast<int>(month),
-                  static_cast<int>(day), static_cast<int>(secondOfDay / 3600),
-                  static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
     std::memcpy(out, text, 19);
 }
 

@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte, when present, may start both tables near full so that
     // dropping frames is reachable with small inputs.
     TelemetryState fast, reference;
-    if (size > 0 && (data[0] & 0x80) != 0) {
-        fast.stmCount = reference.stmCount = kTableCapacity - 2;
-        fast.avrCount = reference.avrCount = kTableCapacity - 2;
-        for (int n = 1; n <= kTableCapacity - 2; ++n) fast.avrRecords[n].beaconText = reference.avrRecords[n].beaconText = "PRESET";
+    const bool nearlyFull = size > 0 && (data[0] & 0x80) != 0;
+    if (nearlyFull) {
+        fuzz::FillTablesNearlyFull(fast);
+        fuzz::FillTablesNearlyFull(reference);
     }
     fuzz::RecordingEvents fastEvents, referenceEvents;
     ReadKissBytes(fast, data, size, fastEvents);
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ExpectSameEvents(fastEvents.log, referenceEvents.log);
     fuzz::ExpectSameState(fast, reference);
     fuzz::ExpectKissTimeText(fast.currentRxTime);
-    const int firstNew = (size > 0 && (data[0] & 0x80) != 0) ? kTableCapacity - 1 : 1;
+    const int firstNew = nearlyFull ? kTableCapacity - 1 : 1;
     for (int n = firstNew; n <= fast.stmCount; ++n) fuzz::ExpectKissTimeText(fast.stmRecords[n].rxTime);
     for (int n = firstNew; n <= fast.avrCount; ++n) fuzz::ExpectKissTimeText(fast.avrRecords[n].rxTime);
     fuzz::ExpectTablesConsistent(fast);

@@ -12,10 +12,10 @@ using namespace zelvora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TelemetryState fast, reference;
-    if (size > 0 && (data[0] & 0x80) != 0) {
-        fast.stmCount = reference.stmCount = kTableCapacity - 2;
-        fast.avrCount = reference.avrCount = kTableCapacity - 2;
-        for (int n = 1; n <= kTableCapacity - 2; ++n) fast.avrRecords[n].beaconText = reference.avrRecords[n].beaconText = "PRESET";
+    const bool nearlyFull = size > 0 && (data[0] & 0x80) != 0;
+    if (nearlyFull) {
+        fuzz::FillTablesNearlyFull(fast);
+        fuzz::FillTablesNearlyFull(reference);
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
     fuzz::RecordingEvents fastEvents, referenceEvents;

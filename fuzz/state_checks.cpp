@@ -32,6 +32,11 @@ std::size_t CountLines(const std::string& text) {
 
 } // namespace
 
+void FillTablesNearlyFull(TelemetryState& state) {
+    state.stmCount = state.avrCount = kTableCapacity - 2;
+    for (int n = 1; n <= state.avrCount; ++n) state.avrRecords[n].beaconText = "PRESET";
+}
+
 void ExpectSameState(const TelemetryState& fast, const TelemetryState& reference) {
     FUZZ_CHECK(fast.stmCount == reference.stmCount, "stmCount %d vs %d", fast.stmCount, reference.stmCount);
     FUZZ_CHECK(fast.avrCount == reference.avrCount, "avrCount %d vs %d", fast.avrCount, reference.avrCount);

@@ -8,6 +8,10 @@
 
 namespace zelvora::fuzz {
 
+// Starts both tables at 998 records (AVR records with a beacon text, as
+// their decoder leaves them), so that a full table is reachable with small inputs.
+void FillTablesNearlyFull(TelemetryState& state);
+
 // Aborts with a description when the two states differ in counts, records
 // 1..count, currentRxTime or frame buffer slots.
 void ExpectSameState(const TelemetryState& fast, const TelemetryState& reference);
