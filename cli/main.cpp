@@ -2,6 +2,7 @@
 // the command line in order, as successive commands in one run of the window
 // would, then writes the requested outputs.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,6 +78,9 @@ int Run(const cli::Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A pipe whose reader has gone must fail that one output with EPIPE, not
+    // end the program before the other outputs are written.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const cli::ParseResult parsed = cli::ParseOptions(args);
     switch (parsed.outcome) {

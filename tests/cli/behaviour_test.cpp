@@ -152,6 +152,19 @@ TEST(CliOutputs, AFailedOutputDoesNotStopTheOthers) {
     EXPECT_EQ(ReadFileBytes(dir / "r.tlm"), ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
 }
 
+TEST(CliOutputs, StandardOutputWithoutReaderFailsAndTheFilesAreStillWritten) {
+    // zelvora-decode ... --csv - --tlm FILE | head -0: the CSV cannot be
+    // written, which must not end the program before the report is.
+    TempDir dir;
+    const DecoderRun run = RunDecoderStdoutReaderGone(
+        {"--kiss", Fixture("edge-cases.kss"), "--csv", "-", "--record", "3", "--tlm", dir / "r.tlm"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("zelvora-decode: cannot write the CSV export to standard output: ", 0), 0u) << run.err;
+    EXPECT_EQ(CountLines(run.err), 1) << run.err;
+    ASSERT_TRUE(fs::exists(dir / "r.tlm"));
+    EXPECT_EQ(ReadFileBytes(dir / "r.tlm"), ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
+}
+
 TEST(CliOutputs, AnExistingOutputIsReplacedKeepingItsPermissions) {
     TempDir dir;
     const std::string csv = dir / "out.csv";

@@ -1,6 +1,7 @@
 #include "run_decoder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,9 +26,8 @@ bool IsLocaleVariable(const char* entry) {
            std::strncmp(entry, "LANGUAGE=", 9) == 0;
 }
 
-} // namespace
-
-DecoderRun RunDecoder(const std::vector<std::string>& args, const std::string& locale, const fs::path& workDir) {
+DecoderRun Run(const std::vector<std::string>& args, const std::string& locale, const fs::path& workDir,
+               bool stdoutReaderGone) {
     TempDir capture;
     const std::string outPath = capture / "stdout";
     const std::string errPath = capture / "stderr";
@@ -50,22 +50,53 @@ DecoderRun RunDecoder(const std::vector<std::string>& args, const std::string& l
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipeEnds[2] = {-1, -1};
+    if (stdoutReaderGone) {
+        // A pipe whose reading end is closed before the child writes: every
+        // write to standard output fails with EPIPE (or raises SIGPIPE).
+        if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+        ::close(pipeEnds[0]);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
 
+    // The child starts with SIGPIPE at its default action, whatever this process does with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
     pid_t pid = 0;
-    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawnError = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
     if (spawnError != 0) throw std::runtime_error(std::string("cannot start zelvora-decode: ") + std::strerror(spawnError));
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {}
     DecoderRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFileBytes(outPath);
+    if (!stdoutReaderGone) run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
     return run;
+}
+
+} // namespace
+
+DecoderRun RunDecoder(const std::vector<std::string>& args, const std::string& locale, const fs::path& workDir) {
+    return Run(args, locale, workDir, false);
+}
+
+DecoderRun RunDecoderStdoutReaderGone(const std::vector<std::string>& args) {
+    return Run(args, "C", {}, true);
 }
 
 std::string ReadFileBytes(const fs::path& path) {

@@ -18,6 +18,10 @@ struct DecoderRun {
 DecoderRun RunDecoder(const std::vector<std::string>& args, const std::string& locale = "C",
                       const std::filesystem::path& workDir = {});
 
+// The same with standard output a pipe that nobody reads any more (a
+// pipeline whose reader has ended); out stays empty.
+DecoderRun RunDecoderStdoutReaderGone(const std::vector<std::string>& args);
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
