@@ -223,27 +223,47 @@ bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// The piece that ends at pieceEnd, found backwards: it starts after the line
+// feed before it, or at the start of the text (piece 0, lineFeed nullptr).
+struct PieceBefore {
+    std::string_view piece;
+    const char* lineFeed;
+};
+
+PieceBefore PieceEndingAt(const char* textStart, const char* pieceEnd) {
+    const void* found = ::memrchr(textStart, '\n', static_cast<std::size_t>(pieceEnd - textStart));
+    const char* const lineFeed = static_cast<const char*>(found);
+    const char* const pieceStart = lineFeed != nullptr ? lineFeed + 1 : textStart;
+    return {std::string_view(pieceStart, static_cast<std::size_t>(pieceEnd - pieceStart)), lineFeed};
+}
+
 // Everything between busy begins and busy ends, on the file's text. The
-// duplicate rule is RemoveAdjacentDuplicates's, run while the text is cut so
-// that the pieces are looked at once, while they are still in the cache.
+// duplicate rule is RemoveAdjacentDuplicates's without its list: the line
+// kept last always equals the piece before the one compared, so piece i
+// (i >= 2) is a kept line exactly when it differs from piece i - 1. A
+// forward pass counts the kept lines; the decoding pass walks the pieces
+// backwards and needs no memory per line, however many lines the file has.
 void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events) {
     const std::size_t pieceCount = CountPieces(text);
     events.SummaryLine(SummaryText("records from SatNOGS: ", static_cast<std::int64_t>(pieceCount) - 1));
 
     PieceCutter cutter(text);
     const std::string_view piece0 = pieceCount >= 1 ? cutter.Next() : std::string_view();
-    std::vector<std::string_view> kept;
+    std::string_view piece1;
+    std::size_t keptLines = 0;
     if (pieceCount >= 2) {
-        kept.reserve(pieceCount - 1);
-        kept.push_back(cutter.Next());
+        piece1 = cutter.Next();
+        std::string_view previous = piece1;
+        keptLines = 1;
         for (std::size_t i = 2; i < pieceCount; ++i) {
             const std::string_view piece = cutter.Next();
-            if (!SameText(piece, kept.back())) kept.push_back(piece);
+            if (!SameText(piece, previous)) ++keptLines;
+            previous = piece;
             events.Progress(static_cast<std::int64_t>(i));
         }
     }
     const std::int64_t keptCount =
-        pieceCount >= 2 ? static_cast<std::int64_t>(kept.size()) : static_cast<std::int64_t>(pieceCount) - 1;
+        pieceCount >= 2 ? static_cast<std::int64_t>(keptLines) : static_cast<std::int64_t>(pieceCount) - 1;
     events.SummaryLine(SummaryText("after removing duplicates: ", keptCount));
 
     DropCounts dropped;
@@ -251,21 +271,29 @@ void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events
         // Newest frame first in the file: the pass runs from the end of the
         // file to its start, kept line M (the last, unterminated one
         // included) down to kept line 1.
+        const char* const textStart = text.data();
+        PieceBefore current = PieceEndingAt(textStart, textStart + text.size());
+        std::size_t k = keptLines;
         bool stopped = false;
-        for (std::size_t k = kept.size(); k >= 1; --k) {
-            if (k % kProgressStep == 0) {
-                events.Progress(static_cast<std::int64_t>(k));
-                events.RunPendingEvents();
-                if (events.StopRequested()) {
-                    stopped = true;
-                    break;
+        while (current.lineFeed != nullptr) { // pieces P - 1 down to 1
+            const PieceBefore previous = PieceEndingAt(textStart, current.lineFeed);
+            if (previous.lineFeed == nullptr || !SameText(current.piece, previous.piece)) {
+                if (k % kProgressStep == 0) {
+                    events.Progress(static_cast<std::int64_t>(k));
+                    events.RunPendingEvents();
+                    if (events.StopRequested()) {
+                        stopped = true;
+                        break;
+                    }
                 }
+                DecodeLine(state, current.piece, dropped);
+                --k;
             }
-            DecodeLine(state, kept[k - 1], dropped);
+            current = previous;
         }
         // The first line is a frame too (exports carry no header), unless it
-        // only repeats kept line 1.
-        if (!stopped && !SameText(piece0, kept[0])) DecodeLine(state, piece0, dropped);
+        // only repeats kept line 1 (piece 1).
+        if (!stopped && !SameText(piece0, piece1)) DecodeLine(state, piece0, dropped);
     } else if (pieceCount == 1) {
         DecodeLine(state, piece0, dropped);
     }

@@ -83,5 +83,24 @@ TEST(HugeInput, OneGigabyteLogStaysWithinMemoryBound) {
     EXPECT_LT(peakBytes, 2 * size);
 }
 
+// 64 MB of two-byte lines that all differ from their neighbours: every
+// piece is a kept line, and the reader must not hold a list of them (16
+// bytes per line would be eight times the file).
+TEST(HugeInput, SatnogsFileOfShortLinesStaysWithinMemoryBound) {
+    TempDir dir;
+    const std::size_t size = 64 * kMiB;
+    WriteRepeated(dir / "short.csv", "", "1\n2\n", size);
+    const DecoderRun run = RunDecoder({"--satnogs", dir / "short.csv", "--summary", "-"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string lines = std::to_string(size / 2);
+    EXPECT_EQ(run.out, "records from SatNOGS: " + lines + "\r\nafter removing duplicates: " + lines + "\r\n");
+
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const std::size_t peakBytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+    std::printf("peak resident memory: %zu MiB for a %zu MiB export\n", peakBytes / kMiB, size / kMiB);
+    EXPECT_LT(peakBytes, 2 * size);
+}
+
 } // namespace
 } // namespace zelvora::testing
