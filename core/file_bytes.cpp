@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +24,22 @@ private:
     int fd_;
 };
 
+// Reads up to `length` bytes; fewer when the file was cut short meanwhile.
+// Returns the count read, or -1 with errno set.
+ssize_t ReadFull(int fd, std::uint8_t* out, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd, out + done, length - done);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 // Reads to the end of the file (pipes and files that report no size).
 bool ReadToEnd(int fd, std::string& out, std::string& error) {
     char chunk[65536];
@@ -41,16 +57,10 @@ bool ReadToEnd(int fd, std::string& out, std::string& error) {
 
 } // namespace
 
-FileBytes::~FileBytes() {
-    if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
-}
-
 bool FileBytes::Open(const std::string& path) {
-    if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    buffer_.reset();
     data_ = nullptr;
     size_ = 0;
-    mapped_ = false;
-    fallback_.clear();
     error_.clear();
 
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -67,25 +77,33 @@ bool FileBytes::Open(const std::string& path) {
         error_ = std::strerror(EISDIR);
         return false;
     }
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        const std::size_t length = static_cast<std::size_t>(info.st_size);
-        void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-        if (map != MAP_FAILED) {
-            ::madvise(map, length, MADV_SEQUENTIAL);
-            data_ = static_cast<const std::uint8_t*>(map);
-            size_ = length;
-            mapped_ = true;
+    try {
+        if (S_ISREG(info.st_mode) && info.st_size > 0) {
+            const std::size_t length = static_cast<std::size_t>(info.st_size);
+            buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+            const ssize_t read = ReadFull(fd.get(), buffer_.get(), length);
+            if (read < 0) {
+                error_ = std::strerror(errno);
+                buffer_.reset();
+                return false;
+            }
+            data_ = buffer_.get();
+            size_ = static_cast<std::size_t>(read);
             return true;
         }
-        fallback_.reserve(length);
-    }
-    if (!ReadToEnd(fd.get(), fallback_, error_)) {
-        fallback_.clear();
+        // Pipes and files that report no size (/proc) are read to their end.
+        std::string text;
+        if (!ReadToEnd(fd.get(), text, error_)) return false;
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(text.size() + 1);
+        std::memcpy(buffer_.get(), text.data(), text.size());
+        data_ = buffer_.get();
+        size_ = text.size();
+        return true;
+    } catch (const std::bad_alloc&) {
+        buffer_.reset();
+        error_ = "the file is too large to be read into memory";
         return false;
     }
-    data_ = reinterpret_cast<const std::uint8_t*>(fallback_.data());
-    size_ = fallback_.size();
-    return true;
 }
 
 } // namespace zelvora

@@ -1,9 +1,11 @@
-// Whole-file input for the readers: a read-only memory map of the file (or
-// one read of its full length where mapping is not possible).
+// Whole-file input for the readers: the file read into memory with one read
+// of its full length. Not a memory map: a log truncated by log rotation while
+// it is being read would kill the program with SIGBUS.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zelvora {
@@ -13,10 +15,10 @@ public:
     FileBytes() = default;
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes();
+    ~FileBytes() = default;
 
-    // Opens and maps the file; false with error() set when it cannot be read
-    // (missing, no permission, a directory, a read error).
+    // Reads the whole file; false with error() set when it cannot be read
+    // (missing, no permission, a directory, a read error, too large for memory).
     bool Open(const std::string& path);
 
     const std::uint8_t* data() const { return data_; }
@@ -24,10 +26,9 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    std::unique_ptr<std::uint8_t[]> buffer_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    bool mapped_ = false;
-    std::string fallback_;
     std::string error_;
 };
 
