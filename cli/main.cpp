@@ -4,6 +4,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -75,6 +76,16 @@ int Run(const cli::Options& options) {
     return failed ? 1 : 0;
 }
 
+// Help and version texts go to standard output; a failed write (a full
+// disk, a closed pipe) is an error like any other output's.
+int PrintText(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "zelvora-decode: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,11 +96,9 @@ int main(int argc, char** argv) {
     const cli::ParseResult parsed = cli::ParseOptions(args);
     switch (parsed.outcome) {
     case cli::ParseOutcome::Help:
-        std::fputs(cli::UsageText().c_str(), stdout);
-        return 0;
+        return PrintText(cli::UsageText());
     case cli::ParseOutcome::Version:
-        std::printf("zelvora-decode %s\n", kVersionLine);
-        return 0;
+        return PrintText(std::string("zelvora-decode ") + kVersionLine + "\n");
     case cli::ParseOutcome::UsageError:
         std::fprintf(stderr, "zelvora-decode: %s\n%s", parsed.error.c_str(), cli::UsageText().c_str());
         return 2;

@@ -165,6 +165,14 @@ TEST(CliOutputs, StandardOutputWithoutReaderFailsAndTheFilesAreStillWritten) {
     EXPECT_EQ(ReadFileBytes(dir / "r.tlm"), ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
 }
 
+TEST(CliOutputs, HelpAndVersionToAClosedPipeFail) {
+    for (const char* option : {"--help", "--version"}) {
+        const DecoderRun run = RunDecoderStdoutReaderGone({option});
+        EXPECT_EQ(run.exitCode, 1) << option;
+        EXPECT_EQ(run.err.rfind("zelvora-decode: cannot write to standard output: ", 0), 0u) << run.err;
+    }
+}
+
 TEST(CliOutputs, AnExistingOutputIsReplacedKeepingItsPermissions) {
     TempDir dir;
     const std::string csv = dir / "out.csv";
