@@ -58,27 +58,41 @@ inline int HexDigitValue(char c) {
 constexpr std::size_t kNotHex = ~std::size_t{0};
 
 #if defined(__SSE2__)
-// Sixteen characters, eight bytes per step: a frame line is mostly hex, and
-// this is the reader's hottest loop. Returns how many bytes were written (the
-// rest is left to the table), or kNotHex when a block holds any other character.
+// Sixteen hex characters as eight bytes, or a negative mask when any of them
+// is no hex digit. Signed compares: bytes from 0x80 up are negative and fail
+// both tests; setting the case bit leaves the digits as they are.
+inline __m128i DecodeHex16(__m128i c, int& valid) {
+    const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    valid &= _mm_movemask_epi8(_mm_or_si128(digit, letter));
+    const __m128i value = _mm_sub_epi8(_mm_sub_epi8(lower, _mm_set1_epi8('0')),
+                                       _mm_and_si128(letter, _mm_set1_epi8('a' - '0' - 10)));
+    // Each 16-bit lane holds the high digit's value in its low byte and the low digit's above it.
+    const __m128i high = _mm_and_si128(_mm_slli_epi16(value, 4), _mm_set1_epi16(0x00FF));
+    return _mm_or_si128(high, _mm_srli_epi16(value, 8));
+}
+
+// Thirty-two characters, sixteen bytes per step (then sixteen, eight): a
+// frame line is mostly hex, and this is the reader's hottest loop. Returns
+// how many bytes were written (the rest is left to the table), or kNotHex
+// when a block holds any other character.
 std::size_t DecodeHexBlocks(const char* text, std::size_t pairs, std::uint8_t* out) {
-    const __m128i beforeZero = _mm_set1_epi8('0' - 1), afterNine = _mm_set1_epi8('9' + 1);
-    const __m128i beforeA = _mm_set1_epi8('a' - 1), afterF = _mm_set1_epi8('f' + 1);
-    const __m128i caseBit = _mm_set1_epi8(0x20), zero = _mm_set1_epi8('0');
-    const __m128i letterOffset = _mm_set1_epi8('a' - '0' - 10), lowByte = _mm_set1_epi16(0x00FF);
     std::size_t done = 0;
+    for (; done + 16 <= pairs; done += 16) {
+        int valid = 0xFFFF;
+        const __m128i first = DecodeHex16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2 * done)), valid);
+        const __m128i second =
+            DecodeHex16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2 * done + 16)), valid);
+        if (valid != 0xFFFF) return kNotHex;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(first, second));
+    }
     for (; done + 8 <= pairs; done += 8) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2 * done));
-        // Signed compares: bytes from 0x80 up are negative and fail both tests.
-        // Setting the case bit leaves the digits as they are.
-        const __m128i lower = _mm_or_si128(c, caseBit);
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, beforeZero), _mm_cmplt_epi8(c, afterNine));
-        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmplt_epi8(lower, afterF));
-        if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return kNotHex;
-        const __m128i value = _mm_sub_epi8(_mm_sub_epi8(lower, zero), _mm_and_si128(letter, letterOffset));
-        // Each 16-bit lane holds the high digit's value in its low byte and the low digit's above it.
-        const __m128i high = _mm_and_si128(_mm_slli_epi16(value, 4), lowByte);
-        const __m128i bytes = _mm_or_si128(high, _mm_srli_epi16(value, 8));
+        int valid = 0xFFFF;
+        const __m128i bytes = DecodeHex16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2 * done)), valid);
+        if (valid != 0xFFFF) return kNotHex;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(bytes, bytes));
     }
     return done;
@@ -105,19 +119,17 @@ SignatureHits FindSignatures(std::string_view text) {
     const char* const chars = text.data();
     const std::size_t size = text.size();
     // Every twelfth character is probed: a run of twelve '5' covers one of them.
-    // A run holding the probe starts after the previous probe and after the
-    // previous run, so it starts at most eleven characters back.
     std::size_t probe = kFivesRun - 1;
     while (probe < size) {
         if (chars[probe] != '5') {
             probe += kFivesRun;
             continue;
         }
-        std::size_t runStart = probe;
-        while (runStart > probe - (kFivesRun - 1) && chars[runStart - 1] == '5') --runStart;
         std::size_t runEnd = probe + 1;
         while (runEnd < size && chars[runEnd] == '5') ++runEnd;
-        if (runEnd - runStart >= kFivesRun) {
+        // The run is twelve long or more exactly when the twelve characters
+        // before its end are all '5' (they cannot reach before the previous run).
+        if (runEnd >= kFivesRun && std::memcmp(chars + runEnd - kFivesRun, "555555555555", kFivesRun) == 0) {
             const std::string_view after = text.substr(runEnd);
             if (after.starts_with(kStmTail)) hits.stm = true;
             if (after.starts_with(kAvrTail)) hits.avr = true;
@@ -187,37 +199,6 @@ std::string SummaryText(std::string_view label, std::int64_t number) {
     return line;
 }
 
-// Pieces: the text cut at every LF; the LFs belong to no piece. An empty text
-// has no pieces; a text ending with LF has an empty last piece.
-std::size_t CountPieces(std::string_view text) {
-    if (text.empty()) return 0;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    std::size_t lineFeeds = 0;
-    while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr) {
-        ++lineFeeds;
-        ++at;
-    }
-    return lineFeeds + 1;
-}
-
-// Hands out the pieces in order; only as many as CountPieces counted.
-class PieceCutter {
-public:
-    explicit PieceCutter(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
-    std::string_view Next() {
-        const void* found = std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_));
-        const char* const pieceEnd = found != nullptr ? static_cast<const char*>(found) : end_;
-        const std::string_view piece(at_, static_cast<std::size_t>(pieceEnd - at_));
-        at_ = found != nullptr ? pieceEnd + 1 : end_;
-        return piece;
-    }
-
-private:
-    const char* at_;
-    const char* end_;
-};
-
 bool SameText(std::string_view a, std::string_view b) {
     // Lengths first: lines of other lengths differ without a byte compare.
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
@@ -244,24 +225,31 @@ PieceBefore PieceEndingAt(const char* textStart, const char* pieceEnd) {
 // forward pass counts the kept lines; the decoding pass walks the pieces
 // backwards and needs no memory per line, however many lines the file has.
 void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events) {
-    const std::size_t pieceCount = CountPieces(text);
-    events.SummaryLine(SummaryText("records from SatNOGS: ", static_cast<std::int64_t>(pieceCount) - 1));
-
-    PieceCutter cutter(text);
-    const std::string_view piece0 = pieceCount >= 1 ? cutter.Next() : std::string_view();
-    std::string_view piece1;
+    // One forward pass cuts the pieces and counts the kept lines. Pieces: the
+    // text cut at every LF (the LFs belong to no piece); an empty text has no
+    // pieces, a text ending with LF an empty last piece.
+    std::size_t pieceCount = 0;
     std::size_t keptLines = 0;
-    if (pieceCount >= 2) {
-        piece1 = cutter.Next();
-        std::string_view previous = piece1;
-        keptLines = 1;
-        for (std::size_t i = 2; i < pieceCount; ++i) {
-            const std::string_view piece = cutter.Next();
-            if (!SameText(piece, previous)) ++keptLines;
+    std::string_view piece0, piece1, previous;
+    if (!text.empty()) {
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        for (;;) {
+            const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+            const char* const pieceEnd = found != nullptr ? static_cast<const char*>(found) : end;
+            const std::string_view piece(at, static_cast<std::size_t>(pieceEnd - at));
+            if (pieceCount == 0) piece0 = piece;
+            else if (pieceCount == 1) piece1 = piece, keptLines = 1;
+            else if (!SameText(piece, previous)) ++keptLines;
             previous = piece;
-            events.Progress(static_cast<std::int64_t>(i));
+            ++pieceCount;
+            if (found == nullptr) break;
+            at = pieceEnd + 1;
         }
     }
+    events.SummaryLine(SummaryText("records from SatNOGS: ", static_cast<std::int64_t>(pieceCount) - 1));
+    // Progress of the duplicate pass: one notification per comparison, piece 2 on.
+    for (std::size_t i = 2; i < pieceCount; ++i) events.Progress(static_cast<std::int64_t>(i));
     const std::int64_t keptCount =
         pieceCount >= 2 ? static_cast<std::int64_t>(keptLines) : static_cast<std::int64_t>(pieceCount) - 1;
     events.SummaryLine(SummaryText("after removing duplicates: ", keptCount));
