@@ -6,24 +6,12 @@
 #include <map>
 
 #include "core/field_table.h"
+#include "tests/export/crlf_lines.h"
 
 namespace zelvora {
 namespace {
 
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(bytes.substr(start)); // an unterminated rest: a fault the tests show
-            break;
-        }
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
+using testing::CrLfLines;
 
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields;
@@ -53,7 +41,7 @@ TEST(CsvExport, HeaderAloneWithoutStmRecords) {
     const std::string bytes = CsvExportBytes(state, '.');
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-    const auto lines = Lines(bytes);
+    const auto lines = CrLfLines(bytes);
     ASSERT_EQ(lines.size(), 1u);
     const auto header = Fields(lines[0]);
     ASSERT_EQ(header.size(), 46u);
@@ -82,7 +70,7 @@ TEST(CsvExport, RecordsPairedByIndexWithTheCallersSeparator) {
     state.avrRecords[3].values[40] = -0.5;
     state.avrRecords[4].values[40] = 8; // above stmCount: not written
 
-    const auto lines = Lines(CsvExportBytes(state, ','));
+    const auto lines = CrLfLines(CsvExportBytes(state, ','));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], LineOf("2024-05-28 16:19:37", {{0, "1,5"}, {30, "-2"}, {31, "0,25"}, {44, "1234567"}}));
     EXPECT_EQ(lines[2], LineOf("", {{5, "0,1"}}));
@@ -96,7 +84,7 @@ TEST(CsvExport, PointSeparatorAndGeneralTextWithoutTrailingZeros) {
     state.stmRecords[1].values[1] = 2.50;
     state.stmRecords[1].values[2] = 1.0 / 3.0;
     state.stmRecords[1].values[3] = 100;
-    const auto lines = Lines(CsvExportBytes(state, '.'));
+    const auto lines = CrLfLines(CsvExportBytes(state, '.'));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], LineOf("", {{1, "2.5"}, {2, "0.333333333333333"}, {3, "100"}}));
 }
@@ -107,7 +95,7 @@ TEST(CsvExport, ThousandRecordsGiveThousandDataLines) {
     for (int n = 1; n <= kTableCapacity; ++n) {
         state.stmRecords[static_cast<std::size_t>(n)].rxTime = std::to_string(n);
     }
-    const auto lines = Lines(CsvExportBytes(state, '.'));
+    const auto lines = CrLfLines(CsvExportBytes(state, '.'));
     ASSERT_EQ(lines.size(), 1001u);
     EXPECT_EQ(lines[1].substr(0, 2), "1;");
     EXPECT_EQ(lines[1000].substr(0, 5), "1000;");

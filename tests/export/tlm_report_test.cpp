@@ -3,24 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/field_table.h"
+#include "tests/export/crlf_lines.h"
 
 namespace zelvora {
 namespace {
 
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(bytes.substr(start));
-            break;
-        }
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
+using testing::CrLfLines;
 
 TEST(PadRight, FillsUpToTheWidthAndLeavesLongerTextsWhole) {
     struct Case { std::string text; std::size_t width; std::string expected; };
@@ -37,7 +25,7 @@ TEST(TlmReport, FiftyLinesOfBannerBeaconAndFields) {
     view.beaconLabel = "ZLV01a";
     const std::string bytes = TlmReportBytes(ShownTextsOf(view));
     ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-    const auto lines = Lines(bytes);
+    const auto lines = CrLfLines(bytes);
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines[0], "Zelvora Telemetry Decoder   by the Zelvora ground-station team");
     EXPECT_EQ(lines[1], std::string(52, '='));
@@ -55,7 +43,7 @@ TEST(TlmReport, FiftyLinesOfBannerBeaconAndFields) {
 }
 
 TEST(TlmReport, EmptyValueBoxesGiveCaptionColonAndTwoSpaces) {
-    const auto lines = Lines(TlmReportBytes(ShownTextsOf(RecordView{})));
+    const auto lines = CrLfLines(TlmReportBytes(ShownTextsOf(RecordView{})));
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines[3], "");
     for (int i = 0; i < kFieldCount; ++i) {
@@ -66,7 +54,7 @@ TEST(TlmReport, EmptyValueBoxesGiveCaptionColonAndTwoSpaces) {
 }
 
 TEST(TlmReport, FieldThirtyFourShowsMicroTesla) {
-    const auto lines = Lines(TlmReportBytes(ShownTextsOf(RecordView{})));
+    const auto lines = CrLfLines(TlmReportBytes(ShownTextsOf(RecordView{})));
     ASSERT_EQ(lines.size(), 50u);
     const std::string& line = lines[5 + 34];
     ASSERT_GE(line.size(), 3u);
@@ -74,7 +62,7 @@ TEST(TlmReport, FieldThirtyFourShowsMicroTesla) {
 }
 
 TEST(TlmReport, RepeatedCaptionsOfResetFields) {
-    const auto lines = Lines(TlmReportBytes(ShownTextsOf(RecordView{})));
+    const auto lines = CrLfLines(TlmReportBytes(ShownTextsOf(RecordView{})));
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines[5 + 43].substr(0, 20), lines[5 + 27].substr(0, 20));
     EXPECT_EQ(lines[5 + 44].substr(0, 20), lines[5 + 32].substr(0, 20));
@@ -103,7 +91,7 @@ TEST(TlmReport, ShowsTheRecordViewsTexts) {
     const ShownTexts shown = ShownTextsOf(view);
     EXPECT_EQ(shown.values[static_cast<std::size_t>(twoDecimalField)], "1,01");
     EXPECT_EQ(shown.beacon, view.beaconLabel);
-    const auto lines = Lines(TlmReportBytes(shown));
+    const auto lines = CrLfLines(TlmReportBytes(shown));
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines[3], view.beaconLabel);
     EXPECT_NE(lines[static_cast<std::size_t>(5 + twoDecimalField)].find(": 1,01 "), std::string::npos);
