@@ -158,10 +158,8 @@ private:
     std::int64_t avrDropped_ = 0;
 };
 
-} // namespace
-
-void ReadKissBytes(TelemetryState& state, const std::uint8_t* data, std::size_t size, ReaderEvents& events) {
-    events.BusyBegins();
+// Everything between busy begins and busy ends, on the file's bytes.
+void ReadFrames(TelemetryState& state, const std::uint8_t* data, std::size_t size, ReaderEvents& events) {
     // The time stamp starts at 0 with every file, whatever earlier files announced.
     state.currentRxTime = TimeTextFromMillis(0);
     KissFrameHandler handler(state, events);
@@ -185,18 +183,30 @@ void ReadKissBytes(TelemetryState& state, const std::uint8_t* data, std::size_t 
     }
 
     handler.Finish();
+}
+
+} // namespace
+
+void ReadKissBytes(TelemetryState& state, const std::uint8_t* data, std::size_t size, ReaderEvents& events) {
+    events.BusyBegins();
+    ReadFrames(state, data, size, events);
     events.BusyEnds();
     events.FileDone();
 }
 
 void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& events) {
+    // Busy from the start: reading a large log into memory takes a while too.
+    events.BusyBegins();
     FileBytes file;
-    if (!file.Open(path)) {
+    if (file.Open(path)) {
+        ReadFrames(state, file.data(), file.size(), events);
+    } else {
+        // An unreadable input is read as an empty one.
         events.InputUnreadable(path, file.error());
-        ReadKissBytes(state, nullptr, 0, events);
-        return;
+        ReadFrames(state, nullptr, 0, events);
     }
-    ReadKissBytes(state, file.data(), file.size(), events);
+    events.BusyEnds();
+    events.FileDone();
 }
 
 } // namespace zelvora

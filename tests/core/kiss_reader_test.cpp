@@ -257,7 +257,7 @@ TEST(KissReader, AnUnreadableFileIsReportedAndReadAsEmpty) {
         state.currentRxTime = "13.09.2020 12:26:40.123";
         RecordingEvents events;
         ReadKissLog(state, paths[i], events);
-        EXPECT_EQ(events.calls, (std::vector<std::string>{"InputUnreadable", "BusyBegins", "BusyEnds", "FileDone"}));
+        EXPECT_EQ(events.calls, (std::vector<std::string>{"BusyBegins", "InputUnreadable", "BusyEnds", "FileDone"}));
         EXPECT_EQ(events.unreadableReason, reasons[i]);
         EXPECT_EQ(state.stmCount + state.avrCount, 0);
         EXPECT_EQ(state.currentRxTime, "01.01.1970 00:00:00.000");
