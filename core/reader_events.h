@@ -34,6 +34,12 @@ public:
     // Frames of each kind that found their table full; sent once per file,
     // before busy ends, and only when something was dropped.
     virtual void FramesDropped(std::int64_t /*stmDropped*/, std::int64_t /*avrDropped*/) {}
+    // Sent once per file, after FramesDropped and before busy ends: how many
+    // frames the file held and how many of them carried a telemetry signature
+    // (kept or dropped), so a front end can say that a file held no telemetry.
+    // KISS: every non-empty frame but the command-9 time stamps; SatNOGS:
+    // every line the reader decodes as a frame.
+    virtual void FramesCounted(std::int64_t /*framesSeen*/, std::int64_t /*framesWithTelemetry*/) {}
 };
 
 } // namespace zelvora
