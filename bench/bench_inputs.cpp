@@ -1,5 +1,6 @@
 #include "bench_inputs.h"
 
+#include "core/frame_kind.h"
 #include "core/time_text.h"
 
 #include <array>
@@ -13,9 +14,6 @@ namespace {
 
 constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
 constexpr std::size_t kDataBytes = 81;
-constexpr std::array<std::uint8_t, 14> kStmSignature = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00,
-                                                         0x00, 0x08, 0x77, 0x80, 0x00, 0x00, 0x63};
-constexpr std::array<std::uint8_t, 8> kAvrSignature = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26};
 
 struct XorShift {
     std::uint64_t state = 0x9E3779B97F4A7C15ULL;

@@ -6,7 +6,7 @@ namespace zelvora {
 
 namespace {
 
-void FillValues(TelemetryRecord& record, const FrameBuffer& buffer, SourceFrame source) {
+void FillValues(TelemetryRecord& record, const FrameBuffer& buffer, FrameKind source) {
     for (const FieldSpec& field : kFields) {
         if (field.source != source) continue;
         record.values[static_cast<std::size_t>(field.index)] =
@@ -19,14 +19,14 @@ void FillValues(TelemetryRecord& record, const FrameBuffer& buffer, SourceFrame 
 bool DecodeStmFrame(TelemetryState& state) {
     TelemetryRecord* record = state.NewRecord(FrameKind::Stm);
     if (record == nullptr) return false;
-    FillValues(*record, state.frameBuffer, SourceFrame::Stm);
+    FillValues(*record, state.frameBuffer, FrameKind::Stm);
     return true;
 }
 
 bool DecodeAvrFrame(TelemetryState& state) {
     TelemetryRecord* record = state.NewRecord(FrameKind::Avr);
     if (record == nullptr) return false;
-    FillValues(*record, state.frameBuffer, SourceFrame::Avr);
+    FillValues(*record, state.frameBuffer, FrameKind::Avr);
     // Exactly six characters, zero bytes included; a reused record loses its old text.
     record->beaconText.resize(kBeaconLength);
     for (int i = 0; i < kBeaconLength; ++i)

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kXyGraphTip = "If you press Shift and Click you can see XY-Graphs";
 constexpr std::string_view kPayloadModeTip = "square root of the summary of squared spin rate for each axis";
 
-using S = SourceFrame;
+using S = FrameKind;
 using E = Extractor;
 using C = Conversion;
 using F = DisplayFormat;

@@ -1,14 +1,16 @@
 // The one table of the 45 telemetry fields: caption, unit, source frame,
 // slots, extractor, conversion, display format and tool tip. Decoders, the
-// grid, the CSV header, the report and the charts all read it.
+// grid, the CSV header, the report and the charts all read it. The frame
+// kinds and their signatures sit beside it in frame_kind.h.
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "frame_kind.h"
+
 namespace zelvora {
 
-enum class SourceFrame { Stm, Avr };
 enum class Extractor { U8, U16BE, S16BE, U32BE, F32BE };
 enum class Conversion {
     None,
@@ -26,7 +28,7 @@ struct FieldSpec {
     // Unit text (ISO-8859-1 bytes). Field 34's "\xB5T" belongs to the window's
     // design and is not written by the grid reset; see unitSetByReset.
     std::string_view unit;
-    SourceFrame source;
+    FrameKind source;
     int firstSlot;
     int lastSlot;
     Extractor extractor;

@@ -19,17 +19,6 @@ constexpr auto kHexTable = MakeHexTable();
 
 } // namespace
 
-std::string HexByte(std::uint8_t value) {
-    return std::string(kHexTable[value].data(), 2);
-}
-
-void AppendHexDump(std::string& out, const std::uint8_t* bytes, std::size_t count) {
-    const std::size_t start = out.size();
-    out.resize(start + 3 * count + 2);
-    WriteHexDump(out.data() + start, bytes, count);
-    out.resize(start + 3 * count);
-}
-
 char* WriteHexDump(char* out, const std::uint8_t* bytes, std::size_t count) {
     // One 4-byte store per byte ("HH " and a scratch character that the next
     // store overwrites); four per turn so the loads and stores overlap.

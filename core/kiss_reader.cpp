@@ -2,64 +2,77 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "decoders.h"
 #include "file_bytes.h"
 #include "hex_text.h"
+#include "kiss_unescape.h"
 #include "time_text.h"
 
 namespace zelvora {
 
 namespace {
 
-constexpr std::uint8_t kFend = 0xC0;
-constexpr std::uint8_t kFesc = 0xDB;
-constexpr std::uint8_t kTfend = 0xDC;
-constexpr std::uint8_t kTfesc = 0xDD;
 constexpr std::uint8_t kTimeStampCommand = 9;
 constexpr std::size_t kTelemetryFrameLength = 82; // command byte and 81 data bytes
 
-// The two telemetry signatures. They are searched in the frame's bytes,
-// command byte included: the same matches as a search in the frame's hex dump,
-// where every byte takes three characters.
-constexpr std::uint8_t kStmSignature[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x00, 0x08, 0x77, 0x80, 0x00, 0x00, 0x63};
-constexpr std::uint8_t kAvrSignature[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26};
-// Both begin with six 0x55 and a 0x00: one pass looks for that head and tells
-// them apart by the bytes after it (two separate searches would stop at every
-// 0x55 of the run twice).
-constexpr std::size_t kSignatureHead = 7;
+// The signatures are searched in the frame's bytes, command byte included:
+// the same matches as a search in the frame's hex dump, where every byte
+// takes three characters. Both begin with the same head (six 0x55 and a
+// 0x00): one pass looks for that head and tells them apart by the bytes after
+// it (two separate searches would stop at every 0x55 of the run twice).
+constexpr std::size_t CommonHeadLength(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
+}
+constexpr std::size_t kSignatureHead = CommonHeadLength(kStmSignature, kAvrSignature);
+static_assert(kSignatureHead >= 1 && kSignatureHead < kStmSignature.size() && kSignatureHead < kAvrSignature.size(),
+              "each signature goes on after the shared head");
+
+// True when no copy of the head can start inside another one, so that the
+// search may go on after a matched head instead of one byte later.
+constexpr bool HeadHasNoSelfOverlap() {
+    for (std::size_t shift = 1; shift < kSignatureHead; ++shift) {
+        bool overlaps = true;
+        for (std::size_t i = 0; shift + i < kSignatureHead; ++i) overlaps = overlaps && kStmSignature[shift + i] == kStmSignature[i];
+        if (overlaps) return false;
+    }
+    return true;
+}
+static_assert(HeadHasNoSelfOverlap());
 
 struct SignatureHits {
     bool stm = false;
     bool avr = false;
 };
 
+// The signature's bytes after the head follow at head (which starts a head).
+bool TailFollows(const std::uint8_t* head, const std::uint8_t* end, std::span<const std::uint8_t> signature) {
+    return static_cast<std::size_t>(end - head) >= signature.size() &&
+           std::memcmp(head + kSignatureHead, signature.data() + kSignatureHead, signature.size() - kSignatureHead) == 0;
+}
+
 SignatureHits FindSignatures(const std::uint8_t* frame, std::size_t length) {
-    static_assert(std::equal(kAvrSignature, kAvrSignature + kSignatureHead, kStmSignature));
-    constexpr std::size_t shortest = sizeof kAvrSignature;
+    constexpr std::size_t shortest = std::min(kStmSignature.size(), kAvrSignature.size());
     SignatureHits hits;
     const std::uint8_t* p = frame;
     const std::uint8_t* const end = frame + length;
     while (static_cast<std::size_t>(end - p) >= shortest) {
         // Candidate heads start no later than `shortest` bytes before the end.
         p = static_cast<const std::uint8_t*>(
-            std::memchr(p, kAvrSignature[0], static_cast<std::size_t>(end - p) - shortest + 1));
+            std::memchr(p, kStmSignature[0], static_cast<std::size_t>(end - p) - shortest + 1));
         if (p == nullptr) break;
-        if (std::memcmp(p, kAvrSignature, kSignatureHead) != 0) {
+        if (std::memcmp(p, kStmSignature.data(), kSignatureHead) != 0) {
             ++p;
             continue;
         }
-        if (p[kSignatureHead] == kAvrSignature[kSignatureHead]) {
-            hits.avr = true;
-        } else if (static_cast<std::size_t>(end - p) >= sizeof kStmSignature &&
-                   std::memcmp(p + kSignatureHead, kStmSignature + kSignatureHead,
-                               sizeof kStmSignature - kSignatureHead) == 0) {
-            hits.stm = true;
-        }
+        if (TailFollows(p, end, kAvrSignature)) hits.avr = true;
+        else if (TailFollows(p, end, kStmSignature)) hits.stm = true;
         if (hits.stm && hits.avr) break;
-        // No head starts inside this one: its seventh byte is 0x00, not 0x55.
         p += kSignatureHead;
     }
     return hits;
@@ -77,39 +90,18 @@ public:
     // One frame as cut from the file, escapes still in it.
     void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end) {
         const std::size_t rawLength = static_cast<std::size_t>(end - begin);
-        const std::uint8_t* firstEscape =
-            static_cast<const std::uint8_t*>(std::memchr(begin, kFesc, rawLength));
-        if (firstEscape == nullptr) {
+        // Most frames hold no escape and are read where they lie.
+        if (std::memchr(begin, kFesc, rawLength) == nullptr) {
             Handle(begin, rawLength);
             return;
         }
         if (unescaped_.size() < rawLength) unescaped_.resize(rawLength);
-        std::uint8_t* out = unescaped_.data();
-        const std::uint8_t* in = begin;
-        const std::uint8_t* escape = firstEscape;
-        while (escape != nullptr) {
-            const std::size_t plain = static_cast<std::size_t>(escape - in);
-            std::memcpy(out, in, plain);
-            out += plain;
-            const bool pair = escape + 1 < end && (escape[1] == kTfend || escape[1] == kTfesc);
-            if (pair) {
-                *out++ = escape[1] == kTfend ? kFend : kFesc;
-                in = escape + 2;
-            } else {
-                // A lone FESC stays; the byte after it is examined as usual.
-                *out++ = kFesc;
-                in = escape + 1;
-            }
-            escape = static_cast<const std::uint8_t*>(std::memchr(in, kFesc, static_cast<std::size_t>(end - in)));
-        }
-        const std::size_t rest = static_cast<std::size_t>(end - in);
-        std::memcpy(out, in, rest);
-        out += rest;
-        Handle(unescaped_.data(), static_cast<std::size_t>(out - unescaped_.data()));
+        Handle(unescaped_.data(), UnescapeKissFrame(begin, rawLength, unescaped_.data()));
     }
 
     void Finish() {
         if (stmDropped_ != 0 || avrDropped_ != 0) events_.FramesDropped(stmDropped_, avrDropped_);
+        events_.FramesCounted(framesSeen_, framesWithTelemetry_);
     }
 
 private:
@@ -117,7 +109,9 @@ private:
     void Handle(const std::uint8_t* frame, std::size_t length) {
         if (length == 0) return;
         state_.frameBuffer.PlaceRun(frame + 1, length - 1);
-        if (frame[0] == kTimeStampCommand && length >= 2) SetTime(frame + 1, length - 1);
+        const bool timeStamp = frame[0] == kTimeStampCommand;
+        if (timeStamp && length >= 2) SetTime(frame + 1, length - 1);
+        if (!timeStamp) ++framesSeen_;
         if (length != kTelemetryFrameLength) return;
 
         const std::string& rxTime = state_.currentRxTime;
@@ -134,6 +128,12 @@ private:
         events_.HexDumpLine(std::string_view(line_.data(), lineLength));
 
         const SignatureHits hits = FindSignatures(frame, length);
+        if (hits.stm || hits.avr) {
+            ++framesWithTelemetry_;
+            // An 82-byte time stamp with a signature is decoded like any
+            // frame, and then counts as one.
+            if (timeStamp) ++framesSeen_;
+        }
         if (hits.stm && !DecodeStmFrame(state_)) ++stmDropped_;
         if (hits.avr && !DecodeAvrFrame(state_)) ++avrDropped_;
     }
@@ -156,6 +156,8 @@ private:
     TimeTextCache timeCache_;
     std::int64_t stmDropped_ = 0;
     std::int64_t avrDropped_ = 0;
+    std::int64_t framesSeen_ = 0;
+    std::int64_t framesWithTelemetry_ = 0;
 };
 
 // Everything between busy begins and busy ends, on the file's bytes.

@@ -34,11 +34,14 @@ public:
     // Frames of each kind that found their table full; sent once per file,
     // before busy ends, and only when something was dropped.
     virtual void FramesDropped(std::int64_t /*stmDropped*/, std::int64_t /*avrDropped*/) {}
-    // Sent once per file, after FramesDropped and before busy ends: how many
-    // frames the file held and how many of them carried a telemetry signature
-    // (kept or dropped), so a front end can say that a file held no telemetry.
-    // KISS: every non-empty frame but the command-9 time stamps; SatNOGS:
-    // every line the reader decodes as a frame.
+    // Sent once per file, after FramesDropped and before busy ends, also for
+    // an empty or unreadable file (0, 0): how many frames the file held and
+    // how many of them carried a telemetry signature (kept or dropped), so a
+    // front end can say that a file held no telemetry.
+    // KISS: every non-empty frame but the command-9 time stamps (an 82-byte
+    // time stamp that carries a signature is decoded, and counts as a frame).
+    // SatNOGS: every decoded line (duplicates removed, up to a requested
+    // stop) that holds a payload after character 20, a lone CR not counted.
     virtual void FramesCounted(std::int64_t /*framesSeen*/, std::int64_t /*framesWithTelemetry*/) {}
 };
 

@@ -22,7 +22,7 @@ bool RecordView::Refresh(const TelemetryState& state, char decimalSeparator) {
     const TelemetryRecord& stm = state.stmRecords[static_cast<std::size_t>(position)];
     const TelemetryRecord& avr = state.avrRecords[static_cast<std::size_t>(position)];
     for (const FieldSpec& field : kFields) {
-        const TelemetryRecord& record = field.source == SourceFrame::Stm ? stm : avr;
+        const TelemetryRecord& record = field.source == FrameKind::Stm ? stm : avr;
         valueTexts[static_cast<std::size_t>(field.index)] =
             ValueText(field.format, record.values[static_cast<std::size_t>(field.index)], decimalSeparator);
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frame_kind.h"
+
 namespace zelvora {
 
 inline constexpr int kFieldCount = 45;      // field indices 0..44
@@ -42,8 +44,6 @@ struct TelemetryRecord {
     std::string rxTime;     // copied from currentRxTime when the record is made
 };
 
-enum class FrameKind { Stm, Avr };
-
 struct TelemetryState {
     FrameBuffer frameBuffer;
     // Index 0 is unused so that record n lives at [n], n = 1..1000.
@@ -62,6 +62,11 @@ struct TelemetryState {
     // from currentRxTime; nullptr when the table already holds 1000 records
     // (the count then stays at 1000 and records 1..1000 stay as they are).
     TelemetryRecord* NewRecord(FrameKind kind);
+
+    // Starts the kind's table afresh: its count goes to 0 and the next record
+    // is record 1 again. Old records stay in place until they are overwritten;
+    // nothing reads beyond the count.
+    void EmptyTable(FrameKind kind) { Count(kind) = 0; }
 };
 
 } // namespace zelvora

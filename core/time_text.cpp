@@ -104,11 +104,6 @@ std::optional<std::uint64_t> MillisFromBigEndian(const std::uint8_t* bytes, std:
     return value;
 }
 
-std::string TimeTextFromBigEndian(const std::uint8_t* bytes, std::size_t count) {
-    const std::optional<std::uint64_t> millis = MillisFromBigEndian(bytes, count);
-    return millis ? TimeTextFromMillis(*millis) : std::string(kUnformableTimeText);
-}
-
 bool TimeTextCache::Write(std::uint64_t millis, char* out) {
     if (millis > kLastFormableMillis) return WriteTimeText(millis, out);
     const std::uint64_t millisPerDay = kSecondsPerDay * 1000;

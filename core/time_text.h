@@ -21,10 +21,6 @@ std::string TimeTextFromMillis(std::uint64_t millis);
 // Same, written into out[0..22]; returns false for an unformable stamp.
 bool WriteTimeText(std::uint64_t millis, char* out);
 
-// Time text of a big-endian time stamp of any number of bytes (KISS command-9
-// data bytes). Stamps beyond 31.12.9999 23:59:59.999 are unformable.
-std::string TimeTextFromBigEndian(const std::uint8_t* bytes, std::size_t count);
-
 // Writes time texts of stamps that mostly fall on the same day (a KISS log):
 // the date part is worked out again only when the day changes.
 class TimeTextCache {

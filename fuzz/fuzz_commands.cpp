@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = 0; c < commandCount; ++c) {
         const std::uint8_t pick = source.Byte();
         const OpenKind kind = (pick & 1) ? OpenKind::Satnogs : OpenKind::Kiss;
-        state.stmCount = 0; // the grid reset
+        state.EmptyTable(FrameKind::Stm); // the grid reset
         ResetCountsForOpen(state, kind);
         view.ClearValues();
         std::vector<std::string> selection;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/kiss_reader.h"
-#include "fuzz/recording_events.h"
+#include "tests/support/recording_events.h"
 #include "fuzz/reference_readers.h"
 #include "fuzz/state_checks.h"
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::FillTablesNearlyFull(fast);
         fuzz::FillTablesNearlyFull(reference);
     }
-    fuzz::RecordingEvents fastEvents, referenceEvents;
+    testing::RecordingEvents fastEvents, referenceEvents;
     ReadKissBytes(fast, data, size, fastEvents);
     fuzz::ReferenceReadKiss(reference, std::vector<std::uint8_t>(data, data + size), referenceEvents);
 

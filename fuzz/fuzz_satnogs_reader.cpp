@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/recording_events.h"
+#include "tests/support/recording_events.h"
 #include "fuzz/reference_readers.h"
 #include "fuzz/state_checks.h"
 #include "intake/satnogs_reader.h"
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::FillTablesNearlyFull(reference);
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
-    fuzz::RecordingEvents fastEvents, referenceEvents;
+    testing::RecordingEvents fastEvents, referenceEvents;
     ReadSatnogsText(fast, text, fastEvents);
     fuzz::ReferenceReadSatnogs(reference, text, referenceEvents);
 

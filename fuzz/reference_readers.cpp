@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/decoders.h"
+#include "core/frame_kind.h"
 
 namespace zelvora::fuzz {
 namespace {
@@ -22,17 +23,27 @@ std::string Two(std::uint64_t v) {
     return b;
 }
 
-// Counts down dropped frames per file, as the fast readers report them.
-struct DropCounter {
+// The signature as text: "HH" per byte, with `separator` after each byte.
+std::string SignatureText(FrameKind kind, const std::string& separator) {
+    std::string text;
+    for (std::uint8_t b : SignatureOf(kind)) text += Hex2(b) + separator;
+    return text;
+}
+
+// Counts dropped frames and frames per file, as the fast readers report them.
+struct FileCounter {
     std::int64_t stm = 0, avr = 0;
+    std::int64_t seen = 0, withTelemetry = 0;
     void Report(ReaderEvents& events) const {
         if (stm != 0 || avr != 0) events.FramesDropped(stm, avr);
+        events.FramesCounted(seen, withTelemetry);
     }
 };
 
-void Decode(TelemetryState& state, bool stm, bool avr, DropCounter& drops) {
-    if (stm && !DecodeStmFrame(state)) ++drops.stm;
-    if (avr && !DecodeAvrFrame(state)) ++drops.avr;
+void Decode(TelemetryState& state, bool stm, bool avr, FileCounter& counts) {
+    if (stm || avr) ++counts.withTelemetry;
+    if (stm && !DecodeStmFrame(state)) ++counts.stm;
+    if (avr && !DecodeAvrFrame(state)) ++counts.avr;
 }
 
 } // namespace
@@ -64,7 +75,7 @@ std::string ReferenceTimeText(const std::vector<std::uint8_t>& bytes) {
 void ReferenceReadKiss(TelemetryState& state, const std::vector<std::uint8_t>& file, ReaderEvents& events) {
     events.BusyBegins();
     state.currentRxTime = ReferenceTimeText({});
-    DropCounter drops;
+    FileCounter counts;
 
     auto handleFrame = [&](const std::vector<std::uint8_t>& raw) {
         std::vector<std::uint8_t> frame;
@@ -84,11 +95,16 @@ void ReferenceReadKiss(TelemetryState& state, const std::vector<std::uint8_t>& f
         for (std::size_t k = 1; k < frame.size() && k <= 512; ++k) state.frameBuffer.Place(static_cast<int>(k), frame[k]);
         if (frame.size() >= 2 && frame[0] == 9)
             state.currentRxTime = ReferenceTimeText(std::vector<std::uint8_t>(frame.begin() + 1, frame.end()));
+        // Time stamps are no frames, unless one carries a signature.
+        bool counted = !frame.empty() && frame[0] != 9;
         if (frame.size() == 82) {
             events.HexDumpLine(state.currentRxTime + ": " + hex + "\r\n");
-            Decode(state, hex.find("55 55 55 55 55 55 00 00 08 77 80 00 00 63") != std::string::npos,
-                   hex.find("55 55 55 55 55 55 00 26") != std::string::npos, drops);
+            const bool stm = hex.find(SignatureText(FrameKind::Stm, " ")) != std::string::npos;
+            const bool avr = hex.find(SignatureText(FrameKind::Avr, " ")) != std::string::npos;
+            counted = counted || stm || avr;
+            Decode(state, stm, avr, counts);
         }
+        if (counted) ++counts.seen;
     };
 
     enum { Looking, InFrame, Skipping } mode = Looking;
@@ -114,7 +130,7 @@ void ReferenceReadKiss(TelemetryState& state, const std::vector<std::uint8_t>& f
     }
     if (mode == InFrame) handleFrame(raw);
 
-    drops.Report(events);
+    counts.Report(events);
     events.BusyEnds();
     events.FileDone();
 }
@@ -149,7 +165,7 @@ void ReferenceReadSatnogs(TelemetryState& state, const std::string& text, Reader
     const long long m = static_cast<long long>(kept.size()) - 1;
     events.SummaryLine("after removing duplicates: " + std::to_string(haveKept ? m : p - 1) + "\r\n");
 
-    DropCounter drops;
+    FileCounter counts;
     auto decodeLine = [&](const std::string& line) {
         state.currentRxTime = line.substr(0, 19);
         const std::string payload = line.size() > 20 ? line.substr(20) : "";
@@ -170,8 +186,9 @@ void ReferenceReadSatnogs(TelemetryState& state, const std::string& text, Reader
                 state.frameBuffer.Place(static_cast<int>(i + 1), static_cast<std::uint8_t>(high));
             }
         }
-        Decode(state, payload.find("5555555555550000087780000063") != std::string::npos,
-               payload.find("5555555555550026") != std::string::npos, drops);
+        if (!payload.empty() && payload != "\r") ++counts.seen;
+        Decode(state, payload.find(SignatureText(FrameKind::Stm, "")) != std::string::npos,
+               payload.find(SignatureText(FrameKind::Avr, "")) != std::string::npos, counts);
     };
 
     if (haveKept) {
@@ -187,7 +204,7 @@ void ReferenceReadSatnogs(TelemetryState& state, const std::string& text, Reader
         decodeLine(pieces[0]);
     }
 
-    drops.Report(events);
+    counts.Report(events);
     events.BusyEnds();
     events.FileDone();
 }

@@ -29,8 +29,8 @@ bool FoldedLess(const std::string& a, const std::string& b) {
 } // namespace
 
 void ResetCountsForOpen(TelemetryState& state, OpenKind kind) {
-    state.stmCount = 0;
-    if (kind == OpenKind::Kiss) state.avrCount = 0;
+    state.EmptyTable(FrameKind::Stm);
+    if (kind == OpenKind::Kiss) state.EmptyTable(FrameKind::Avr);
 }
 
 void SortFileList(std::vector<std::string>& paths) {

@@ -51,8 +51,8 @@ private:
     std::vector<FileIdentity> inputsRead_;
 };
 
-// The counts reset of each command: "Open Kissfile" sets stmCount and
-// avrCount to 0, "Open SatNOGS CSV" only stmCount.
+// The tables each command starts afresh: "Open Kissfile" empties both,
+// "Open SatNOGS CSV" only the STM32 table (its AVR records are appended).
 void ResetCountsForOpen(TelemetryState& state, OpenKind kind);
 
 // Sorts paths as the file list does (stable, ASCII case folded).

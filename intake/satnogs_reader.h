@@ -1,24 +1,21 @@
 // Reads one SatNOGS CSV export: one frame per line, reception time in
-// characters 1..19, hex payload from character 21.
+// characters 1..19, hex payload from character 21. Adjacent duplicate lines
+// are dropped and the kept lines decoded from the last to the first.
+//
+// Frames counted (FramesCounted): the decoded lines, after duplicate removal
+// and up to a requested stop, that hold a payload: at least one character
+// after character 20 other than a lone trailing CR. The empty piece after a
+// final line feed and lines of a time only are no frames. Frames with
+// telemetry: those of them whose payload holds a signature.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/reader_events.h"
 #include "core/telemetry_state.h"
 
 namespace zelvora {
-
-// Keeps piece 1 and every later piece that differs from the line kept before
-// it; piece 0 is never looked at. Empty result (nullopt) with fewer than two
-// pieces. progress(i) is called after every comparison.
-std::optional<std::vector<std::string_view>> RemoveAdjacentDuplicates(
-    const std::vector<std::string_view>& pieces, const std::function<void(std::int64_t)>& progress = {});
 
 // Never throws to its caller: an unreadable file is reported through
 // events.InputUnreadable and read as an empty text.

@@ -101,7 +101,7 @@ void Form1::ApplySettings(const ConfSettings& settings) {
 }
 
 void Form1::ResetFieldGrid() {
-    state_.stmCount = 0;
+    state_.EmptyTable(FrameKind::Stm);
     grid_->ResetTexts();
 }
 

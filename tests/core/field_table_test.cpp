@@ -26,11 +26,11 @@ TEST(FieldTable, WalksIndicesInOrderWithSlotsInsideEachFrame) {
         EXPECT_GE(field.firstSlot, 14);
         EXPECT_LE(field.lastSlot, 81);
         if (i <= 30) {
-            EXPECT_EQ(field.source, SourceFrame::Stm);
+            EXPECT_EQ(field.source, FrameKind::Stm);
             EXPECT_GE(field.firstSlot, 20);
             EXPECT_LE(field.lastSlot, 81);
         } else {
-            EXPECT_EQ(field.source, SourceFrame::Avr);
+            EXPECT_EQ(field.source, FrameKind::Avr);
             EXPECT_GE(field.firstSlot, 14);
             EXPECT_LE(field.lastSlot, 51);
         }

@@ -4,17 +4,26 @@
 #include <string>
 
 #include "core/kiss_reader.h"
-#include "kiss_fixtures.h"
-#include "recording_events.h"
+#include "tests/support/kiss_bytes.h"
+#include "tests/support/recording_events.h"
 
 namespace zelvora {
 namespace {
 
-using test::Bytes;
-using test::Concat;
-using test::Frame82;
-using test::KissLog;
-using test::RecordingEvents;
+using testing::Bytes;
+using testing::Concat;
+using testing::DumpText;
+using testing::Frame82;
+using testing::KissLog;
+using testing::RecordingEvents;
+using testing::TelemetryFrame;
+
+const Bytes kStm = testing::SignatureBytes(FrameKind::Stm);
+const Bytes kAvr = testing::SignatureBytes(FrameKind::Avr);
+
+// The first n bytes of a signature, and what follows them.
+Bytes Head(const Bytes& signature, std::size_t n) { return Bytes(signature.begin(), signature.begin() + n); }
+Bytes Tail(const Bytes& signature, std::size_t n) { return Bytes(signature.begin() + n, signature.end()); }
 
 struct KissRun {
     TelemetryState state;
@@ -90,7 +99,7 @@ TEST(KissReader, LengthIsCountedAfterUnescaping) {
     ASSERT_EQ(logged.events.hexLines.size(), 1u);
     EXPECT_NE(logged.events.hexLines[0].find("C0 DB \r\n"), std::string::npos);
 
-    Bytes frame83 = Frame82(0x00, 1, test::kAvrSignatureBytes);
+    Bytes frame83 = Frame82(0x00, 1, kAvr);
     frame83.push_back(0x11);
     KissRun skipped;
     skipped.Read(KissLog({frame83}));
@@ -100,23 +109,23 @@ TEST(KissReader, LengthIsCountedAfterUnescaping) {
 }
 
 TEST(KissReader, SignaturesPickTheDecoders) {
-    Bytes both = Frame82(0x00, 5, test::kStmSignatureBytes);
-    for (std::size_t i = 0; i < test::kAvrSignatureBytes.size(); ++i) both[60 + i] = test::kAvrSignatureBytes[i];
+    Bytes both = Frame82(0x00, 5, kStm);
+    for (std::size_t i = 0; i < kAvr.size(); ++i) both[60 + i] = kAvr[i];
     // The command byte counts as part of the frame for the search.
-    Bytes avrAtCommand = Frame82(0x55, 1, {0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26});
+    Bytes avrAtCommand = Frame82(kAvr[0], 1, Tail(kAvr, 1));
     const struct { const char* name; Bytes frame; int stm, avr; } cases[] = {
-        {"AVR", Frame82(0x00, 40, test::kAvrSignatureBytes), 0, 1},
-        {"STM32", Frame82(0x00, 1, test::kStmSignatureBytes), 1, 0},
+        {"AVR", Frame82(0x00, 40, kAvr), 0, 1},
+        {"STM32", Frame82(0x00, 1, kStm), 1, 0},
         {"both", both, 1, 1},
-        {"neither", Frame82(0x00, 1, {0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26}), 0, 0},
+        {"neither", Frame82(0x00, 1, Tail(kAvr, 1)), 0, 0},
         {"AVR starting at the command byte", avrAtCommand, 0, 1},
-        {"signature cut at the frame end", Frame82(0x00, 76, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55}), 0, 0},
-        {"AVR ending at the last byte", Frame82(0x00, 74, test::kAvrSignatureBytes), 0, 1},
-        {"STM32 ending at the last byte", Frame82(0x00, 68, test::kStmSignatureBytes), 1, 0},
-        {"STM32 short of its last byte", Frame82(0x00, 69, Bytes(test::kStmSignatureBytes.begin(), test::kStmSignatureBytes.end() - 1)), 0, 0},
-        {"AVR after a longer run of 0x55", Frame82(0x00, 10, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26}), 0, 1},
-        {"AVR head, then STM32", Frame82(0x00, 3, Concat({test::kAvrSignatureBytes, test::kStmSignatureBytes})), 1, 1},
-        {"STM32 head with the AVR byte elsewhere", Frame82(0x00, 3, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x00, 0x26}), 0, 0},
+        {"signature cut at the frame end", Frame82(0x00, 76, Head(kAvr, 6)), 0, 0},
+        {"AVR ending at the last byte", Frame82(0x00, 74, kAvr), 0, 1},
+        {"STM32 ending at the last byte", Frame82(0x00, 68, kStm), 1, 0},
+        {"STM32 short of its last byte", Frame82(0x00, 69, Head(kStm, kStm.size() - 1)), 0, 0},
+        {"AVR after a longer run of 0x55", Frame82(0x00, 10, Concat({{0x55, 0x55}, kAvr})), 0, 1},
+        {"AVR head, then STM32", Frame82(0x00, 3, Concat({kAvr, kStm})), 1, 1},
+        {"STM32 head with the AVR byte elsewhere", Frame82(0x00, 3, Concat({Head(kStm, 8), Tail(kAvr, 7)})), 0, 0},
     };
     for (const auto& c : cases) {
         KissRun run;
@@ -139,35 +148,41 @@ TEST(KissReader, ByteSearchAgreesWithTheHexDumpSearch) {
             b = alphabet[(seed >> 16) % sizeof alphabet];
         }
         seed = seed * 1103515245u + 12345u;
-        if (seed % 4 == 0) std::copy(test::kStmSignatureBytes.begin(), test::kStmSignatureBytes.end(), frame.begin() + (seed >> 8) % 69);
-        if (seed % 3 == 0) std::copy(test::kAvrSignatureBytes.begin(), test::kAvrSignatureBytes.end(), frame.begin() + (seed >> 12) % 75);
+        if (seed % 4 == 0) std::copy(kStm.begin(), kStm.end(), frame.begin() + (seed >> 8) % 69);
+        if (seed % 3 == 0) std::copy(kAvr.begin(), kAvr.end(), frame.begin() + (seed >> 12) % 75);
         KissRun run;
         run.Read(KissLog({frame}));
         ASSERT_EQ(run.events.hexLines.size(), 1u);
         const std::string& line = run.events.hexLines[0];
-        const bool stm = line.find("55 55 55 55 55 55 00 00 08 77 80 00 00 63") != std::string::npos;
-        const bool avr = line.find("55 55 55 55 55 55 00 26") != std::string::npos;
+        const bool stm = line.find(DumpText(kStm)) != std::string::npos;
+        const bool avr = line.find(DumpText(kAvr)) != std::string::npos;
         ASSERT_EQ(run.state.stmCount, stm ? 1 : 0) << line;
         ASSERT_EQ(run.state.avrCount, avr ? 1 : 0) << line;
     }
 }
 
+// Every row follows an earlier stamp, so a frame that must leave the time
+// alone cannot pass by setting it to 1970 and one that must set it cannot pass
+// by leaving it.
 TEST(KissReader, TimeStampFramesSetTheReceptionTime) {
-    const struct { Bytes frame; const char* text; } cases[] = {
-        {{0x09, 0x00, 0x00, 0x01, 0x74, 0x87, 0x6E, 0x80, 0x7B}, "13.09.2020 12:26:40.123"},
-        {{0x09, 0x05, 0xDC}, "01.01.1970 00:00:01.500"},
-        {{0x09, 0x05}, "01.01.1970 00:00:00.005"},
-        {{0x09, 0x0A, 0x4C, 0xB8, 0x00}, "03.01.1970 00:00:00.000"}, // two days: midnight keeps its time
-        {{0x09}, "01.01.1970 00:00:00.000"},                          // no data bytes: no change
-        {{0x09, 0x00, 0x00, 0xE6, 0x77, 0xD2, 0x1F, 0xDB, 0xFF}, "31.12.9999 23:59:59.999"},
-        {{0x09, 0x00, 0x00, 0xE6, 0x77, 0xD2, 0x1F, 0xDC, 0x00}, "--.--.---- --:--:--.---"},
-        {{0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "--.--.---- --:--:--.---"},
-        {{0x08, 0x05, 0xDC}, "01.01.1970 00:00:00.000"}, // another command byte is no time stamp
+    const Bytes earlier = {0x09, 0x00, 0x00, 0x01, 0x74, 0x87, 0x6E, 0x80, 0x7B};
+    const char* const earlierText = "13.09.2020 12:26:40.123";
+    const struct { const char* name; Bytes frame; const char* text; } cases[] = {
+        {"eight bytes", {0x09, 0x00, 0x00, 0x01, 0x8F, 0xC0, 0x00, 0x03, 0x70}, "28.05.2024 16:19:37.456"},
+        {"two bytes", {0x09, 0x05, 0xDC}, "01.01.1970 00:00:01.500"},
+        {"one byte", {0x09, 0x05}, "01.01.1970 00:00:00.005"},
+        {"all zero", {0x09, 0x00}, "01.01.1970 00:00:00.000"},
+        {"two days: midnight keeps its time", {0x09, 0x0A, 0x4C, 0xB8, 0x00}, "03.01.1970 00:00:00.000"},
+        {"no data bytes: no change", {0x09}, earlierText},
+        {"last formable", {0x09, 0x00, 0x00, 0xE6, 0x77, 0xD2, 0x1F, 0xDB, 0xFF}, "31.12.9999 23:59:59.999"},
+        {"one past the last", {0x09, 0x00, 0x00, 0xE6, 0x77, 0xD2, 0x1F, 0xDC, 0x00}, "--.--.---- --:--:--.---"},
+        {"beyond 64 bits", {0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "--.--.---- --:--:--.---"},
+        {"another command byte is no time stamp", {0x08, 0x05, 0xDC}, earlierText},
     };
     for (const auto& c : cases) {
         KissRun run;
-        run.Read(KissLog({c.frame}));
-        EXPECT_EQ(run.state.currentRxTime, c.text);
+        run.Read(KissLog({earlier, c.frame}));
+        EXPECT_EQ(run.state.currentRxTime, c.text) << c.name;
     }
 }
 
@@ -197,7 +212,7 @@ TEST(KissReader, EachFileStartsAtTimeZero) {
     KissRun run;
     run.Read(KissLog({stamp}));
     EXPECT_EQ(run.state.currentRxTime, "13.09.2020 12:26:40.123");
-    run.Read(KissLog({Frame82(0x00, 1, test::kStmSignatureBytes)}));
+    run.Read(KissLog({Frame82(0x00, 1, kStm)}));
     EXPECT_EQ(run.state.stmRecords[1].rxTime, "01.01.1970 00:00:00.000");
 }
 
@@ -219,8 +234,8 @@ TEST(KissReader, FramesPlaceTheirBytesAndLeaveTheTail) {
 }
 
 TEST(KissReader, CountsRecordsOfEachKind) {
-    const Bytes stm = Frame82(0x00, 1, test::kStmSignatureBytes);
-    const Bytes avr = Frame82(0x00, 1, test::kAvrSignatureBytes);
+    const Bytes stm = Frame82(0x00, 1, kStm);
+    const Bytes avr = Frame82(0x00, 1, kAvr);
     KissRun run;
     run.Read(KissLog({stm, avr, stm, Frame82(0x00), avr, stm}));
     EXPECT_EQ(run.state.stmCount, 3);
@@ -232,21 +247,55 @@ TEST(KissReader, CountsRecordsOfEachKind) {
 
 TEST(KissReader, NotifiesInOrderAndReportsDroppedFramesBeforeBusyEnds) {
     KissRun quiet;
-    quiet.Read(KissLog({Frame82(0x00, 1, test::kAvrSignatureBytes)}));
-    EXPECT_EQ(quiet.events.calls, (std::vector<std::string>{"BusyBegins", "HexDumpLine", "BusyEnds", "FileDone"}));
+    quiet.Read(KissLog({TelemetryFrame(FrameKind::Avr)}));
+    EXPECT_EQ(quiet.events.Order(),
+              (std::vector<std::string>{"busy begins", "hex", "counted 1 1", "busy ends", "file done"}));
 
     KissRun full;
     full.state.stmCount = kTableCapacity;
     full.state.avrCount = kTableCapacity - 1;
-    const Bytes avr = Frame82(0x00, 1, test::kAvrSignatureBytes);
-    const Bytes stm = Frame82(0x00, 1, test::kStmSignatureBytes);
+    const Bytes avr = TelemetryFrame(FrameKind::Avr);
+    const Bytes stm = TelemetryFrame(FrameKind::Stm);
     full.Read(KissLog({avr, avr, stm, avr}));
     EXPECT_EQ(full.state.stmCount, kTableCapacity);
     EXPECT_EQ(full.state.avrCount, kTableCapacity);
-    EXPECT_EQ(full.events.stmDropped, 1);
-    EXPECT_EQ(full.events.avrDropped, 2);
-    EXPECT_EQ(full.events.calls, (std::vector<std::string>{"BusyBegins", "HexDumpLine", "HexDumpLine", "HexDumpLine",
-                                                           "HexDumpLine", "FramesDropped", "BusyEnds", "FileDone"}));
+    EXPECT_EQ(full.events.Order(), (std::vector<std::string>{"busy begins", "hex", "hex", "hex", "hex", "dropped 1 2",
+                                                             "counted 4 4", "busy ends", "file done"}));
+}
+
+// What a file held, counted once per file: every frame but the time stamps,
+// and of them those with a signature, whether a table took them or not.
+TEST(KissReader, CountsFramesSeenAndFramesWithTelemetry) {
+    const Bytes stamp = {0x09, 0x00, 0x00, 0x01, 0x74, 0x87, 0x6E, 0x80, 0x7B};
+    const Bytes stm = TelemetryFrame(FrameKind::Stm);
+    const Bytes avr = TelemetryFrame(FrameKind::Avr);
+    Bytes both = Frame82(0x00, 1, kStm);
+    std::copy(kAvr.begin(), kAvr.end(), both.begin() + 40);
+    // A signature in a frame of another length is no telemetry: only 82-byte frames are decoded.
+    const Bytes longStm = Concat({stm, {0x11}});
+    Bytes stampWithSignature = Frame82(0x09, 1, kAvr);
+    const struct { const char* name; Bytes stream; bool fullTables; const char* counted; } cases[] = {
+        {"empty file", {}, false, "counted 0 0"},
+        {"only FENDs: empty frames are none", {0xC0, 0xC0, 0xC0, 0xC0}, false, "counted 0 0"},
+        {"three frames, no telemetry", KissLog({Frame82(0x00), {0x00, 0x01}, {0x07}}), false, "counted 3 0"},
+        {"time stamps are not frames", KissLog({stamp, {0x09}, stamp}), false, "counted 0 0"},
+        {"mixed", KissLog({stamp, stm, stamp, avr, Frame82(0x00), both, longStm, {0x00}}), false, "counted 6 3"},
+        {"82-byte time stamp with a signature", KissLog({stampWithSignature}), false, "counted 1 1"},
+        {"escaped frame counts once", KissLog({Frame82(0x00, 1, {0xC0, 0xDB}), avr}), false, "counted 2 1"},
+        {"frame cut by the end of the file", Concat({{0xC0}, stm}), false, "counted 1 1"},
+        {"full tables still count", KissLog({stm, avr, both, Frame82(0x00)}), true, "counted 4 3"},
+    };
+    for (const auto& c : cases) {
+        KissRun run;
+        if (c.fullTables) run.state.stmCount = run.state.avrCount = kTableCapacity;
+        run.Read(c.stream);
+        ASSERT_EQ(run.events.CountOf("counted"), 1) << c.name;
+        const auto order = run.events.Order();
+        // Always just before busy ends, whatever came before.
+        ASSERT_GE(order.size(), 3u) << c.name;
+        EXPECT_EQ(order[order.size() - 3], c.counted) << c.name;
+        EXPECT_EQ(order[order.size() - 2], "busy ends") << c.name;
+    }
 }
 
 TEST(KissReader, AnUnreadableFileIsReportedAndReadAsEmpty) {
@@ -257,7 +306,8 @@ TEST(KissReader, AnUnreadableFileIsReportedAndReadAsEmpty) {
         state.currentRxTime = "13.09.2020 12:26:40.123";
         RecordingEvents events;
         ReadKissLog(state, paths[i], events);
-        EXPECT_EQ(events.calls, (std::vector<std::string>{"BusyBegins", "InputUnreadable", "BusyEnds", "FileDone"}));
+        EXPECT_EQ(events.log, (std::vector<std::string>{"busy begins", "unreadable " + paths[i], "counted 0 0",
+                                                        "busy ends", "file done"}));
         EXPECT_EQ(events.unreadableReason, reasons[i]);
         EXPECT_EQ(state.stmCount + state.avrCount, 0);
         EXPECT_EQ(state.currentRxTime, "01.01.1970 00:00:00.000");

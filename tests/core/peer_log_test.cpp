@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/kiss_reader.h"
-#include "recording_events.h"
+#include "tests/support/kiss_bytes.h"
+#include "tests/support/recording_events.h"
 
 namespace zelvora {
 namespace {
@@ -16,13 +17,13 @@ TEST(PeerLog, GrSatellitesKissFileSink) {
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not there";
 
     TelemetryState state;
-    test::RecordingEvents events;
+    testing::RecordingEvents events;
     ReadKissLog(state, path, events);
 
     ASSERT_EQ(events.hexLines.size(), 15u);
     EXPECT_EQ(events.hexLines.front().substr(0, 25), "28.05.2024 16:19:37.112: ");
     std::string previous = "28.05.2024 16:19:37.000";
-    int stmByText = 0, avrByText = 0;
+    int stmByText = 0, avrByText = 0, telemetryByText = 0;
     for (const std::string& line : events.hexLines) {
         ASSERT_EQ(line.size(), 23u + 2 + 82 * 3 + 2);
         EXPECT_EQ(line.substr(0, 11), "28.05.2024 ");
@@ -30,8 +31,11 @@ TEST(PeerLog, GrSatellitesKissFileSink) {
         previous = line.substr(0, 23);
         EXPECT_EQ(line.substr(line.size() - 3), " \r\n");
         // The signature test on the dump's text must agree with the reader's byte search.
-        stmByText += line.find("55 55 55 55 55 55 00 00 08 77 80 00 00 63") != std::string::npos;
-        avrByText += line.find("55 55 55 55 55 55 00 26") != std::string::npos;
+        const bool stm = line.find(testing::DumpText(testing::SignatureBytes(FrameKind::Stm))) != std::string::npos;
+        const bool avr = line.find(testing::DumpText(testing::SignatureBytes(FrameKind::Avr))) != std::string::npos;
+        stmByText += stm;
+        avrByText += avr;
+        telemetryByText += stm || avr;
     }
     EXPECT_EQ(state.stmCount, stmByText);
     EXPECT_EQ(state.avrCount, avrByText);
@@ -39,7 +43,9 @@ TEST(PeerLog, GrSatellitesKissFileSink) {
     EXPECT_EQ(state.avrCount, 10);
     EXPECT_EQ(state.currentRxTime, "28.05.2024 16:19:38.707");
     EXPECT_EQ(state.stmRecords[1].rxTime, "28.05.2024 16:19:37.112");
-    EXPECT_EQ(events.calls.back(), "FileDone");
+    EXPECT_EQ(events.log.back(), "file done");
+    // The time stamps are no frames: the 15 telemetry frames are all it held.
+    EXPECT_EQ(events.CountOf("counted 15 " + std::to_string(telemetryByText)), 1);
 }
 
 } // namespace

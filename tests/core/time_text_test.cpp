@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/time_text.h"
@@ -64,22 +66,32 @@ TEST(TimeText, EpochSecondsToDate) {
     EXPECT_EQ(start->day, 1);
 }
 
+// The reader's way from stamp bytes to text: the stamp, then its text.
+std::string StampText(const std::vector<std::uint8_t>& bytes) {
+    const std::optional<std::uint64_t> millis = MillisFromBigEndian(bytes.data(), bytes.size());
+    return millis ? TimeTextFromMillis(*millis) : std::string(kUnformableTimeText);
+}
+
 TEST(TimeText, BigEndianStampsOfAnyLength) {
     // 0 to 81 data bytes; leading zero bytes never make a stamp unformable.
     for (std::size_t count = 0; count <= 81; ++count) {
         std::vector<std::uint8_t> bytes(count, 0);
         if (count > 0) bytes.back() = 0x05;
-        EXPECT_EQ(TimeTextFromBigEndian(bytes.data(), bytes.size()),
-                  count == 0 ? "01.01.1970 00:00:00.000" : "01.01.1970 00:00:00.005") << count;
+        EXPECT_EQ(MillisFromBigEndian(bytes.data(), bytes.size()), count == 0 ? 0u : 5u) << count;
     }
-    const std::vector<std::uint8_t> nine = {0x01, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(TimeTextFromBigEndian(nine.data(), nine.size()), kUnformableTimeText);
-    std::vector<std::uint8_t> many(81, 0xFF);
-    EXPECT_EQ(TimeTextFromBigEndian(many.data(), many.size()), kUnformableTimeText);
-    const std::vector<std::uint8_t> last = {0, 0, 0, 0, 0xE6, 0x77, 0xD2, 0x1F, 0xDB, 0xFF};
-    EXPECT_EQ(TimeTextFromBigEndian(last.data(), last.size()), "31.12.9999 23:59:59.999");
-    const std::vector<std::uint8_t> beyond = {0xE6, 0x77, 0xD2, 0x1F, 0xDC, 0x00};
-    EXPECT_EQ(TimeTextFromBigEndian(beyond.data(), beyond.size()), kUnformableTimeText);
+    const struct { const char* name; std::vector<std::uint8_t> bytes; std::optional<std::uint64_t> millis; const char* text; } cases[] = {
+        {"eight bytes", {0x00, 0x00, 0x01, 0x74, 0x87, 0x6E, 0x80, 0x7B}, 1600000000123, "13.09.2020 12:26:40.123"},
+        {"all 64 bits", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, ~std::uint64_t{0}, kUnformableTimeText},
+        {"nine bytes", {0x01, 0, 0, 0, 0, 0, 0, 0, 0}, std::nullopt, kUnformableTimeText},
+        {"81 bytes of FF", std::vector<std::uint8_t>(81, 0xFF), std::nullopt, kUnformableTimeText},
+        {"last formable after zeros", {0, 0, 0, 0, 0xE6, 0x77, 0xD2, 0x1F, 0xDB, 0xFF}, kLastFormableMillis,
+         "31.12.9999 23:59:59.999"},
+        {"one beyond", {0xE6, 0x77, 0xD2, 0x1F, 0xDC, 0x00}, kLastFormableMillis + 1, kUnformableTimeText},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MillisFromBigEndian(c.bytes.data(), c.bytes.size()), c.millis) << c.name;
+        EXPECT_EQ(StampText(c.bytes), c.text) << c.name;
+    }
 }
 
 TEST(TimeText, CharactersTwelveToNineteenHoldTheTimeOfDay) {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tests/intake/test_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelvora {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "intake/open_command.h"
-#include "tests/intake/recording_events.h"
-#include "tests/intake/test_files.h"
+#include "tests/support/recording_events.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelvora {
 namespace {

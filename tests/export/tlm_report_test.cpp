@@ -75,7 +75,7 @@ TEST(TlmReport, RepeatedCaptionsOfResetFields) {
 TEST(TlmReport, ShowsTheRecordViewsTexts) {
     int twoDecimalField = -1;
     for (const FieldSpec& field : kFields) {
-        if (field.format == DisplayFormat::TwoDecimals && field.source == SourceFrame::Stm) {
+        if (field.format == DisplayFormat::TwoDecimals && field.source == FrameKind::Stm) {
             twoDecimalField = field.index;
             break;
         }

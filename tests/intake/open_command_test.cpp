@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/intake/recording_events.h"
-#include "tests/intake/test_files.h"
+#include "tests/support/recording_events.h"
+#include "tests/support/satnogs_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelvora {
 namespace {
@@ -12,8 +13,9 @@ namespace {
 using testing::RecordingEvents;
 using testing::TempFolder;
 
-const std::string kStmLine = "2024-05-28 16:19:37|5555555555550000087780000063" + std::string(134, '0');
-const std::string kAvrLine = "2024-05-28 16:19:38|5555555555550026" + std::string(146, '0');
+// 81-byte frames: the signature, then zero bytes.
+const std::string kStmLine = "2024-05-28 16:19:37|" + testing::SignatureText(FrameKind::Stm) + std::string(134, '0');
+const std::string kAvrLine = "2024-05-28 16:19:38|" + testing::SignatureText(FrameKind::Avr) + std::string(146, '0');
 
 TEST(OpenCommand, ResetsTheCountsOfItsCommand) {
     struct Case { OpenKind kind; int stm; int avr; };

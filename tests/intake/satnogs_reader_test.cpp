@@ -5,16 +5,17 @@
 #include <cstdio>
 #include <memory>
 
-#include "tests/intake/recording_events.h"
-#include "tests/intake/test_files.h"
+#include "tests/support/recording_events.h"
+#include "tests/support/satnogs_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelvora {
 namespace {
 
 using testing::RecordingEvents;
 
-constexpr const char* kStmSig = "5555555555550000087780000063";
-constexpr const char* kAvrSig = "5555555555550026";
+const std::string kStmSig = testing::SignatureText(FrameKind::Stm);
+const std::string kAvrSig = testing::SignatureText(FrameKind::Avr);
 
 // "2024-05-28 16:19:ss": a distinct reception time per second.
 std::string Time(int second) {
@@ -42,9 +43,10 @@ std::vector<std::string> RxTimes(const TelemetryState& state, FrameKind kind) {
 std::string Summary(const char* label, int number) { return std::string("summary ") + label + std::to_string(number) + "\r\n"; }
 
 // ---------------------------------------------------------------------------
-// Summary numbers and decoding order, adapted to the two mends: the last line
-// is decoded without a final LF, and the first line is a frame unless it
-// repeats kept line 1.
+// Summary numbers, decoding order and frame counts: the last line is decoded
+// without a final LF, the first line is a frame unless it repeats kept line
+// 1, a line is a duplicate when it equals the line kept before it (byte for
+// byte: CR and letter case count), and only lines with a payload are frames.
 
 struct OrderCase {
     const char* name;
@@ -53,6 +55,7 @@ struct OrderCase {
     int kept;                    // second summary number
     std::vector<std::string> stm; // rxTime of the STM records, in record order
     std::vector<std::string> avr;
+    const char* counted;          // frames seen and frames with telemetry
 };
 // Test names, not bytes, in failure messages.
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
@@ -63,21 +66,33 @@ const std::string F = StmLine(9);
 const std::string V = AvrLine(5);
 
 std::vector<OrderCase> OrderCases() {
+    const std::string plain = Time(7) + "|00112233";
     return {
-        {"EmptyText", "", -1, -1, {}, {}},
-        {"OneLineWithoutLineFeed", A, 0, 0, {Time(1)}, {}},
-        {"OneLineWithLineFeed", A + "\n", 1, 1, {Time(1)}, {}},
-        {"FirstLineIsAFrame", F + "\n" + A + "\n", 2, 2, {Time(1), Time(9)}, {}},
+        {"EmptyText", "", -1, -1, {}, {}, "counted 0 0"},
+        {"OneLineWithoutLineFeed", A, 0, 0, {Time(1)}, {}, "counted 1 1"},
+        {"OneLineWithLineFeed", A + "\n", 1, 1, {Time(1)}, {}, "counted 1 1"},
+        {"FirstLineIsAFrame", F + "\n" + A + "\n", 2, 2, {Time(1), Time(9)}, {}, "counted 2 2"},
         {"AdjacentDuplicatesDropped", F + "\n" + A + "\n" + A + "\n" + B + "\n" + A + "\n", 5, 4,
-         {Time(1), Time(2), Time(1), Time(9)}, {}},
-        {"LastLineWithoutLineFeed", A + "\n" + B, 1, 1, {Time(2), Time(1)}, {}},
-        {"FirstLineRepeatsKeptLineOne", A + "\n" + A + "\n", 2, 2, {Time(1)}, {}},
-        {"TwoEqualLinesWithoutLineFeed", A + "\n" + A, 1, 1, {Time(1)}, {}},
-        {"OnlyALineFeed", "\n", 1, 1, {}, {}},
-        {"CarriageReturnLineFeed", A + "\r\n" + B + "\r\n", 2, 2, {Time(2), Time(1)}, {}},
+         {Time(1), Time(2), Time(1), Time(9)}, {}, "counted 4 4"},
+        {"RunOfEqualLines", F + "\n" + A + "\n" + A + "\n" + A + "\n" + A, 4, 1, {Time(1), Time(9)}, {}, "counted 2 2"},
+        {"LastLineWithoutLineFeed", A + "\n" + B, 1, 1, {Time(2), Time(1)}, {}, "counted 2 2"},
+        {"FirstLineRepeatsKeptLineOne", A + "\n" + A + "\n", 2, 2, {Time(1)}, {}, "counted 1 1"},
+        {"TwoEqualLinesWithoutLineFeed", A + "\n" + A, 1, 1, {Time(1)}, {}, "counted 1 1"},
+        {"OnlyALineFeed", "\n", 1, 1, {}, {}, "counted 0 0"},
+        {"EmptyLinesAroundAFrame", "\n\n\n" + A + "\n", 4, 3, {Time(1)}, {}, "counted 1 1"},
+        {"CarriageReturnLineFeed", A + "\r\n" + B + "\r\n", 2, 2, {Time(2), Time(1)}, {}, "counted 2 2"},
         {"TrailingCarriageReturnMakesLinesDiffer", B + "\n" + A + "\r\n" + A + "\n", 3, 3,
-         {Time(1), Time(1), Time(2)}, {}},
-        {"BothKinds", V + "\n" + A + "\n" + V + "\n", 3, 3, {Time(1)}, {Time(5), Time(5)}},
+         {Time(1), Time(1), Time(2)}, {}, "counted 3 3"},
+        {"CarriageReturnAlternates", F + "\n" + A + "\r\n" + A + "\n" + A + "\r", 3, 3,
+         {Time(1), Time(1), Time(1), Time(9)}, {}, "counted 4 4"},
+        {"LetterCaseMakesLinesDiffer", F + "\n" + A + "ab\n" + A + "AB", 2, 2, {Time(1), Time(1), Time(9)}, {},
+         "counted 3 3"},
+        {"BothKinds", V + "\n" + A + "\n" + V + "\n", 3, 3, {Time(1)}, {Time(5), Time(5)}, "counted 3 3"},
+        {"ThreeFramesWithoutTelemetry", plain + "0\n" + plain + "1\n" + plain + "2", 2, 2, {}, {}, "counted 3 0"},
+        {"TimeOnlyAndEmptyPayloadsAreNoFrames",
+         Time(1) + "\n" + Time(2) + "|\r\n" + Time(3) + "|\n" + plain + "\n" + V + "\r\n", 5, 5, {}, {Time(5)},
+         "counted 2 1"},
+        {"SignatureInTheTimeColumnOnly", kAvrSig + "0000|0011\n", 1, 1, {}, {}, "counted 1 0"},
     };
 }
 
@@ -92,7 +107,7 @@ TEST_P(SatnogsOrder, SummaryNumbersAndRecordOrder) {
     const auto withoutProgress = events.Without("progress");
     const std::vector<std::string> expected = {
         "busy begins", Summary("records from SatNOGS: ", c.pieces), Summary("after removing duplicates: ", c.kept),
-        "busy ends", "file done"};
+        c.counted, "busy ends", "file done"};
     EXPECT_EQ(withoutProgress, expected);
     EXPECT_EQ(RxTimes(state, FrameKind::Stm), c.stm);
     EXPECT_EQ(RxTimes(state, FrameKind::Avr), c.avr);
@@ -111,7 +126,7 @@ TEST(SatnogsEvents, DuplicateRemovalSendsProgressPerComparison) {
     const std::vector<std::string> expected = {
         "busy begins", Summary("records from SatNOGS: ", 5),
         "progress 2", "progress 3", "progress 4", "progress 5",
-        Summary("after removing duplicates: ", 4), "busy ends", "file done"};
+        Summary("after removing duplicates: ", 4), "counted 4 4", "busy ends", "file done"};
     EXPECT_EQ(events.log, expected);
 }
 
@@ -121,7 +136,7 @@ TEST(SatnogsEvents, SinglePieceSendsNoProgressAndRunsNoEvents) {
     ReadSatnogsText(state, A, events);
     const std::vector<std::string> expected = {
         "busy begins", Summary("records from SatNOGS: ", 0), Summary("after removing duplicates: ", 0),
-        "busy ends", "file done"};
+        "counted 1 1", "busy ends", "file done"};
     EXPECT_EQ(events.log, expected);
     EXPECT_EQ(state.stmCount, 1);
 }
@@ -139,8 +154,8 @@ TEST(SatnogsEvents, ProgressAndPendingEventsEveryHundredKeptLines) {
     const auto secondSummary = std::find(events.log.begin(), events.log.end(), Summary("after removing duplicates: ", 250));
     ASSERT_NE(secondSummary, events.log.end());
     const std::vector<std::string> pass(secondSummary + 1, events.log.end());
-    const std::vector<std::string> expected = {"progress 200", "pending", "progress 100", "pending", "busy ends",
-                                               "file done"};
+    const std::vector<std::string> expected = {"progress 200", "pending", "progress 100", "pending",
+                                               "counted 250 250", "busy ends", "file done"};
     EXPECT_EQ(pass, expected);
     EXPECT_EQ(events.CountOf("progress"), 249 + 2); // comparisons 2..250, then 200 and 100
     EXPECT_EQ(state.stmCount, 250);
@@ -182,10 +197,11 @@ TEST(SatnogsEvents, StopAskedForAtPendingEventsEndsThePass) {
     TelemetryState state;
     Stopper events;
     ReadSatnogsText(state, text, events);
-    // Kept line 300 (the empty piece) is a pending-events point: nothing is decoded.
+    // Kept line 300 (the empty piece) is a pending-events point: nothing is
+    // decoded, and nothing is counted.
     EXPECT_EQ(state.stmCount, 0);
-    const std::vector<std::string> tail(events.log.end() - 4, events.log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"progress 300", "pending", "busy ends", "file done"}));
+    const std::vector<std::string> tail(events.log.end() - 5, events.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"progress 300", "pending", "counted 0 0", "busy ends", "file done"}));
 }
 
 TEST(SatnogsEvents, FullTableReportsDroppedFramesBeforeBusyEnds) {
@@ -197,8 +213,10 @@ TEST(SatnogsEvents, FullTableReportsDroppedFramesBeforeBusyEnds) {
     RecordingEvents events;
     ReadSatnogsText(state, StmLine(1) + "\n" + StmLine(2) + "\n" + AvrLine(3) + "\n" + StmLine(4) + "\n", events);
 
-    ASSERT_GE(events.log.size(), 3u);
-    EXPECT_EQ(events.log[events.log.size() - 3], "dropped 2 1");
+    ASSERT_GE(events.log.size(), 4u);
+    EXPECT_EQ(events.log[events.log.size() - 4], "dropped 2 1");
+    // Dropped frames still count as frames with telemetry.
+    EXPECT_EQ(events.log[events.log.size() - 3], "counted 4 4");
     EXPECT_EQ(events.log[events.log.size() - 2], "busy ends");
     EXPECT_EQ(events.CountOf("dropped"), 1);
     EXPECT_EQ(state.stmCount, 1000);
@@ -329,13 +347,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SignatureCase{"BothInOnePayload", std::string(kAvrSig) + kStmSig, 1, 1},
                       SignatureCase{"StmSignatureHoldsNoAvrSignature", Frame(kStmSig), 1, 0},
                       SignatureCase{"SignatureCutShort", std::string(kStmSig).substr(0, 27), 0, 0},
-                      SignatureCase{"SignatureBrokenBySpace", "555555555555 0026", 0, 0},
+                      SignatureCase{"SignatureBrokenBySpace", kAvrSig.substr(0, 12) + " " + kAvrSig.substr(12), 0, 0},
                       SignatureCase{"NoSignature", "00112233", 0, 0},
                       SignatureCase{"AvrAfterAnExtraFive", std::string("5") + kAvrSig, 0, 1},
                       SignatureCase{"StmAtTheEnd", std::string("0123456789abcdef") + kStmSig, 1, 0},
-                      SignatureCase{"StmLastDigitDiffers", "5555555555550000087780000064", 0, 0},
-                      SignatureCase{"StmFirstDigitDiffers", "4555555555550000087780000063", 0, 0},
-                      SignatureCase{"NearMissThenMatch", std::string("55555555555500270") + kAvrSig, 0, 1}),
+                      SignatureCase{"StmLastDigitDiffers", kStmSig.substr(0, 27) + "4", 0, 0},
+                      SignatureCase{"StmFirstDigitDiffers", "4" + kStmSig.substr(1), 0, 0},
+                      SignatureCase{"NearMissThenMatch", kAvrSig.substr(0, 15) + "70" + kAvrSig, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SatnogsSignature, SignatureInTheTimeColumnDoesNotCount) {
@@ -375,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortLineCase{"DateOnly", "2024-05-28", "2024-05-28"},
                       ShortLineCase{"TimeWithCarriageReturn", "2024-05-28 16:19:37\r", "2024-05-28 16:19:37"},
                       ShortLineCase{"ShortWithCarriageReturn", "2024-05-28\r", "2024-05-28\r"},
-                      ShortLineCase{"SignatureInTimeColumn", "55555555555500260000", "5555555555550026000"}),
+                      ShortLineCase{"SignatureInTimeColumn", kAvrSig + "0000", kAvrSig + "000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SatnogsTime, EmptyTextLeavesTheReceptionTime) {
@@ -431,42 +449,6 @@ TEST(SatnogsTables, AvrRecordsAppendAfterEarlierOnes) {
 }
 
 // ---------------------------------------------------------------------------
-// RemoveAdjacentDuplicates on its own.
-
-struct DedupCase {
-    const char* name;
-    std::vector<std::string_view> pieces;
-    std::optional<std::vector<std::string_view>> kept;
-};
-// Test names, not bytes, in failure messages.
-void PrintTo(const DedupCase& c, std::ostream* os) { *os << c.name; }
-
-class Dedup : public ::testing::TestWithParam<DedupCase> {};
-
-TEST_P(Dedup, KeepsLinesThatDifferFromTheLineBefore) {
-    const DedupCase& c = GetParam();
-    std::vector<std::int64_t> progress;
-    const auto kept = RemoveAdjacentDuplicates(c.pieces, [&](std::int64_t i) { progress.push_back(i); });
-    EXPECT_EQ(kept, c.kept);
-    std::vector<std::int64_t> expectedProgress;
-    for (std::size_t i = 2; i < c.pieces.size(); ++i) expectedProgress.push_back(static_cast<std::int64_t>(i));
-    EXPECT_EQ(progress, expectedProgress);
-}
-
-using SV = std::vector<std::string_view>;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Dedup,
-    ::testing::Values(DedupCase{"NoPieces", {}, std::nullopt},
-                      DedupCase{"OnePiece", {"a"}, std::nullopt},
-                      DedupCase{"PieceZeroNeverLookedAt", {"a", "a"}, SV{"a"}},
-                      DedupCase{"AdjacentOnly", {"h", "A", "A", "B", "A", ""}, SV{"A", "B", "A", ""}},
-                      DedupCase{"RunOfEqualLines", {"h", "x", "x", "x", "x"}, SV{"x"}},
-                      DedupCase{"CarriageReturnDiffers", {"h", "A\r", "A", "A\r"}, SV{"A\r", "A", "A\r"}},
-                      DedupCase{"LetterCaseDiffers", {"h", "ab", "AB"}, SV{"ab", "AB"}},
-                      DedupCase{"EmptyPieces", {"", "", "", "x", ""}, SV{"", "x", ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
 // Files.
 
 TEST(SatnogsFile, ReadsAFileWhoseNameHoldsShellCharacters) {
@@ -494,7 +476,7 @@ TEST(SatnogsFile, EmptyFileIsReadAsEmptyText) {
     ReadSatnogsCsv(state, path, events);
     const std::vector<std::string> expected = {
         "busy begins", Summary("records from SatNOGS: ", -1), Summary("after removing duplicates: ", -1),
-        "busy ends", "file done"};
+        "counted 0 0", "busy ends", "file done"};
     EXPECT_EQ(events.log, expected);
 }
 
@@ -510,7 +492,7 @@ TEST_P(SatnogsUnreadable, IsReportedAndReadAsEmptyText) {
     ReadSatnogsCsv(state, path, events);
     const std::vector<std::string> expected = {
         "busy begins", "unreadable " + path, Summary("records from SatNOGS: ", -1),
-        Summary("after removing duplicates: ", -1), "busy ends", "file done"};
+        Summary("after removing duplicates: ", -1), "counted 0 0", "busy ends", "file done"};
     EXPECT_EQ(events.log, expected);
     EXPECT_EQ(state.currentRxTime, "before");
 }

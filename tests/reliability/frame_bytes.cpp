@@ -1,21 +1,22 @@
 #include "frame_bytes.h"
 
+#include "core/frame_kind.h"
+
 namespace zelvora::testing {
 namespace {
 
-std::string Body(const std::string& signature, std::uint8_t fill) {
-    std::string body = signature;
+std::string Body(FrameKind kind, std::uint8_t fill) {
+    const auto signature = SignatureOf(kind);
+    std::string body(signature.begin(), signature.end());
     body.resize(81, static_cast<char>(fill));
     return body;
 }
 
 } // namespace
 
-std::string StmBody(std::uint8_t fill) {
-    return Body(std::string("\x55\x55\x55\x55\x55\x55\x00\x00\x08\x77\x80\x00\x00\x63", 14), fill);
-}
+std::string StmBody(std::uint8_t fill) { return Body(FrameKind::Stm, fill); }
 
-std::string AvrBody(std::uint8_t fill) { return Body(std::string("\x55\x55\x55\x55\x55\x55\x00\x26", 8), fill); }
+std::string AvrBody(std::uint8_t fill) { return Body(FrameKind::Avr, fill); }
 
 std::string KissFrame(std::uint8_t command, const std::string& data) {
     std::string frame = "\xC0";

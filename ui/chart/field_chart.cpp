@@ -17,7 +17,6 @@ namespace zelvora {
 
 namespace {
 
-constexpr int kLastStmField = 30;
 constexpr double kBarPenWidth = 1.0;  // a thin outline
 constexpr double kLinePenWidth = 3.0; // a clearly heavy line
 constexpr double kBarWidth = 0.8;     // in rows
@@ -77,7 +76,7 @@ FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot
 void FieldChart::PlotField(const TelemetryState& state, int index, bool barStyle) {
     if (!IsField(index)) return;
     barStyle_ = barStyle;
-    const FrameKind kind = index <= kLastStmField ? FrameKind::Stm : FrameKind::Avr;
+    const FrameKind kind = kFields[static_cast<std::size_t>(index)].source;
     Draw(state.Table(kind), state.Count(kind), {index});
 }
 

@@ -1,16 +1,22 @@
-// Byte fixtures for KISS reader tests: frames, escaping and telemetry signatures.
+// Byte builders for KISS inputs: frames, escaping and the telemetry
+// signatures (taken from the engine, so they are written down only once).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
-namespace zelvora::test {
+#include "core/frame_kind.h"
+
+namespace zelvora::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline const Bytes kStmSignatureBytes = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x00, 0x08, 0x77, 0x80, 0x00, 0x00, 0x63};
-inline const Bytes kAvrSignatureBytes = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x26};
+inline Bytes SignatureBytes(FrameKind kind) {
+    const auto signature = SignatureOf(kind);
+    return Bytes(signature.begin(), signature.end());
+}
 
 // An 82-byte frame (command byte and 81 data bytes) of a steady filler, with
 // the given bytes written from frame byte `at` on.
@@ -20,6 +26,9 @@ inline Bytes Frame82(std::uint8_t command, std::size_t at = 0, const Bytes& insi
     for (std::size_t i = 0; i < inside.size(); ++i) frame[at + i] = inside[i];
     return frame;
 }
+
+// An 82-byte frame with the kind's signature right after the command byte.
+inline Bytes TelemetryFrame(FrameKind kind) { return Frame82(0x00, 1, SignatureBytes(kind)); }
 
 // KISS escaping of a frame's bytes (C0 -> DB DC, DB -> DB DD).
 inline Bytes Escaped(const Bytes& frame) {
@@ -44,10 +53,23 @@ inline Bytes KissLog(std::initializer_list<Bytes> frames) {
     return out;
 }
 
+// The bytes as a hex dump shows them: "HH HH ... HH", one space between
+// bytes, for searching a dump line.
+inline std::string DumpText(const Bytes& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        if (!text.empty()) text += ' ';
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
-} // namespace zelvora::test
+} // namespace zelvora::testing

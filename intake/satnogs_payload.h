@@ -1,0 +1,16 @@
+// The hex payload of a SatNOGS line, placed into the frame buffer.
+#pragma once
+
+#include <string_view>
+
+#include "core/telemetry_state.h"
+
+namespace zelvora {
+
+// Places the payload's bytes into slots 1.. (two hex digits a byte, either
+// letter case). A trailing CR is set aside; a position that does not hold two
+// hex digits keeps its slot; an odd last digit stands alone as a byte; bytes
+// beyond slot 512 are dropped.
+void PlacePayload(FrameBuffer& buffer, std::string_view payload);
+
+} // namespace zelvora
