@@ -31,7 +31,7 @@ std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
         out += stm.rxTime;
         out += ';';
         for (const FieldSpec& field : kFields) {
-            const TelemetryRecord& record = field.source == SourceFrame::Stm ? stm : avr;
+            const TelemetryRecord& record = field.source == FrameKind::Stm ? stm : avr;
             out += GeneralText(record.values[static_cast<std::size_t>(field.index)], decimalSeparator);
             out += ';';
         }
