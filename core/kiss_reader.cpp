@@ -51,9 +51,11 @@ struct SignatureHits {
 };
 
 // The signature's bytes after the head follow at head (which starts a head).
-bool TailFollows(const std::uint8_t* head, const std::uint8_t* end, std::span<const std::uint8_t> signature) {
-    return static_cast<std::size_t>(end - head) >= signature.size() &&
-           std::memcmp(head + kSignatureHead, signature.data() + kSignatureHead, signature.size() - kSignatureHead) == 0;
+// Sizes known when compiling turn the compare into a few loads.
+template <std::size_t N>
+bool TailFollows(const std::uint8_t* head, const std::uint8_t* end, const std::array<std::uint8_t, N>& signature) {
+    return static_cast<std::size_t>(end - head) >= N &&
+           std::memcmp(head + kSignatureHead, signature.data() + kSignatureHead, N - kSignatureHead) == 0;
 }
 
 SignatureHits FindSignatures(const std::uint8_t* frame, std::size_t length) {
@@ -91,12 +93,19 @@ public:
     void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end) {
         const std::size_t rawLength = static_cast<std::size_t>(end - begin);
         // Most frames hold no escape and are read where they lie.
-        if (std::memchr(begin, kFesc, rawLength) == nullptr) {
+        const auto* firstEscape = static_cast<const std::uint8_t*>(std::memchr(begin, kFesc, rawLength));
+        if (firstEscape == nullptr) {
             Handle(begin, rawLength);
             return;
         }
         if (unescaped_.size() < rawLength) unescaped_.resize(rawLength);
-        Handle(unescaped_.data(), UnescapeKissFrame(begin, rawLength, unescaped_.data()));
+        // The bytes before the first FESC are copied as they are; unescaping
+        // starts there, so that part is not searched twice.
+        const std::size_t plain = static_cast<std::size_t>(firstEscape - begin);
+        std::memcpy(unescaped_.data(), begin, plain);
+        const std::size_t rest =
+            UnescapeKissFrame(firstEscape, static_cast<std::size_t>(end - firstEscape), unescaped_.data() + plain);
+        Handle(unescaped_.data(), plain + rest);
     }
 
     void Finish() {
@@ -111,7 +120,7 @@ private:
         state_.frameBuffer.PlaceRun(frame + 1, length - 1);
         const bool timeStamp = frame[0] == kTimeStampCommand;
         if (timeStamp && length >= 2) SetTime(frame + 1, length - 1);
-        if (!timeStamp) ++framesSeen_;
+        framesSeen_ += timeStamp ? 0 : 1;
         if (length != kTelemetryFrameLength) return;
 
         const std::string& rxTime = state_.currentRxTime;

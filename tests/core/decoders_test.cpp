@@ -72,7 +72,7 @@ TEST(DecodeAvrFrame, BeaconKeepsZeroBytesAndReplacesTheOldTextOfAReusedRecord) {
     TelemetryState state;
     Put(state, {30, {'O', 'L', 'D', 'O', 'L', 'D'}});
     ASSERT_TRUE(DecodeAvrFrame(state));
-    state.avrCount = 0; // a reset keeps the records and reuses them
+    state.EmptyTable(FrameKind::Avr); // a reset keeps the records and reuses them
     Put(state, {30, {'N', 0, 'W', 0, 0, 0xB5}});
     ASSERT_TRUE(DecodeAvrFrame(state));
     EXPECT_EQ(state.avrRecords[1].beaconText, std::string("N\0W\0\0\xB5", 6));

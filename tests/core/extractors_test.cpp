@@ -125,5 +125,19 @@ TEST(TelemetryState, NewRecordStopsAtTheCapacityAndKeepsTheRecords) {
     EXPECT_NE(state.NewRecord(FrameKind::Stm), nullptr);
 }
 
+TEST(TelemetryState, EmptyTableStartsAgainAtRecordOneAndLeavesTheOtherTable) {
+    TelemetryState state;
+    state.stmCount = kTableCapacity;
+    state.avrCount = 3;
+    state.stmRecords[1].rxTime = "old";
+    state.currentRxTime = "new";
+    state.EmptyTable(FrameKind::Stm);
+    EXPECT_EQ(state.stmCount, 0);
+    EXPECT_EQ(state.avrCount, 3);
+    EXPECT_EQ(state.stmRecords[1].rxTime, "old"); // kept until overwritten
+    EXPECT_EQ(state.NewRecord(FrameKind::Stm), &state.stmRecords[1]);
+    EXPECT_EQ(state.stmRecords[1].rxTime, "new");
+}
+
 } // namespace
 } // namespace zelvora

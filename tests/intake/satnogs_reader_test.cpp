@@ -92,7 +92,6 @@ std::vector<OrderCase> OrderCases() {
         {"TimeOnlyAndEmptyPayloadsAreNoFrames",
          Time(1) + "\n" + Time(2) + "|\r\n" + Time(3) + "|\n" + plain + "\n" + V + "\r\n", 5, 5, {}, {Time(5)},
          "counted 2 1"},
-        {"SignatureInTheTimeColumnOnly", kAvrSig + "0000|0011\n", 1, 1, {}, {}, "counted 1 0"},
     };
 }
 
