@@ -102,7 +102,6 @@ TEST_P(GoldenOutputs, MatchByteForByte) {
             continue;
         }
         const fs::path path = arg.file->Path();
-        if (arg.file->where == Input::PeerLog && !fs::exists(path)) GTEST_SKIP() << path << " is absent";
         args.push_back(path.string());
     }
     TempDir out;

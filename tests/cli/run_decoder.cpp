@@ -125,6 +125,6 @@ TempDir::~TempDir() {
 fs::path FixturePath(const std::string& name) { return fs::path(ZELVORA_CLI_FIXTURES) / name; }
 fs::path GoldenPath(const std::string& name) { return fs::path(ZELVORA_CLI_GOLDEN) / name; }
 fs::path SamplePath(const std::string& name) { return fs::path(ZELVORA_SAMPLES) / name; }
-fs::path PeerLogPath(const std::string& name) { return fs::path(ZELVORA_PEER_LOGS) / name; }
+fs::path PeerLogPath(const std::string& name) { return fs::path(ZELVORA_TEST_FIXTURES) / name; }
 
 } // namespace zelvora::testing

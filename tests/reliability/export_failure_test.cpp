@@ -3,8 +3,8 @@
 // truncated one, the input is never overwritten, and the exit status and
 // message say what happened.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "frame_bytes.h"
@@ -59,28 +59,19 @@ TEST(ExportFailure, InputIsNeverOverwritten) {
     EXPECT_EQ(ReadFileBytes(dir / "in.kss"), log);
 }
 
-// A tmpfs of 64 KiB stands in for a full disk: the 1000-record CSV does not
-// fit, the write fails, and the older file keeps its content.
-TEST(ExportFailure, FullDiskKeepsTheOlderFile) {
+// A full disk, as root sees it too: /dev/full takes no byte. The failure is
+// reported with the output's name and the reason, the run ends with status 1
+// and the other outputs are still written whole. (That an older file keeps
+// its content when the disk fills up is file_writer_test's disk-full case.)
+TEST(ExportFailure, FullDiskIsReportedAndTheOtherOutputsWritten) {
     TempDir dir;
-    const fs::path mountPoint = dir.path() / "small-disk";
-    fs::create_directory(mountPoint);
-    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (the export tests inject ENOSPC instead)";
-    struct Unmount {
-        fs::path path;
-        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{mountPoint};
-
-    const std::string older = "time;older;export\r\n";
-    WriteFileBytes(mountPoint / "out.csv", older);
     WriteFileBytes(dir / "in.kss", ThousandRecordLog());
-    const DecoderRun run = RunDecoder({"--kiss", dir / "in.kss", "--csv", (mountPoint / "out.csv").string()});
+    const DecoderRun run = RunDecoder({"--kiss", dir / "in.kss", "--csv", "/dev/full", "--tlm", dir / "report.tlm"});
     EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("/dev/full"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFileBytes(mountPoint / "out.csv"), older);
-    EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 1)
-        << "no temporary file is left behind";
+    const std::string report = ReadFileBytes(dir / "report.tlm");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 50);
 }
 
 } // namespace
