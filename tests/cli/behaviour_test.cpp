@@ -28,6 +28,8 @@ struct UsageCase {
     const char* what;
     std::vector<std::string> args;
 };
+// The label, not the bytes, names a case in test lists and failure messages.
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.what; }
 
 class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
 

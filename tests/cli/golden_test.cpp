@@ -50,6 +50,8 @@ struct GoldenCase {
     std::vector<std::string> outputs;      // of "csv", "tlm", "hexdump", "summary"
     std::string locale = "C";
 };
+// The label, not the bytes, names a case in test lists and failure messages.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 InputFile Fixture(const char* name) { return {Input::Fixture, name}; }
 InputFile Sample(const char* name) { return {Input::Sample, name}; }
