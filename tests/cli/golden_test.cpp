@@ -78,6 +78,12 @@ std::vector<GoldenCase> Cases() {
         // a-first.kss is read first; B-second.kss starts again at time 0.
         {"two-files", {"--kiss", Fixture("B-second.kss"), Fixture("a-first.kss")}, {"csv", "hexdump"}},
         {"peer-gr-satellites", {"--kiss", Peer("gr-satellites-kiss-file-sink.kss")}, {"csv", "tlm", "hexdump"}},
+        // The last command leaves the STM32 table empty (an AVR-only export
+        // after a KISS load): the CSV is its header alone and every value of
+        // the report is empty, not the KISS record shown before; the beacon
+        // line keeps what the window showed.
+        {"avr-only-after-kiss", {"--kiss", Fixture("edge-cases.kss"), "--satnogs", Fixture("avr-only.csv")},
+         {"csv", "tlm", "summary"}},
     };
 }
 
