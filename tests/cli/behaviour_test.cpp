@@ -141,19 +141,6 @@ TEST(CliOutputs, AnOutputOntoAnInputIsRefused) {
     EXPECT_TRUE(fs::exists(dir / "obs.tlm"));
 }
 
-TEST(CliOutputs, AFailedOutputDoesNotStopTheOthers) {
-    TempDir dir;
-    const std::string unwritable = dir / "no-such-folder/out.csv";
-    const DecoderRun run =
-        RunDecoder({"--kiss", Fixture("edge-cases.kss"), "--csv", unwritable, "--record", "3", "--tlm", dir / "r.tlm"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("zelvora-decode: CSV export not written: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(unwritable), std::string::npos) << run.err;
-    EXPECT_EQ(CountLines(run.err), 1) << run.err;
-    EXPECT_FALSE(fs::exists(unwritable));
-    EXPECT_EQ(ReadFileBytes(dir / "r.tlm"), ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
-}
-
 TEST(CliOutputs, StandardOutputWithoutReaderFailsAndTheFilesAreStillWritten) {
     // zelvora-decode ... --csv - --tlm FILE | head -0: the CSV cannot be
     // written, which must not end the program before the report is.

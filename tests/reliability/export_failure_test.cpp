@@ -1,11 +1,14 @@
-// Exports under failure: a missing folder, a directory as target, a full
-// disk, odd characters in paths. The older file is never replaced by a
-// truncated one, the input is never overwritten, and the exit status and
-// message say what happened.
+// Exports under failure: a missing folder, a directory as target, a path
+// below a regular file, a full disk, odd characters in paths. The input is
+// never overwritten, the other outputs are still written, and the exit status
+// and message say what happened.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "frame_bytes.h"
 #include "run_decoder.h"
@@ -59,20 +62,57 @@ TEST(ExportFailure, InputIsNeverOverwritten) {
     EXPECT_EQ(ReadFileBytes(dir / "in.kss"), log);
 }
 
-// A full disk, as root sees it too: /dev/full takes no byte. The failure is
-// reported with the output's name and the reason, the run ends with status 1
-// and the other outputs are still written whole. (That an older file keeps
-// its content when the disk fills up is file_writer_test's disk-full case.)
-TEST(ExportFailure, FullDiskIsReportedAndTheOtherOutputsWritten) {
+// One output cannot be written: the message names it and the reason, the
+// run ends with status 1, nothing is left at a new name, and the other output
+// is still written whole. Every target fails for root as well: /dev/full is
+// a full disk, a path below a regular file has no folder.
+struct FailingTargetCase {
+    const char* name;
+    std::function<std::string(const TempDir&)> target; // prepares and returns it
+    int error;
+    bool leavesNothing; // the target does not exist afterwards
+};
+void PrintTo(const FailingTargetCase& c, std::ostream* os) { *os << c.name; }
+
+const FailingTargetCase kFailingTargets[] = {
+    {"MissingFolder", [](const TempDir& d) { return d / "no-such-folder/out.csv"; }, ENOENT, true},
+    {"DirectoryTarget",
+     [](const TempDir& d) {
+         fs::create_directory(d / "a folder");
+         return d / "a folder";
+     },
+     EISDIR, false},
+    {"BelowARegularFile",
+     [](const TempDir& d) {
+         WriteFileBytes(d / "a file", "old");
+         return d / "a file/out.csv";
+     },
+     ENOTDIR, true},
+    {"FullDisk", [](const TempDir&) { return std::string("/dev/full"); }, ENOSPC, false},
+};
+
+class FailingTarget : public ::testing::TestWithParam<FailingTargetCase> {};
+
+TEST_P(FailingTarget, IsReportedAndTheOtherOutputWritten) {
+    const FailingTargetCase& c = GetParam();
     TempDir dir;
-    WriteFileBytes(dir / "in.kss", ThousandRecordLog());
-    const DecoderRun run = RunDecoder({"--kiss", dir / "in.kss", "--csv", "/dev/full", "--tlm", dir / "report.tlm"});
+    const std::string target = c.target(dir);
+    const DecoderRun run = RunDecoder(
+        {"--kiss", FixturePath("edge-cases.kss").string(), "--csv", target, "--record", "3", "--tlm", dir / "r.tlm"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("/dev/full"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
-    const std::string report = ReadFileBytes(dir / "report.tlm");
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 50);
+    EXPECT_EQ(run.err.rfind("zelvora-decode: CSV export not written: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(target), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::strerror(c.error)), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    if (c.leavesNothing) EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(ReadFileBytes(dir / "r.tlm"), ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailingTarget, ::testing::ValuesIn(kFailingTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// (That an older file keeps its content when the disk fills up is the file
+// writer's disk-full case, with its fault injection.)
 
 } // namespace
 } // namespace zelvora::testing
