@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "ui/conf_ini.h"
+#include "core/conf_ini.h"
 
 using namespace zelvora;
 

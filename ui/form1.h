@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "conf_ini.h"
+#include "core/conf_ini.h"
 #include "core/telemetry_state.h"
 #include "file_dialog.h"
 #include "form1_widgets.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run_decoder.h"
+#include "tests/support/run_decoder.h"
 
 namespace zelvora::testing {
 namespace {
@@ -28,6 +28,8 @@ struct UsageCase {
     const char* what;
     std::vector<std::string> args;
 };
+// The label, not the bytes, names a case in test lists and failure messages.
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.what; }
 
 class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
 
@@ -137,19 +139,6 @@ TEST(CliOutputs, AnOutputOntoAnInputIsRefused) {
     EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
     EXPECT_EQ(CountLines(run.err), 2) << run.err;
     EXPECT_TRUE(fs::exists(dir / "obs.tlm"));
-}
-
-TEST(CliOutputs, AFailedOutputDoesNotStopTheOthers) {
-    TempDir dir;
-    const std::string unwritable = dir / "no-such-folder/out.csv";
-    const DecoderRun run =
-        RunDecoder({"--kiss", Fixture("edge-cases.kss"), "--csv", unwritable, "--record", "3", "--tlm", dir / "r.tlm"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("zelvora-decode: CSV export not written: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(unwritable), std::string::npos) << run.err;
-    EXPECT_EQ(CountLines(run.err), 1) << run.err;
-    EXPECT_FALSE(fs::exists(unwritable));
-    EXPECT_EQ(ReadFileBytes(dir / "r.tlm"), ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
 }
 
 TEST(CliOutputs, StandardOutputWithoutReaderFailsAndTheFilesAreStillWritten) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "run_decoder.h"
+#include "tests/support/run_decoder.h"
 
 namespace zelvora::testing {
 namespace {
@@ -50,6 +50,8 @@ struct GoldenCase {
     std::vector<std::string> outputs;      // of "csv", "tlm", "hexdump", "summary"
     std::string locale = "C";
 };
+// The label, not the bytes, names a case in test lists and failure messages.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 InputFile Fixture(const char* name) { return {Input::Fixture, name}; }
 InputFile Sample(const char* name) { return {Input::Sample, name}; }
@@ -76,6 +78,12 @@ std::vector<GoldenCase> Cases() {
         // a-first.kss is read first; B-second.kss starts again at time 0.
         {"two-files", {"--kiss", Fixture("B-second.kss"), Fixture("a-first.kss")}, {"csv", "hexdump"}},
         {"peer-gr-satellites", {"--kiss", Peer("gr-satellites-kiss-file-sink.kss")}, {"csv", "tlm", "hexdump"}},
+        // The last command leaves the STM32 table empty (an AVR-only export
+        // after a KISS load): the CSV is its header alone and every value of
+        // the report is empty, not the KISS record shown before; the beacon
+        // line keeps what the window showed.
+        {"avr-only-after-kiss", {"--kiss", Fixture("edge-cases.kss"), "--satnogs", Fixture("avr-only.csv")},
+         {"csv", "tlm", "summary"}},
     };
 }
 
@@ -102,7 +110,6 @@ TEST_P(GoldenOutputs, MatchByteForByte) {
             continue;
         }
         const fs::path path = arg.file->Path();
-        if (arg.file->where == Input::PeerLog && !fs::exists(path)) GTEST_SKIP() << path << " is absent";
         args.push_back(path.string());
     }
     TempDir out;

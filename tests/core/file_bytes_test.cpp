@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "core/file_bytes.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged_child.h"
 
 namespace zelvora {
 namespace {
@@ -22,7 +24,6 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        fs::permissions(dir_ / "locked", fs::perms::owner_all, ignored);
         fs::remove_all(dir_, ignored);
     }
     std::string Write(const std::string& name, const std::string& bytes) {
@@ -69,17 +70,30 @@ TEST_F(FileBytesTest, UnreadableInputsAreErrorsWithAReason) {
     EXPECT_EQ(file.error(), "No such file or directory");
     EXPECT_FALSE(file.Open(dir_.string()));
     EXPECT_EQ(file.error(), "Is a directory");
+    EXPECT_FALSE(file.Open(Write("a file", "x") + "/log.kss"));
+    EXPECT_EQ(file.error(), "Not a directory");
     EXPECT_FALSE(file.Open(""));
     EXPECT_FALSE(file.error().empty());
 }
 
-TEST_F(FileBytesTest, AFileWithoutReadPermissionIsAnError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const std::string path = Write("locked", "x");
-    ::chmod(path.c_str(), 0);
+// Opens, but the first read fails (address 0 of the process is not mapped):
+// an error, not an empty input.
+TEST_F(FileBytesTest, AReadErrorIsAnErrorNotAnEmptyFile) {
     FileBytes file;
-    EXPECT_FALSE(file.Open(path));
-    EXPECT_EQ(file.error(), "Permission denied");
+    ASSERT_FALSE(file.Open("/proc/self/mem"));
+    EXPECT_EQ(file.error(), "Input/output error");
+    EXPECT_EQ(file.size(), 0u);
+}
+
+TEST_F(FileBytesTest, AFileWithoutReadPermissionIsAnError) {
+    zelvora::testing::RunAsUnprivilegedUser([] {
+        zelvora::testing::TempFolder folder;
+        zelvora::testing::WriteBytes(folder / "locked.kss", "x");
+        ASSERT_EQ(::chmod((folder / "locked.kss").c_str(), 0), 0);
+        FileBytes file;
+        EXPECT_FALSE(file.Open(folder / "locked.kss"));
+        EXPECT_EQ(file.error(), "Permission denied");
+    });
 }
 
 } // namespace

@@ -13,8 +13,8 @@ namespace {
 // A log written by gr-satellites' KISS file sink: 15 frames of 81 data bytes,
 // each after a command-9 time stamp, both escaped.
 TEST(PeerLog, GrSatellitesKissFileSink) {
-    const std::string path = std::string(ZELVORA_PEER_LOG_DIR) + "gr-satellites-kiss-file-sink.kss";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not there";
+    const std::string path = std::string(ZELVORA_TEST_FIXTURES) + "/gr-satellites-kiss-file-sink.kss";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
 
     TelemetryState state;
     testing::RecordingEvents events;

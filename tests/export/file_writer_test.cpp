@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged_child.h"
 
 namespace zelvora {
 namespace {
 
 using testing::ReadBytes;
+using testing::RunAsUnprivilegedUser;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -143,19 +146,24 @@ class FileWriterFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(FileWriterFailure, ReportsThePathAndTheReason) {
     TempFolder folder;
     ASSERT_EQ(::mkdir((folder / "a folder").c_str(), 0755), 0);
+    WriteBytes(folder / "a file", "old");
     const std::string path = folder / GetParam().relativePath;
     const WriteResult result = WriteFileReplacing(path, "data");
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
     EXPECT_NE(result.error.find(std::strerror(GetParam().error)), std::string::npos) << result.error;
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a folder"});
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a file", "a folder"}));
+    EXPECT_EQ(ReadBytes(folder / "a file"), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileWriterFailure,
     ::testing::Values(FailureCase{"DirectoryTarget", "a folder", EISDIR},
                       FailureCase{"MissingFolder", "no such folder/out.csv", ENOENT},
-                      FailureCase{"MissingFolderBelowDotDot", "a folder/../missing/x/out.csv", ENOENT}),
+                      FailureCase{"MissingFolderBelowDotDot", "a folder/../missing/x/out.csv", ENOENT},
+                      FailureCase{"BelowARegularFile", "a folder/../a file/out.csv", ENOTDIR}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileWriter, EmptyPathFails) {
@@ -231,25 +239,28 @@ TEST(FileWriter, WriteWithoutProgressFailsInsteadOfLooping) {
     EXPECT_EQ(folder.Names().size(), 1u);
 }
 
-// Permission checks do not apply to root.
+// A user's permissions, checked in a child that is not root (root passes them).
 TEST(FileWriter, ReadOnlyFileStaysAsItIs) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-    TempFolder folder;
-    WriteBytes(folder / "ro.csv", "old");
-    ASSERT_EQ(::chmod((folder / "ro.csv").c_str(), 0444), 0);
-    const WriteResult result = WriteFileReplacing(folder / "ro.csv", "new");
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find(std::strerror(EACCES)), std::string::npos) << result.error;
-    EXPECT_EQ(ReadBytes(folder / "ro.csv"), "old");
+    RunAsUnprivilegedUser([] {
+        TempFolder folder;
+        WriteBytes(folder / "ro.csv", "old");
+        ASSERT_EQ(::chmod((folder / "ro.csv").c_str(), 0444), 0);
+        const WriteResult result = WriteFileReplacing(folder / "ro.csv", "new");
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(std::strerror(EACCES)), std::string::npos) << result.error;
+        EXPECT_EQ(ReadBytes(folder / "ro.csv"), "old");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"ro.csv"});
+    });
 }
 
 TEST(FileWriter, FolderWithoutWritePermissionFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
-    TempFolder folder;
-    ASSERT_EQ(::mkdir((folder / "locked").c_str(), 0555), 0);
-    const WriteResult result = WriteFileReplacing(folder / "locked/out.csv", "new");
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find(std::strerror(EACCES)), std::string::npos) << result.error;
+    RunAsUnprivilegedUser([] {
+        TempFolder folder;
+        ASSERT_EQ(::mkdir((folder / "locked").c_str(), 0555), 0);
+        const WriteResult result = WriteFileReplacing(folder / "locked/out.csv", "new");
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(std::strerror(EACCES)), std::string::npos) << result.error;
+    });
 }
 
 } // namespace

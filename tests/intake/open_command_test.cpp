@@ -166,8 +166,7 @@ TEST(LoadSession, ReloadUsesTheReaderOfTheCommandThatFilledTheList) {
 }
 
 TEST(LoadSession, KissListIsReadByTheKissReader) {
-    const std::string peerLog = std::string(ZELVORA_PEER_LOGS) + "/gr-satellites-kiss-file-sink.kss";
-    if (::access(peerLog.c_str(), R_OK) != 0) GTEST_SKIP() << "peer logs not present: " << peerLog;
+    const std::string peerLog = std::string(ZELVORA_TEST_FIXTURES) + "/gr-satellites-kiss-file-sink.kss";
     LoadSession session;
     session.SetFileList({peerLog}, OpenKind::Kiss);
     TelemetryState state;

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "frame_bytes.h"
-#include "run_decoder.h"
+#include "tests/support/run_decoder.h"
 
 namespace zelvora::testing {
 namespace {
@@ -23,6 +23,8 @@ struct BadInputCase {
     const char* messagePart;  // expected in standard error ("" for none)
     std::size_t csvLines;     // header + records
 };
+// The label, not the bytes, names a case in test lists and failure messages.
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
 std::string WriteInput(const TempDir& dir, const std::string& name, const std::string& bytes) {
     WriteFileBytes(dir / name, bytes);

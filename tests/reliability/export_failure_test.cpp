@@ -1,14 +1,17 @@
-// Exports under failure: a missing folder, a directory as target, a full
-// disk, odd characters in paths. The older file is never replaced by a
-// truncated one, the input is never overwritten, and the exit status and
-// message say what happened.
+// Exports under failure: a missing folder, a directory as target, a path
+// below a regular file, a full disk, odd characters in paths. The input is
+// never overwritten, the other outputs are still written, and the exit status
+// and message say what happened.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "frame_bytes.h"
-#include "run_decoder.h"
+#include "tests/support/run_decoder.h"
 
 namespace zelvora::testing {
 namespace {
@@ -59,29 +62,57 @@ TEST(ExportFailure, InputIsNeverOverwritten) {
     EXPECT_EQ(ReadFileBytes(dir / "in.kss"), log);
 }
 
-// A tmpfs of 64 KiB stands in for a full disk: the 1000-record CSV does not
-// fit, the write fails, and the older file keeps its content.
-TEST(ExportFailure, FullDiskKeepsTheOlderFile) {
-    TempDir dir;
-    const fs::path mountPoint = dir.path() / "small-disk";
-    fs::create_directory(mountPoint);
-    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (the export tests inject ENOSPC instead)";
-    struct Unmount {
-        fs::path path;
-        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{mountPoint};
+// One output cannot be written: the message names it and the reason, the
+// run ends with status 1, nothing is left at a new name, and the other output
+// is still written whole. Every target fails for root as well: /dev/full is
+// a full disk, a path below a regular file has no folder.
+struct FailingTargetCase {
+    const char* name;
+    std::function<std::string(const TempDir&)> target; // prepares and returns it
+    int error;
+    bool leavesNothing; // the target does not exist afterwards
+};
+void PrintTo(const FailingTargetCase& c, std::ostream* os) { *os << c.name; }
 
-    const std::string older = "time;older;export\r\n";
-    WriteFileBytes(mountPoint / "out.csv", older);
-    WriteFileBytes(dir / "in.kss", ThousandRecordLog());
-    const DecoderRun run = RunDecoder({"--kiss", dir / "in.kss", "--csv", (mountPoint / "out.csv").string()});
+const FailingTargetCase kFailingTargets[] = {
+    {"MissingFolder", [](const TempDir& d) { return d / "no-such-folder/out.csv"; }, ENOENT, true},
+    {"DirectoryTarget",
+     [](const TempDir& d) {
+         fs::create_directory(d / "a folder");
+         return d / "a folder";
+     },
+     EISDIR, false},
+    {"BelowARegularFile",
+     [](const TempDir& d) {
+         WriteFileBytes(d / "a file", "old");
+         return d / "a file/out.csv";
+     },
+     ENOTDIR, true},
+    {"FullDisk", [](const TempDir&) { return std::string("/dev/full"); }, ENOSPC, false},
+};
+
+class FailingTarget : public ::testing::TestWithParam<FailingTargetCase> {};
+
+TEST_P(FailingTarget, IsReportedAndTheOtherOutputWritten) {
+    const FailingTargetCase& c = GetParam();
+    TempDir dir;
+    const std::string target = c.target(dir);
+    const DecoderRun run = RunDecoder(
+        {"--kiss", FixturePath("edge-cases.kss").string(), "--csv", target, "--record", "3", "--tlm", dir / "r.tlm"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFileBytes(mountPoint / "out.csv"), older);
-    EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 1)
-        << "no temporary file is left behind";
+    EXPECT_EQ(run.err.rfind("zelvora-decode: CSV export not written: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(target), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::strerror(c.error)), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    if (c.leavesNothing) EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(ReadFileBytes(dir / "r.tlm"), ReadFileBytes(GoldenPath("edge-kiss-record-3.tlm")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailingTarget, ::testing::ValuesIn(kFailingTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// (That an older file keeps its content when the disk fills up is the file
+// writer's disk-full case, with its fault injection.)
 
 } // namespace
 } // namespace zelvora::testing

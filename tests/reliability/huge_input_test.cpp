@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "frame_bytes.h"
-#include "run_decoder.h"
+#include "tests/support/run_decoder.h"
 
 namespace zelvora::testing {
 namespace {

@@ -506,6 +506,61 @@ void FieldChartTest::crowdedLabelsAreTurned() {
     QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 90.0);
 }
 
+namespace {
+
+// Where the value of row `key` lands in a picture of the whole chart.
+QPoint PixelOf(const FieldChart& chart, double key, double value) {
+    const QCustomPlot* plot = chart.Plot();
+    const QPoint inPlot(qRound(plot->xAxis->coordToPixel(key)), qRound(plot->yAxis->coordToPixel(value)));
+    return plot->mapTo(&chart, inPlot);
+}
+
+// Pixels of exactly `color` within `radius` of `centre`.
+int PixelsOfColor(const QImage& image, QPoint centre, int radius, QColor color) {
+    int found = 0;
+    for (int y = centre.y() - radius; y <= centre.y() + radius; ++y)
+        for (int x = centre.x() - radius; x <= centre.x() + radius; ++x)
+            if (image.valid(x, y) && image.pixelColor(x, y) == color) ++found;
+    return found;
+}
+
+// The same colour but for the rounding of antialiased sub-pixel bars.
+bool Near(QColor seen, QColor expected) {
+    return std::abs(seen.red() - expected.red()) <= 4 && std::abs(seen.green() - expected.green()) <= 4 &&
+           std::abs(seen.blue() - expected.blue()) <= 4;
+}
+
+// Pixels darker than any series colour in `area`: text.
+int TextPixels(const QImage& image, QRect area) {
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 60) ++found;
+    return found;
+}
+
+// The legend entry of each series shows its caption and its colour.
+void CheckLegend(const QImage& image, const FieldChart& chart) {
+    const QCPLegend* legend = chart.Plot()->legend;
+    QCOMPARE(legend->itemCount(), chart.SeriesCount());
+    for (int s = 0; s < chart.SeriesCount(); ++s) {
+        const QRect item(chart.Plot()->mapTo(&chart, legend->item(s)->outerRect().topLeft()),
+                         legend->item(s)->outerRect().size());
+        QVERIFY2(TextPixels(image, item) > 30, qPrintable(QStringLiteral("legend text of series %1").arg(s)));
+        QVERIFY2(PixelsOfColor(image, item.center(), item.width(), chart.SeriesColor(s)) > 10,
+                 qPrintable(QStringLiteral("legend colour of series %1").arg(s)));
+    }
+}
+
+// Saves the chart as a person would look at it, and reads the file back.
+QImage SaveAndRead(FieldChart& chart, const QString& name) {
+    const QString path = QDir(QStringLiteral(ZELVORA_CHART_PICTURE_DIR)).filePath(name);
+    if (!chart.grab().save(path)) return {};
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
 void FieldChartTest::savesPicturesOfThousandRecords() {
     // A pass-like history: a slow swing with a little ripple, one record per 10 s.
     auto state = MakeState(1000, 0);
@@ -515,22 +570,62 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
         record.values[11] = 7.2 + 0.5 * std::cos(n / 110.0);
         record.rxTime = KissTime(n * 10);
     }
-    const QDir folder(QStringLiteral(ZELVORA_CHART_PICTURE_DIR));
+    const auto value = [&](int field, int row) { return state->stmRecords[row].values[field]; };
     FieldChart chart;
     chart.resize(673, 273); // the chart's place in the window
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    const int rows[] = {10, 250, 500, 750, 990}; // clear of the axes
 
+    // A thousand bars of less than a pixel: each row's column is the series'
+    // colour (fill or outline) from the bar's top down to the axis.
     chart.PlotField(*state, 9, true);
-    QVERIFY(chart.grab().save(folder.filePath("chart-bar-1000.png")));
+    QImage picture = SaveAndRead(chart, "chart-bar-1000.png");
+    QCOMPARE(picture.size(), chart.size());
+    const QColor fill = chart.SeriesColor(0);
+    for (int row : rows) {
+        const QPoint top = PixelOf(chart, row, value(9, row));
+        const QPoint bottom = PixelOf(chart, row, chart.Plot()->yAxis->range().lower);
+        const QPoint middle(top.x(), (top.y() + bottom.y()) / 2);
+        const QColor seen = picture.pixelColor(middle);
+        QVERIFY2(Near(seen, fill) || Near(seen, fill.darker(115)),
+                 qPrintable(QStringLiteral("row %1: %2").arg(row).arg(seen.name())));
+    }
+    CheckLegend(picture, chart);
+    if (QTest::currentTestFailed()) return;
+
+    // The heavy line passes through every row's value.
     chart.PlotField(*state, 9, false);
-    QVERIFY(chart.grab().save(folder.filePath("chart-line-1000.png")));
+    picture = SaveAndRead(chart, "chart-line-1000.png");
+    QCOMPARE(picture.size(), chart.size());
+    for (int row : rows)
+        QVERIFY2(PixelsOfColor(picture, PixelOf(chart, row, value(9, row)), 1, fill) > 0, qPrintable(QString::number(row)));
+    CheckLegend(picture, chart);
+    if (QTest::currentTestFailed()) return;
+
     chart.PlotFieldPair(*state, 9, 11);
-    QVERIFY(chart.grab().save(folder.filePath("chart-pair-line-1000.png")));
-    state->stmCount = 30; // few rows: a label at every row, the pair's bars side by side
+    picture = SaveAndRead(chart, "chart-pair-line-1000.png");
+    for (int row : rows) {
+        QVERIFY(PixelsOfColor(picture, PixelOf(chart, row, value(9, row)), 1, chart.SeriesColor(0)) > 0);
+        QVERIFY(PixelsOfColor(picture, PixelOf(chart, row, value(11, row)), 1, chart.SeriesColor(1)) > 0);
+    }
+    CheckLegend(picture, chart);
+    if (QTest::currentTestFailed()) return;
+
+    // Few rows: a pair's bars side by side, the lower field on the left.
+    state->stmCount = 30;
     chart.PlotField(*state, 9, true);
     chart.PlotFieldPair(*state, 9, 11);
-    QVERIFY(chart.grab().save(folder.filePath("chart-pair-bar-30.png")));
+    picture = SaveAndRead(chart, "chart-pair-bar-30.png");
+    for (int row : {1, 15, 30}) {
+        const double floor = chart.Plot()->yAxis->range().lower;
+        const QPoint left = PixelOf(chart, row - 0.2, (value(9, row) + floor) / 2);
+        const QPoint right = PixelOf(chart, row + 0.2, (value(11, row) + floor) / 2);
+        QCOMPARE(picture.pixelColor(left), chart.SeriesColor(0));
+        QCOMPARE(picture.pixelColor(right), chart.SeriesColor(1));
+    }
+    CheckLegend(picture, chart);
+    if (QTest::currentTestFailed()) return;
 }
 
 QTEST_MAIN(FieldChartTest)

@@ -640,6 +640,15 @@ void Form1LoadTest::hexDumpOfALargeLogArrivesWhole() {
     QVERIFY(!text3->document()->isUndoRedoEnabled());
 }
 
+// Pixels of a text colour (darker than any background of the window) in `area`.
+static int DarkPixels(const QImage& image, QRect area) {
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 80) ++found;
+    return found;
+}
+
 void Form1LoadTest::windowPictureAfterLoadingTheSamples() {
     TestWindow window;
     window->show();
@@ -649,7 +658,29 @@ void Form1LoadTest::windowPictureAfterLoadingTheSamples() {
     QApplication::processEvents();
     const QString picture = QStringLiteral(ZELVORA_BUILD_DIR) + "/window.png";
     QVERIFY(window->grab().save(picture));
-    QVERIFY(QFile::exists(picture));
+
+    // What a person sees in the saved picture: the whole window, the values
+    // of the grid, and the beacon text in its blue.
+    const QImage saved = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(saved.size(), window->size());
+    const auto areaOf = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(window.form.get(), QPoint(0, 0)), widget->size());
+    };
+    // Every value box holds a value here; a single digit makes some 8 dark pixels.
+    for (int field = 0; field < kFieldCount; ++field) {
+        QLineEdit* box = window->Grid().Text1[static_cast<std::size_t>(field)];
+        QVERIFY2(!box->text().isEmpty(), qPrintable(QString::number(field)));
+        QVERIFY2(DarkPixels(saved, areaOf(box)) >= 5, qPrintable(QStringLiteral("field %1 shows no text").arg(field)));
+    }
+    const QLabel* beacon = window->Widgets().Label1;
+    QVERIFY(!beacon->text().isEmpty());
+    const QColor beaconBlue = beacon->palette().color(QPalette::WindowText);
+    int blue = 0;
+    const QRect beaconArea = areaOf(beacon);
+    for (int y = beaconArea.top(); y <= beaconArea.bottom(); ++y)
+        for (int x = beaconArea.left(); x <= beaconArea.right(); ++x)
+            if (saved.pixelColor(x, y) == beaconBlue) ++blue;
+    QVERIFY2(blue > 10, "the beacon text is not in the picture");
 }
 
 QTEST_MAIN(Form1LoadTest)

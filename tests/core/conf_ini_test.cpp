@@ -1,5 +1,6 @@
-// The conf.ini parser on its own: line ends, comments, case, trimming,
-// the last line winning and hostile bytes.
+// The conf.ini parser: line ends, comments, case, trimming, the last line
+// winning, and files as they come from outside (very long lines, NUL bytes,
+// no final line end, unreadable files).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/conf_ini.h"
+#include "core/conf_ini.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelvora {
 namespace {
@@ -20,6 +22,8 @@ struct ConfCase {
     std::optional<std::string> imageFolder;
     std::optional<bool> screenshotVisible;
 };
+// The label, not the bytes, names a case in test lists and failure messages.
+void PrintTo(const ConfCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfIniCases : public ::testing::TestWithParam<ConfCase> {};
 
@@ -31,6 +35,7 @@ TEST_P(ConfIniCases, GivesTheSettings) {
 }
 
 const std::string kLongFolder(100000, 'x');
+const std::string kHugeFolder = "/" + std::string(1 << 20, 'x') + "/";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ConfIniCases,
@@ -40,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConfCase{"LfOnly", "IMAGE_PATH=/a/\nSCREENSHOT=NO\n", "/a/", false},
         ConfCase{"LoneCr", "IMAGE_PATH=/a/\rSCREENSHOT=NO\r", "/a/", false},
         ConfCase{"NoFinalLineEnd", "SCREENSHOT=YES\r\nIMAGE_PATH=/last/", "/last/", true},
+        ConfCase{"LfNoFinalEnd", "SCREENSHOT=no\nIMAGE_PATH=/Shots/", "/Shots/", false},
+        ConfCase{"LoneCrNoFinalEnd", "SCREENSHOT=no\rIMAGE_PATH=/Shots/", "/Shots/", false},
         ConfCase{"CrCrLfIsTwoEnds", "IMAGE_PATH=/a/\r\r\nSCREENSHOT=no", "/a/", false},
+        ConfCase{"CrCrIsAnEmptyLine", "SCREENSHOT=no\r\rIMAGE_PATH=/Shots/\r", "/Shots/", false},
         ConfCase{"KeyAnyCaseValueKeepsCase", " Image_Path =  /Data/Shots/ ", "/Data/Shots/", std::nullopt},
         ConfCase{"ScreenshotYesAnyCase", "screenshot=yEs", std::nullopt, true},
         ConfCase{"ScreenshotOtherHides", "SCREENSHOT=YES PLEASE", std::nullopt, false},
@@ -54,21 +62,26 @@ INSTANTIATE_TEST_SUITE_P(
         ConfCase{"OnlyLineEnds", "\r\n\n\r\r", std::nullopt, std::nullopt},
         ConfCase{"NulInKeyMatchesNothing", "IMAGE\0_PATH=/a/\nSCREENSHOT=NO"s, std::nullopt, false},
         ConfCase{"NulInValueKept", "IMAGE_PATH=/a\0b/"s, "/a\0b/"s, std::nullopt},
+        ConfCase{"NulAfterYesIsAnotherValue", "IMAGE_PATH=/a\0b/\r\nSCREENSHOT=YES\0\r\n"s, "/a\0b/"s, false},
         ConfCase{"TabsAreNotTrimmed", "IMAGE_PATH=\t/a/\t", "\t/a/\t", std::nullopt},
         ConfCase{"Latin1BytesKept", "IMAGE_PATH=/Bilder/\xC4rger/", "/Bilder/\xC4rger/", std::nullopt},
-        ConfCase{"VeryLongLine", "IMAGE_PATH=" + kLongFolder + "\r\nSCREENSHOT=NO", kLongFolder, false}),
+        ConfCase{"VeryLongLine", "IMAGE_PATH=" + kLongFolder + "\r\nSCREENSHOT=NO", kLongFolder, false},
+        ConfCase{"HugeCommentAndValue",
+                 "# " + std::string(1 << 20, '#') + "\nIMAGE_PATH=" + kHugeFolder + "\nSCREENSHOT=no", kHugeFolder,
+                 false}),
     [](const ::testing::TestParamInfo<ConfCase>& info) { return std::string(info.param.name); });
 
-TEST(ReadConfIni, MissingFileGivesNoSettings) {
-    const ConfSettings settings = ReadConfIni("/nonexistent-zelvora-folder/conf.ini");
-    EXPECT_FALSE(settings.imageFolder);
-    EXPECT_FALSE(settings.screenshotVisible);
-}
-
-TEST(ReadConfIni, DirectoryGivesNoSettings) {
-    const ConfSettings settings = ReadConfIni("/tmp");
-    EXPECT_FALSE(settings.imageFolder);
-    EXPECT_FALSE(settings.screenshotVisible);
+// A file that cannot be read gives no settings, as no file does: the window
+// starts with its defaults.
+TEST(ReadConfIni, UnreadableFilesGiveNoSettings) {
+    testing::TempFolder folder;
+    testing::WriteBytes(folder / "a file", "IMAGE_PATH=/a/");
+    for (const std::string& path : {std::string("/nonexistent-zelvora-folder/conf.ini"), folder.path(),
+                                    folder / "a file/conf.ini"}) {
+        const ConfSettings settings = ReadConfIni(path);
+        EXPECT_FALSE(settings.imageFolder) << path;
+        EXPECT_FALSE(settings.screenshotVisible) << path;
+    }
 }
 
 TEST(ReadConfIni, ReadsTheFileBytes) {

@@ -1,4 +1,4 @@
-#include "run_decoder.h"
+#include "tests/support/run_decoder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -125,6 +125,6 @@ TempDir::~TempDir() {
 fs::path FixturePath(const std::string& name) { return fs::path(ZELVORA_CLI_FIXTURES) / name; }
 fs::path GoldenPath(const std::string& name) { return fs::path(ZELVORA_CLI_GOLDEN) / name; }
 fs::path SamplePath(const std::string& name) { return fs::path(ZELVORA_SAMPLES) / name; }
-fs::path PeerLogPath(const std::string& name) { return fs::path(ZELVORA_PEER_LOGS) / name; }
+fs::path PeerLogPath(const std::string& name) { return fs::path(ZELVORA_TEST_FIXTURES) / name; }
 
 } // namespace zelvora::testing

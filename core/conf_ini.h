@@ -1,6 +1,7 @@
-// The settings file conf.ini beside the program: IMAGE_PATH (the screenshot
-// folder) and SCREENSHOT (whether the "S" button shows). Plain C++ so that
-// it can be fuzzed without a window.
+// The settings file conf.ini beside the window program: IMAGE_PATH (the
+// screenshot folder) and SCREENSHOT (whether the "S" button shows). Part of
+// the engine, without Qt, so that the fuzzers and the tests use the one
+// parser the window uses.
 #pragma once
 
 #include <optional>
