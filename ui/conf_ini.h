@@ -1,5 +1,6 @@
 // The settings file conf.ini beside the program: IMAGE_PATH (the screenshot
-// folder) and SCREENSHOT (whether the "S" button shows). Plain C++ so that
+// folder), SCREENSHOT (whether the "S" button shows) and LAST_FOLDER (the
+// folder of the last file opened, written back by the window). Plain C++ so that
 // it can be fuzzed without a window.
 #pragma once
 
@@ -12,6 +13,7 @@ namespace zelvora {
 struct ConfSettings {
     std::optional<std::string> imageFolder;  // as written, case kept, trimmed
     std::optional<bool> screenshotVisible;   // true only for "YES" in any case
+    std::optional<std::string> lastFolder;   // LAST_FOLDER: where the open dialogs start; case kept
 };
 
 // Reads the lines in order, the last line of a key winning. A line ends at

@@ -12,6 +12,7 @@
 #include "chart_view_rules.h"
 #include "core/field_table.h"
 #include "core/value_text.h"
+#include "ui/qt_text.h"
 
 namespace zelvora {
 
@@ -24,10 +25,6 @@ constexpr double kBarWidth = 0.8;     // in rows
 constexpr int kLabelGap = 4;          // pixels between two upright labels
 const QColor kFirstSeriesColor(70, 130, 180);
 const QColor kSecondSeriesColor(176, 48, 96);
-
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool IsField(int index) { return index >= 0 && index < kFieldCount; }
 
@@ -105,7 +102,7 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
         for (std::size_t s = 0; s < fields.size(); ++s)
             values_[s][static_cast<std::size_t>(row - 1)] = record.values[static_cast<std::size_t>(fields[s])];
         const std::string label = RowLabelOf(record.rxTime);
-        rowLabels_.append(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+        rowLabels_.append(Latin1(label));
     }
     const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
     widestLabel_ = 0;
@@ -262,7 +259,7 @@ QString FieldChart::PointToolTip(QPoint position) const {
     return tr("Record %1\n%2\n%3: %4")
         .arg(row)
         .arg(rowLabels_.value(row - 1), plottable->name(),
-             QString::fromLatin1(valueText.data(), static_cast<qsizetype>(valueText.size())));
+             Latin1(valueText));
 }
 
 int FieldChart::SeriesCount() const { return plot_->plottableCount(); }
