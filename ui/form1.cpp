@@ -56,7 +56,7 @@ Form1::Form1(Form1Options options)
     events_ = std::make_unique<WindowReaderEvents>(*log_, w_.Text2, [this] { FileDone(); });
     status_ = std::make_unique<StatusLine>(w_.Text4);
     recordKeys_ = new RecordKeys(w_, this);
-    recordKeys_->KeepKeysInEditableBoxes(this);
+    recordKeys_->SortOutTextBoxes(this);
 
     // Start-up: the grid, the default screenshot folder, then conf.ini.
     ResetFieldGrid();

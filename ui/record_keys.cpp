@@ -12,6 +12,11 @@
 namespace zelvora {
 namespace {
 
+bool IsTextBox(const QObject* object) {
+    return qobject_cast<const QLineEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object) ||
+           qobject_cast<const QTextEdit*>(object);
+}
+
 bool IsEditable(const QObject* object) {
     if (const auto* line = qobject_cast<const QLineEdit*>(object)) return !line->isReadOnly();
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(object)) return !plain->isReadOnly();
@@ -36,9 +41,9 @@ RecordKeys::RecordKeys(const Form1Widgets& w, QObject* parent) : QObject(parent)
     }
 }
 
-void RecordKeys::KeepKeysInEditableBoxes(QWidget* window) {
+void RecordKeys::SortOutTextBoxes(QWidget* window) {
     for (QWidget* child : window->findChildren<QWidget*>())
-        if (IsEditable(child)) child->installEventFilter(this);
+        if (IsTextBox(child)) child->installEventFilter(this);
 }
 
 bool RecordKeys::IsRecordKey(int keyWithModifiers) const {
@@ -50,11 +55,12 @@ bool RecordKeys::IsRecordKey(int keyWithModifiers) const {
 
 bool RecordKeys::eventFilter(QObject* watched, QEvent* event) {
     // A shortcut override accepted by the focus widget sends the key to it
-    // instead of the window's shortcut.
-    if (event->type() == QEvent::ShortcutOverride && IsEditable(watched)) {
+    // instead of the window's shortcut. Text boxes accept Ctrl+Home and
+    // Ctrl+End even when read-only; only an editable one keeps them.
+    if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (IsRecordKey(key->keyCombination().toCombined())) {
-            event->accept();
+            event->setAccepted(IsEditable(watched));
             return true;
         }
     }

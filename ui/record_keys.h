@@ -19,8 +19,9 @@ class RecordKeys : public QObject {
 public:
     RecordKeys(const Form1Widgets& widgets, QObject* parent);
 
-    // Lets the editable text boxes among `window`'s children keep the keys.
-    void KeepKeysInEditableBoxes(QWidget* window);
+    // Lets the editable text boxes among `window`'s children keep the keys,
+    // and makes the read-only ones (value boxes, counter, status) pass them on.
+    void SortOutTextBoxes(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,6 +15,16 @@ QString ReasonText(std::string_view reason) {
     return text;
 }
 
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    // The file name stays whole; its folder gives up its middle.
+    const qsizetype slash = path.lastIndexOf('/');
+    const QString name = path.mid(slash + 1);
+    QString folder = metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - metrics.horizontalAdvance(name));
+    if (folder.isEmpty()) folder = QString(QChar(0x2026)) + '/';
+    return folder + name;
+}
+
 QString ElidedStatusText(const QString& text, const QStringList& paths, const QFontMetrics& metrics, int room) {
     const auto fits = [&](const QString& candidate) { return metrics.horizontalAdvance(candidate) <= room; };
     if (fits(text)) return text;
@@ -26,8 +36,7 @@ QString ElidedStatusText(const QString& text, const QStringList& paths, const QF
         const qsizetype at = shown.indexOf(path);
         if (path.isEmpty() || at < 0) continue;
         const int excess = metrics.horizontalAdvance(shown) - room;
-        const int target = std::max(0, metrics.horizontalAdvance(path) - excess);
-        shown.replace(at, path.size(), metrics.elidedText(path, Qt::ElideMiddle, target));
+        shown.replace(at, path.size(), ElidedPath(path, metrics, metrics.horizontalAdvance(path) - excess));
         if (fits(shown)) return shown;
     }
     return metrics.elidedText(shown, Qt::ElideMiddle, room);

@@ -29,6 +29,10 @@ private:
 // sentence: in the locale's encoding, its first letter in lower case.
 QString ReasonText(std::string_view reason);
 
+// `path` in `width` pixels if it can be: the middle of its folder gives
+// way to an ellipsis, the file name stays whole.
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width);
+
 // `text` as it fits in `room` pixels: unchanged when it fits; otherwise its
 // paths shortened in the middle, longest first, and as a last resort the
 // whole text shortened in the middle.
