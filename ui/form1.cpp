@@ -160,7 +160,11 @@ void Form1::Command1_Click() {
     request.inputPath = session_.CurrentInputPath();
     request.programFolder = options_.programFolder;
     ScreenshotCallbacks callbacks;
-    callbacks.setStatus = [this](const QString& text) { status_->Show(text); };
+    callbacks.setStatus = [this](const QString& text) {
+        // Each of the command's messages begins with the picture's path.
+        const qsizetype end = std::max(text.lastIndexOf(".png"), text.lastIndexOf(".bmp"));
+        status_->Show(text, end > 0 ? QStringList{text.left(end + 4)} : QStringList{});
+    };
     callbacks.showError = [this](const QString& text, const QString& title) {
         options_.messages->ShowError(this, text, title);
     };
