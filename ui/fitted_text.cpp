@@ -48,7 +48,9 @@ QFont FittedFont(const QFont& base, const QString& text, const QLineEdit* box) {
 }
 
 void SetFittedText(QLineEdit* box, const QFont& base, const QString& text) {
-    box->setFont(FittedFont(base, text, box));
+    // The progress of a load comes here once a line: no font change unless needed.
+    const QFont font = FittedFont(base, text, box);
+    if (box->font() != font) box->setFont(font);
     box->setText(text);
     box->setCursorPosition(0);
 }
