@@ -98,6 +98,7 @@ private slots:
     void crowdedLabelsAreTurned();
     void turnedLabelsStandApart_data();
     void turnedLabelsStandApart();
+    void labelsStandApartAtEveryRowCount();
     void emptyChartHasAxesOfTheFullWidth();
     void valueAxisLabels_data();
     void valueAxisLabels();
@@ -513,6 +514,37 @@ void FieldChartTest::crowdedLabelsAreTurned() {
     QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 90.0);
 }
 
+namespace {
+
+// Empty when neighbouring row labels, as the rectangles they are drawn in
+// turned about their tick, stand apart; otherwise where they do not.
+// Upright labels need their half widths between the ticks, turned ones their
+// line height across the turn.
+QString LabelsOverlap(const FieldChart& chart) {
+    QCPAxis* axis = chart.Plot()->xAxis;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const double turn = qDegreesToRadians(axis->tickLabelRotation());
+    const QMap<double, QString> ticks = CategoryTicks(chart);
+    if (ticks.isEmpty()) return "no labels";
+    double previousX = 0;
+    QString previous;
+    for (auto it = ticks.cbegin(); it != ticks.cend(); ++it) {
+        const double x = axis->coordToPixel(it.key());
+        if (!previous.isNull()) {
+            const double apart = x - previousX;
+            const double needed = turn == 0.0
+                ? (metrics.horizontalAdvance(previous) + metrics.horizontalAdvance(it.value())) / 2.0
+                : metrics.height() / std::sin(turn);
+            if (apart < needed) return QString("%1 px apart, %2 needed at %3").arg(apart).arg(needed).arg(it.value());
+        }
+        previousX = x;
+        previous = it.value();
+    }
+    return {};
+}
+
+} // namespace
+
 void FieldChartTest::turnedLabelsStandApart_data() {
     QTest::addColumn<int>("rows");
     // The label step rule gives the most labels just below each rounding
@@ -530,32 +562,30 @@ void FieldChartTest::turnedLabelsStandApart() {
     chart.PlotField(*MakeState(rows, 0), 1, true);
     chart.Plot()->replot();
 
+    const QString overlap = LabelsOverlap(chart);
+    QVERIFY2(overlap.isEmpty(), qPrintable(overlap));
+    // Still a text to read, and whole within the chart.
     QCPAxis* axis = chart.Plot()->xAxis;
     const QFontMetrics metrics(axis->tickLabelFont());
     const double turn = qDegreesToRadians(axis->tickLabelRotation());
-    const QMap<double, QString> ticks = CategoryTicks(chart);
-    QVERIFY(!ticks.isEmpty());
-    // Neighbouring labels, as the rectangles they are drawn in, turned about
-    // their tick: upright ones need their half widths between the ticks,
-    // turned ones their line height across the turn.
-    double previousX = 0;
-    QString previous;
-    for (auto it = ticks.cbegin(); it != ticks.cend(); ++it) {
-        const double x = axis->coordToPixel(it.key());
-        if (!previous.isNull()) {
-            const double apart = x - previousX;
-            const double needed = turn == 0.0
-                ? (metrics.horizontalAdvance(previous) + metrics.horizontalAdvance(it.value())) / 2.0
-                : metrics.height() / std::sin(turn);
-            QVERIFY2(apart >= needed, qPrintable(QString("%1 px apart, %2 needed at %3").arg(apart).arg(needed).arg(it.value())));
-        }
-        previousX = x;
-        previous = it.value();
-    }
-    // Still a text to read, and whole within the chart.
     QVERIFY(QFontInfo(axis->tickLabelFont()).pixelSize() >= 7);
     const int labelDepth = turn == 0.0 ? metrics.height() : metrics.horizontalAdvance("00:00:00");
     QVERIFY(chart.Plot()->axisRect()->bottom() + labelDepth < chart.height());
+}
+
+void FieldChartTest::labelsStandApartAtEveryRowCount() {
+    const auto state = MakeState(1000, 0);
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    for (int rows = 1; rows <= 1000; ++rows) {
+        state->stmCount = rows;
+        chart.PlotField(*state, 1, true);
+        chart.Plot()->replot();
+        const QString overlap = LabelsOverlap(chart);
+        QVERIFY2(overlap.isEmpty(), qPrintable(QString("%1 rows: %2").arg(rows).arg(overlap)));
+    }
 }
 
 void FieldChartTest::emptyChartHasAxesOfTheFullWidth() {
