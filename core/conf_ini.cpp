@@ -30,6 +30,8 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
     const std::string_view value = TrimSpaces(line.substr(equals + 1));
     if (EqualsIgnoringCase(key, "IMAGE_PATH")) {
         settings.imageFolder = std::string(value);
+    } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
+        settings.lastFolder = std::string(value);
     } else if (EqualsIgnoringCase(key, "SCREENSHOT")) {
         settings.screenshotVisible = EqualsIgnoringCase(value, "YES");
     }

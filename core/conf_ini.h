@@ -1,7 +1,8 @@
 // The settings file conf.ini beside the window program: IMAGE_PATH (the
-// screenshot folder) and SCREENSHOT (whether the "S" button shows). Part of
-// the engine, without Qt, so that the fuzzers and the tests use the one
-// parser the window uses.
+// screenshot folder), SCREENSHOT (whether the "S" button shows) and
+// LAST_FOLDER (the folder of the last file opened, written back by the
+// window). Part of the engine, without Qt, so that the fuzzers and the tests
+// use the one parser the window uses.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,7 @@ namespace zelvora {
 struct ConfSettings {
     std::optional<std::string> imageFolder;  // as written, case kept, trimmed
     std::optional<bool> screenshotVisible;   // true only for "YES" in any case
+    std::optional<std::string> lastFolder;   // LAST_FOLDER: where the open dialogs start; case kept
 };
 
 // Reads the lines in order, the last line of a key winning. A line ends at

@@ -19,7 +19,8 @@ long PlainWrite(int fd, const void* data, unsigned long size) {
 }
 
 WriteResult Failure(const std::string& path, int error) {
-    return {false, "cannot write " + path + ": " + std::strerror(error)};
+    const std::string reason = std::strerror(error);
+    return {false, "cannot write " + path + ": " + reason, reason};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -91,7 +92,7 @@ WriteResult WriteDirectly(const std::string& path, const std::string& target, st
     const int closeError = ::close(fd) != 0 ? errno : 0;
     if (error != 0) return Failure(path, error);
     if (closeError != 0) return Failure(path, closeError);
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 // A regular file or a new name: a temporary file beside the target, renamed
@@ -113,13 +114,13 @@ WriteResult WriteReplacing(const std::string& path, const std::string& target, s
         ::unlink(temp.c_str());
         return Failure(path, error);
     }
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 } // namespace
 
 WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, WriteFn writeFn) {
-    if (path.empty()) return {false, "cannot write: no file name"};
+    if (path.empty()) return {false, "cannot write: no file name", "no file name"};
     if (writeFn == nullptr) writeFn = PlainWrite;
 
     std::string target;

@@ -11,7 +11,8 @@ namespace zelvora {
 
 struct WriteResult {
     bool ok = false;
-    std::string error; // a message for the user when !ok
+    std::string error;  // a message for the user when !ok, naming the path
+    std::string reason; // the cause alone ("Permission denied"), for a front end that names the path itself
 };
 
 // The low-level write, replaceable by tests to inject failures (ENOSPC).

@@ -11,26 +11,15 @@
 #include "export/output_naming.h"
 #include "export/tlm_report.h"
 #include "field_grid.h"
+#include "qt_text.h"
+#include "status_line.h"
 
 namespace zelvora {
-namespace {
-
-QString PathText(const std::string& path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-std::string Latin1Bytes(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-} // namespace
-
 ExportCommands::ExportCommands(ExportParts parts) : parts_(parts) {}
 
 void ExportCommands::WriteCSVFile_Click() {
     if (parts_.session->CurrentInputPath().empty()) {
-        parts_.Text4->setText(kNoInputFile);
+        parts_.status->Show(kNoInputFile);
         return;
     }
     Write(".csv", CsvExportBytes(*parts_.state, LocaleDecimalSeparator()));
@@ -38,7 +27,7 @@ void ExportCommands::WriteCSVFile_Click() {
 
 void ExportCommands::WriteTLMFile_Click() {
     if (parts_.session->CurrentInputPath().empty()) {
-        parts_.Text4->setText(kNoInputFile);
+        parts_.status->Show(kNoInputFile);
         return;
     }
     ShownTexts shown;
@@ -56,11 +45,11 @@ void ExportCommands::Write(const std::string& extension, const std::string& byte
     const std::string path = ExportPathFor(session.CurrentInputPath(), extension,
                                            [&session](const std::string& candidate) { return session.IsInputFile(candidate); });
     const WriteResult result = WriteFileReplacing(path, bytes);
+    const QString shown = PathText(path);
     if (result.ok) {
-        parts_.Text4->setText(PathText(path) + " has been written");
+        parts_.status->Show(shown + " has been written", {shown});
     } else {
-        parts_.Text4->setText(PathText(path) + " could not be written: " +
-                              QString::fromLocal8Bit(result.error.data(), static_cast<qsizetype>(result.error.size())));
+        parts_.status->Show("Could not write " + shown + ": " + ReasonText(result.reason), {shown});
     }
 }
 

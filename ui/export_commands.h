@@ -7,11 +7,11 @@
 #include "intake/open_command.h"
 
 class QLabel;
-class QLineEdit;
 
 namespace zelvora {
 
 class FieldGrid;
+class StatusLine;
 
 inline constexpr const char* kNoInputFile = "no input file";
 
@@ -20,7 +20,7 @@ struct ExportParts {
     const LoadSession* session = nullptr;
     const FieldGrid* grid = nullptr;
     const QLabel* Label1 = nullptr;
-    QLineEdit* Text4 = nullptr;
+    StatusLine* status = nullptr; // Text4
 };
 
 class ExportCommands {

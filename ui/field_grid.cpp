@@ -7,7 +7,9 @@
 #include <QRadioButton>
 
 #include "core/field_table.h"
+#include "fitted_text.h"
 #include "frame_style.h"
+#include "qt_text.h"
 #include "twips.h"
 #include "window_colors.h"
 #include "window_fonts.h"
@@ -52,10 +54,6 @@ constexpr int kRowStep = 240;
 
 constexpr int kWideValueField = 34;          // its value box is twice as wide
 constexpr int kNarrowUnitFields[] = {31, 32, 33};
-
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void SetBoxColor(QLineEdit* box, const QColor& color) {
     QPalette palette = box->palette();
@@ -148,11 +146,20 @@ void FieldGrid::ResetTexts() {
 }
 
 void FieldGrid::ClearValues() {
-    for (QLineEdit* box : Text1) box->clear();
+    for (QLineEdit* box : Text1) {
+        SetFittedText(box, SansFont(), QString());
+        box->setToolTip(QString());
+    }
 }
 
 void FieldGrid::SetValueTexts(const std::array<std::string, kFieldCount>& texts) {
-    for (std::size_t i = 0; i < texts.size(); ++i) Text1[i]->setText(Latin1(texts[i]));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const QString text = Latin1(texts[i]);
+        SetFittedText(Text1[i], SansFont(), text);
+        // The tip reads the value whole, with its unit (field 34's unit is not on screen).
+        const QString unit = Label2[i]->text();
+        Text1[i]->setToolTip(text.isEmpty() || unit.isEmpty() ? text : text + ' ' + unit);
+    }
 }
 
 void FieldGrid::Highlight(int index) {

@@ -28,6 +28,8 @@ public:
     // Captions, the units set by the reset and the reset's tool tips.
     void ResetTexts();
     void ClearValues();
+    // Each value whole in its box (drawn smaller when it is wide), its tool
+    // tip the value with its unit. The box's text stays the full value text.
     void SetValueTexts(const std::array<std::string, kFieldCount>& texts);
     // The selected field's box light yellow and its button chosen; every
     // other box white and button cleared. The buttons sit in two frames, so

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "qt_text.h"
+
 namespace zelvora {
 
 QStringList QtNameFilters(const QString& filterText) {
@@ -41,13 +43,13 @@ DialogOutcome SelectionOutcome(const QStringList& chosenPaths) {
         return outcome;
     }
     outcome.kind = DialogOutcome::Kind::Selected;
-    const QByteArray bytes = QFile::encodeName(text);
-    outcome.selectionText.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    outcome.selectionText = PathBytes(text);
     return outcome;
 }
 
-DialogOutcome QtOpenFileDialog::Show(QWidget* parent, OpenKind kind) {
+DialogOutcome QtOpenFileDialog::Show(QWidget* parent, OpenKind kind, const QString& startFolder) {
     QFileDialog dialog(parent);
+    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir()) dialog.setDirectory(startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(QtNameFilters(kind == OpenKind::Kiss ? kKissDialogFilter : kSatnogsDialogFilter));

@@ -31,7 +31,8 @@ struct DialogOutcome {
 class OpenFileDialog {
 public:
     virtual ~OpenFileDialog() = default;
-    virtual DialogOutcome Show(QWidget* parent, OpenKind kind) = 0;
+    // `startFolder`: where the dialog opens; empty for its own default.
+    virtual DialogOutcome Show(QWidget* parent, OpenKind kind, const QString& startFolder) = 0;
 };
 
 // Qt's file dialog: multiple selection, the filters translated to Qt's
@@ -39,7 +40,7 @@ public:
 // typed for a file that does not exist is refused by the dialog itself.
 class QtOpenFileDialog : public OpenFileDialog {
 public:
-    DialogOutcome Show(QWidget* parent, OpenKind kind) override;
+    DialogOutcome Show(QWidget* parent, OpenKind kind, const QString& startFolder) override;
 };
 
 // "Log Files (*.kss)|*.kss|All Files (*.*)|*.*" becomes

@@ -22,23 +22,18 @@
 #include "field_selection.h"
 #include "file_dialog.h"
 #include "info_window.h"
+#include "last_folder.h"
 #include "load_commands.h"
 #include "log_tab.h"
+#include "qt_text.h"
+#include "record_keys.h"
 #include "record_view_mirror.h"
+#include "status_line.h"
 #include "screenshot/screenshot_export.h"
 #include "user_messages.h"
 #include "window_reader_events.h"
 
 namespace zelvora {
-namespace {
-
-std::string LocalBytes(const QString& path) {
-    const QByteArray bytes = QFile::encodeName(path);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-} // namespace
-
 Form1::Form1(Form1Options options)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -59,6 +54,17 @@ Form1::Form1(Form1Options options)
         state_, RecordViewWidgets{grid_, w_.Label1, w_.Label6, w_.Text2, w_.HScroll1});
     selection_ = new FieldSelection(state_, *grid_, w_.Frame1, w_.MSChart2, w_.Check1, this);
     events_ = std::make_unique<WindowReaderEvents>(*log_, w_.Text2, [this] { FileDone(); });
+    status_ = std::make_unique<StatusLine>(w_.Text4);
+    recordKeys_ = new RecordKeys(w_, this);
+    recordKeys_->SortOutTextBoxes(this);
+
+    // Start-up: the grid, the default screenshot folder, then conf.ini.
+    ResetFieldGrid();
+    imageFolder_ = PathBytes(options_.programFolder) + "/";
+    const std::string confPath = PathBytes(options_.programFolder + "/conf.ini");
+    const ConfSettings settings = ReadConfIni(confPath);
+    ApplySettings(settings);
+    lastFolder_ = std::make_unique<LastFolder>(confPath, settings.lastFolder);
 
     LoadCommandsParts loadParts;
     loadParts.state = &state_;
@@ -68,12 +74,13 @@ Form1::Form1(Form1Options options)
     loadParts.messages = options_.messages.get();
     loadParts.window = this;
     loadParts.List3 = w_.List3;
-    loadParts.Text4 = w_.Text4;
+    loadParts.status = status_.get();
+    loadParts.lastFolder = lastFolder_.get();
     loadParts.resetFieldGrid = [this] { ResetFieldGrid(); };
     loadParts.clearValues = [this] { recordView_->ClearValues(); };
     loadParts.loadStopped = [this] { LoadStopped(); };
     loads_ = std::make_unique<LoadCommands>(std::move(loadParts));
-    exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, grid_, w_.Label1, w_.Text4});
+    exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, grid_, w_.Label1, status_.get()});
 
     connect(w_.MenuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen_Click);
     connect(w_.MnuOpenServerlog, &QAction::triggered, this, &Form1::MnuOpenServerlog_Click);
@@ -84,10 +91,6 @@ Form1::Form1(Form1Options options)
     connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(w_.HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
 
-    // Start-up: the grid, the default screenshot folder, then conf.ini.
-    ResetFieldGrid();
-    imageFolder_ = LocalBytes(options_.programFolder) + "/";
-    ApplySettings(ReadConfIni(LocalBytes(options_.programFolder + "/conf.ini")));
     FitPicture2();
 }
 
@@ -157,7 +160,11 @@ void Form1::Command1_Click() {
     request.inputPath = session_.CurrentInputPath();
     request.programFolder = options_.programFolder;
     ScreenshotCallbacks callbacks;
-    callbacks.setStatus = [this](const QString& text) { w_.Text4->setText(text); };
+    callbacks.setStatus = [this](const QString& text) {
+        // Each of the command's messages begins with the picture's path.
+        const qsizetype end = std::max(text.lastIndexOf(".png"), text.lastIndexOf(".bmp"));
+        status_->Show(text, end > 0 ? QStringList{text.left(end + 4)} : QStringList{});
+    };
     callbacks.showError = [this](const QString& text, const QString& title) {
         options_.messages->ShowError(this, text, title);
     };
@@ -177,7 +184,7 @@ void Form1::FileDone() {
 void Form1::OpenFiles(const QStringList& paths) {
     std::vector<std::string> files;
     files.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths) files.push_back(LocalBytes(path));
+    for (const QString& path : paths) files.push_back(PathBytes(path));
     if (!files.empty()) loads_->OpenPaths(files);
 }
 
@@ -210,7 +217,7 @@ void Form1::dropEvent(QDropEvent* event) {
     if (paths.isEmpty()) return;
     event->acceptProposedAction();
     if (loads_->IsLoading()) {
-        w_.Text4->setText(kDropRefusal);
+        status_->Show(kDropRefusal);
         return;
     }
     // The load runs after the drop has been answered, not inside it.

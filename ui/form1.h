@@ -22,9 +22,12 @@ namespace zelvora {
 class ExportCommands;
 class FieldGrid;
 class FieldSelection;
+class LastFolder;
 class LoadCommands;
 class LogTab;
+class RecordKeys;
 class RecordViewMirror;
+class StatusLine;
 class WindowReaderEvents;
 
 struct Form1Options {
@@ -64,6 +67,8 @@ public:
     FieldSelection& Selection() { return *selection_; }
     const RecordViewMirror& RecordMirror() const { return *recordView_; }
     InfoWindow* Info() const { return info_; }
+    WindowReaderEvents& ReaderEventsOfWindow() { return *events_; }
+    StatusLine& Status() { return *status_; }
     bool IsLoading() const;
 
 protected:
@@ -89,6 +94,9 @@ private:
     std::unique_ptr<LogTab> log_;
     std::unique_ptr<RecordViewMirror> recordView_;
     FieldSelection* selection_ = nullptr;
+    std::unique_ptr<StatusLine> status_;
+    std::unique_ptr<LastFolder> lastFolder_;
+    RecordKeys* recordKeys_ = nullptr;
     std::unique_ptr<WindowReaderEvents> events_;
     std::unique_ptr<LoadCommands> loads_;
     std::unique_ptr<ExportCommands> exports_;

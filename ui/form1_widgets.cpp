@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,9 +29,13 @@ Widget* Place(Widget* widget, const char* name, QRect geometry) {
     return widget;
 }
 
-QAction* AddAction(QMenu* menu, const char* name, const QString& caption) {
+QAction* AddAction(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {}) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
     return action;
 }
 
@@ -63,6 +68,12 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     settings->setObjectName("MnuSettings");
     w.WriteCSVFile = AddAction(settings, "WriteCSVFile", "Write CSV File");
     w.WriteTLMFile = AddAction(settings, "WriteTLMFile", "Write TLM File");
+    QMenu* record = bar->addMenu("Record");
+    record->setObjectName("MnuRecord");
+    w.MnuRecordPrevious = AddAction(record, "MnuRecordPrevious", "Previous", QKeySequence(Qt::Key_PageUp));
+    w.MnuRecordNext = AddAction(record, "MnuRecordNext", "Next", QKeySequence(Qt::Key_PageDown));
+    w.MnuRecordFirst = AddAction(record, "MnuRecordFirst", "First", QKeySequence(Qt::CTRL | Qt::Key_Home));
+    w.MnuRecordLast = AddAction(record, "MnuRecordLast", "Last", QKeySequence(Qt::CTRL | Qt::Key_End));
     // A command on the menu bar itself.
     w.MnuInfo = bar->addAction("Info");
     w.MnuInfo->setObjectName("MnuInfo");
@@ -119,6 +130,8 @@ void BuildBottomLine(QWidget* central, Form1Widgets& w) {
     w.HScroll1->setPageStep(1);
     // Change comes on release of the thumb, not while it is dragged.
     w.HScroll1->setTracking(false);
+    // Reached with Tab; its arrow keys step through the records.
+    w.HScroll1->setFocusPolicy(Qt::StrongFocus);
 }
 
 // Controls beyond the right edge of the client area, never seen.

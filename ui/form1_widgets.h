@@ -29,6 +29,11 @@ struct Form1Widgets {
     QAction* MenuFileExit = nullptr;
     QAction* WriteCSVFile = nullptr;
     QAction* WriteTLMFile = nullptr;
+    // "Record" menu: the record steps of the scroll bar, by keyboard anywhere.
+    QAction* MnuRecordPrevious = nullptr; // Page Up
+    QAction* MnuRecordNext = nullptr;     // Page Down
+    QAction* MnuRecordFirst = nullptr;    // Ctrl+Home
+    QAction* MnuRecordLast = nullptr;     // Ctrl+End
     QAction* MnuInfo = nullptr;
     TabControl* SSTab1 = nullptr;
     QWidget* telemetryPage = nullptr; // "HK Telemetry"

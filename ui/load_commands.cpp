@@ -1,27 +1,19 @@
 #include "load_commands.h"
 
 #include <QFile>
-#include <QLineEdit>
 #include <QListWidget>
 
 #include "file_dialog.h"
+#include "last_folder.h"
+#include "qt_text.h"
+#include "status_line.h"
 #include "user_messages.h"
 #include "window_reader_events.h"
 
 namespace zelvora {
-namespace {
-
-QString PathText(const std::string& path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-} // namespace
-
 bool IsSatnogsName(const std::string& path) {
     if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return tail == ".csv";
+    return AsciiLower(std::string_view(path).substr(path.size() - 4)) == ".csv";
 }
 
 LoadCommands::LoadCommands(LoadCommandsParts parts) : parts_(std::move(parts)) {}
@@ -32,7 +24,7 @@ void LoadCommands::RunOpenCommand(OpenKind kind) {
 
 bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
     if (loading_) {
-        parts_.Text4->setText(kDropRefusal);
+        parts_.status->Show(kDropRefusal);
         return false;
     }
     std::vector<std::string> kiss;
@@ -49,13 +41,13 @@ bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
 bool LoadCommands::RequestStop() {
     if (!loading_) return false;
     stopRequested_ = true;
-    parts_.Text4->setText(kStoppingLoad);
+    parts_.status->Show(kStoppingLoad);
     return true;
 }
 
 LoadCommands::LoadEnd LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths) {
     if (loading_) {
-        parts_.Text4->setText(kLoadRunningRefusal);
+        parts_.status->Show(kLoadRunningRefusal);
         return LoadEnd::Refused;
     }
     parts_.resetFieldGrid();
@@ -65,7 +57,7 @@ LoadCommands::LoadEnd LoadCommands::RunCommand(OpenKind kind, const std::vector<
     if (chosenPaths) {
         parts_.session->SetFileList(*chosenPaths, kind);
     } else {
-        const DialogOutcome outcome = parts_.dialog->Show(parts_.window, kind);
+        const DialogOutcome outcome = parts_.dialog->Show(parts_.window, kind, parts_.lastFolder->Folder());
         switch (outcome.kind) {
         case DialogOutcome::Kind::Selected:
             parts_.session->SetFileList(SplitSelectionText(outcome.selectionText), kind);
@@ -81,6 +73,8 @@ LoadCommands::LoadEnd LoadCommands::RunCommand(OpenKind kind, const std::vector<
         }
     }
     MirrorFileList();
+    // The list is sorted; its last file is the last one opened.
+    if (!parts_.session->FileList().empty()) parts_.lastFolder->Remember(parts_.session->FileList().back());
     return RunLoad();
 }
 
@@ -96,13 +90,15 @@ LoadCommands::LoadEnd LoadCommands::RunLoad() {
     parts_.events->SetStopQuery([this] { return stopRequested_; });
     parts_.session->LoadList(*parts_.state, *parts_.events, [this](const std::string& path) {
         if (stopRequested_) return false;
-        parts_.Text4->setText(PathText(path));
+        const QString shown = PathText(path);
+        parts_.status->Show(shown, {shown});
+        parts_.events->BeginFile(path);
         parts_.events->RunPendingEvents();
         return !stopRequested_;
     });
     loading_ = false;
     const QString report = parts_.events->LoadReport();
-    if (!report.isEmpty()) parts_.Text4->setText(report);
+    if (!report.isEmpty()) parts_.status->Show(report, parts_.events->ReportPaths());
     const bool stopped = stopRequested_;
     stopRequested_ = false;
     return stopped ? LoadEnd::Stopped : LoadEnd::Finished;

@@ -12,13 +12,14 @@
 
 #include "intake/open_command.h"
 
-class QLineEdit;
 class QListWidget;
 class QWidget;
 
 namespace zelvora {
 
+class LastFolder;
 class OpenFileDialog;
+class StatusLine;
 class UserMessages;
 class WindowReaderEvents;
 
@@ -35,10 +36,11 @@ struct LoadCommandsParts {
     UserMessages* messages = nullptr;
     QWidget* window = nullptr;
     QListWidget* List3 = nullptr;
-    QLineEdit* Text4 = nullptr;
+    StatusLine* status = nullptr; // Text4
     std::function<void()> resetFieldGrid; // ResetFieldGrid: texts, and stmCount 0
     std::function<void()> clearValues;    // the 45 value boxes
     std::function<void()> loadStopped;    // a stop was asked for and the load has ended
+    LastFolder* lastFolder = nullptr;     // where the dialog starts; follows every load's files
 };
 
 class LoadCommands {

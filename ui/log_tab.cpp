@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "qt_text.h"
 #include "twips.h"
 #include "window_fonts.h"
 
@@ -55,7 +56,7 @@ void AppendToBox(QPlainTextEdit* box, std::string& pending) {
     const bool atEnd = bar->value() == bar->maximum();
     QTextCursor cursor(box->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString::fromLatin1(pending.data(), static_cast<qsizetype>(pending.size())));
+    cursor.insertText(Latin1(pending));
     pending.clear();
     if (atEnd) bar->setValue(bar->maximum());
 }

@@ -7,16 +7,11 @@
 
 #include "decimal_separator.h"
 #include "field_grid.h"
+#include "fitted_text.h"
+#include "qt_text.h"
+#include "window_fonts.h"
 
 namespace zelvora {
-namespace {
-
-QString Latin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
 RecordViewMirror::RecordViewMirror(const TelemetryState& state, RecordViewWidgets widgets)
     : state_(state), widgets_(widgets) {}
 
@@ -29,7 +24,7 @@ void RecordViewMirror::HScroll1_Change() {
         widgets_.HScroll1->setValue(view_.position);
     }
     if (!shown) return;
-    widgets_.Text2->setText(Latin1(view_.counterText));
+    SetFittedText(widgets_.Text2, SansFont(), Latin1(view_.counterText));
     widgets_.grid->SetValueTexts(view_.valueTexts);
     widgets_.Label6->setText(Latin1(view_.rxTimeLabel));
     widgets_.Label1->setText(Latin1(view_.beaconLabel));

@@ -6,7 +6,11 @@
 #include <QLineEdit>
 
 #include "core/telemetry_state.h"
+#include "fitted_text.h"
 #include "log_tab.h"
+#include "qt_text.h"
+#include "status_line.h"
+#include "window_fonts.h"
 
 namespace zelvora {
 
@@ -34,7 +38,7 @@ void WindowReaderEvents::HexDumpLine(std::string_view line) { log_.AppendHexDump
 
 void WindowReaderEvents::SummaryLine(std::string_view line) { log_.AppendSummaryLine(line); }
 
-void WindowReaderEvents::Progress(std::int64_t value) { Text2_->setText(QString::number(value)); }
+void WindowReaderEvents::Progress(std::int64_t value) { SetFittedText(Text2_, SansFont(), QString::number(value)); }
 
 void WindowReaderEvents::FileDone() {
     log_.Flush();
@@ -47,9 +51,21 @@ void WindowReaderEvents::RunPendingEvents() {
 }
 
 void WindowReaderEvents::InputUnreadable(std::string_view path, std::string_view reason) {
-    const QString name = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    const QString why = QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size()));
-    unreadable_ << (why.isEmpty() ? name : name + " (" + why + ")");
+    const QString name = PathText(path);
+    const QString why = ReasonText(reason);
+    unreadable_ << (why.isEmpty() ? "Could not read " + name : "Could not read " + name + ": " + why);
+    reportPaths_ << name;
+    currentUnreadable_ = true;
+}
+
+void WindowReaderEvents::FramesCounted(std::int64_t framesSeen, std::int64_t framesWithTelemetry) {
+    // An unreadable file has been named already; it held nothing to count.
+    if (framesWithTelemetry > 0 || currentUnreadable_) return;
+    const QString what = framesSeen == 0 ? QString("no frames")
+                         : framesSeen == 1 ? QString("1 frame, none from this satellite")
+                                           : QString("%1 frames, none from this satellite").arg(framesSeen);
+    noTelemetry_ << currentPath_ + " held no telemetry: " + what;
+    reportPaths_ << currentPath_;
 }
 
 void WindowReaderEvents::FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) {
@@ -57,15 +73,24 @@ void WindowReaderEvents::FramesDropped(std::int64_t stmDropped, std::int64_t avr
     avrDropped_ += avrDropped;
 }
 
+void WindowReaderEvents::BeginFile(const std::string& path) {
+    currentPath_ = PathText(path);
+    currentUnreadable_ = false;
+}
+
 void WindowReaderEvents::BeginLoad() {
+    currentPath_.clear();
+    currentUnreadable_ = false;
     unreadable_.clear();
+    noTelemetry_.clear();
+    reportPaths_.clear();
     stmDropped_ = 0;
     avrDropped_ = 0;
 }
 
 QString WindowReaderEvents::LoadReport() const {
     QStringList parts;
-    if (!unreadable_.isEmpty()) parts << "could not read " + unreadable_.join(", ");
+    parts << unreadable_ << noTelemetry_;
     if (stmDropped_ > 0 || avrDropped_ > 0) {
         parts << QString("a table was full (%1 records): %2 STM32 and %3 AVR frames were dropped")
                      .arg(kTableCapacity)

@@ -1,13 +1,15 @@
 // What the window does with the readers' notifications: the busy pointer,
 // the two logs, the progress number in Text2, and after every file the
-// selection of field 1 and a refresh of the record view. Unreadable inputs
-// and dropped frames are kept for the status line at the end of the load.
+// selection of field 1 and a refresh of the record view. Unreadable inputs,
+// files without telemetry and dropped frames are kept for the status line at
+// the end of the load.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/reader_events.h"
 
@@ -32,15 +34,21 @@ public:
     bool StopRequested() const override { return stopQuery_ && stopQuery_(); }
     void InputUnreadable(std::string_view path, std::string_view reason) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
+    // A file without a frame of this satellite is named in the load's report.
+    void FramesCounted(std::int64_t framesSeen, std::int64_t framesWithTelemetry) override;
 
     // Where the readers ask whether the running load is to stop.
     void SetStopQuery(std::function<bool()> stopQuery) { stopQuery_ = std::move(stopQuery); }
 
     // Starts a new load's report.
     void BeginLoad();
-    // What the status line says after the load: unreadable inputs and dropped
-    // frames; empty when there is nothing to tell.
+    // The file the readers' next notifications are about (file-system bytes).
+    void BeginFile(const std::string& path);
+    // What the status line says after the load: unreadable inputs, files
+    // without telemetry and dropped frames; empty when there is nothing to tell.
     QString LoadReport() const;
+    // The paths named in the report, which the status line may shorten.
+    QStringList ReportPaths() const { return reportPaths_; }
 
 private:
     LogTab& log_;
@@ -48,7 +56,11 @@ private:
     std::function<void()> fileDone_;
     std::function<bool()> stopQuery_;
     bool busy_ = false;
-    QStringList unreadable_;
+    QString currentPath_;
+    bool currentUnreadable_ = false;
+    QStringList unreadable_;     // "Could not read <path>: <reason>"
+    QStringList noTelemetry_;    // "<path> held no telemetry: ..."
+    QStringList reportPaths_;
     std::int64_t stmDropped_ = 0;
     std::int64_t avrDropped_ = 0;
 };

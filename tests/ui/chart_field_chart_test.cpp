@@ -14,6 +14,7 @@
 #include "core/telemetry_state.h"
 #include "ui/chart/chart_view_rules.h"
 #include "ui/chart/field_chart.h"
+#include "ui/chart/value_axis_labels.h"
 
 using namespace zelvora;
 
@@ -95,6 +96,13 @@ private slots:
     void doubleClickAndNewDrawingRestoreTheFullView();
     void hoveringABarShowsRecordTimeAndValue();
     void crowdedLabelsAreTurned();
+    void turnedLabelsStandApart_data();
+    void turnedLabelsStandApart();
+    void labelsStandApartAtEveryRowCount();
+    void emptyChartHasAxesOfTheFullWidth();
+    void valueAxisLabels_data();
+    void valueAxisLabels();
+    void valueAxisLooksTheSameInEveryLocale();
     void savesPicturesOfThousandRecords();
 };
 
@@ -559,7 +567,143 @@ QImage SaveAndRead(FieldChart& chart, const QString& name) {
     return QImage(path).convertToFormat(QImage::Format_RGB32);
 }
 
+// Empty when neighbouring row labels, as the rectangles they are drawn in
+// turned about their tick, stand apart; otherwise where they do not.
+// Upright labels need their half widths between the ticks, turned ones their
+// line height across the turn.
+QString LabelsOverlap(const FieldChart& chart) {
+    QCPAxis* axis = chart.Plot()->xAxis;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const double turn = qDegreesToRadians(axis->tickLabelRotation());
+    const QMap<double, QString> ticks = CategoryTicks(chart);
+    if (ticks.isEmpty()) return "no labels";
+    double previousX = 0;
+    QString previous;
+    for (auto it = ticks.cbegin(); it != ticks.cend(); ++it) {
+        const double x = axis->coordToPixel(it.key());
+        if (!previous.isNull()) {
+            const double apart = x - previousX;
+            const double needed = turn == 0.0
+                ? (metrics.horizontalAdvance(previous) + metrics.horizontalAdvance(it.value())) / 2.0
+                : metrics.height() / std::sin(turn);
+            if (apart < needed) return QString("%1 px apart, %2 needed at %3").arg(apart).arg(needed).arg(it.value());
+        }
+        previousX = x;
+        previous = it.value();
+    }
+    return {};
+}
+
 } // namespace
+
+void FieldChartTest::turnedLabelsStandApart_data() {
+    QTest::addColumn<int>("rows");
+    // The label step rule gives the most labels just below each rounding
+    // boundary (59 rows: 59 labels; 99 rows: 50).
+    for (int rows : {1, 8, 40, 41, 59, 60, 99, 100, 101, 139, 140, 500, 999, 1000})
+        QTest::addRow("%d rows", rows) << rows;
+}
+
+void FieldChartTest::turnedLabelsStandApart() {
+    QFETCH(int, rows);
+    FieldChart chart;
+    chart.resize(673, 273); // the chart's place in the window
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.PlotField(*MakeState(rows, 0), 1, true);
+    chart.Plot()->replot();
+
+    const QString overlap = LabelsOverlap(chart);
+    QVERIFY2(overlap.isEmpty(), qPrintable(overlap));
+    // Still a text to read, and whole within the chart.
+    QCPAxis* axis = chart.Plot()->xAxis;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const double turn = qDegreesToRadians(axis->tickLabelRotation());
+    QVERIFY(QFontInfo(axis->tickLabelFont()).pixelSize() >= 7);
+    const int labelDepth = turn == 0.0 ? metrics.height() : metrics.horizontalAdvance("00:00:00");
+    QVERIFY(chart.Plot()->axisRect()->bottom() + labelDepth < chart.height());
+}
+
+void FieldChartTest::labelsStandApartAtEveryRowCount() {
+    const auto state = MakeState(1000, 0);
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    for (int rows = 1; rows <= 1000; ++rows) {
+        state->stmCount = rows;
+        chart.PlotField(*state, 1, true);
+        chart.Plot()->replot();
+        const QString overlap = LabelsOverlap(chart);
+        QVERIFY2(overlap.isEmpty(), qPrintable(QString("%1 rows: %2").arg(rows).arg(overlap)));
+    }
+}
+
+void FieldChartTest::emptyChartHasAxesOfTheFullWidth() {
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.Plot()->replot();
+    // Before any drawing the axes span the chart but for the value labels' margin.
+    QVERIFY2(chart.Plot()->axisRect()->width() > chart.width() * 8 / 10,
+             qPrintable(QString::number(chart.Plot()->axisRect()->width())));
+    chart.PlotField(*MakeState(3, 0), 1, true);
+    QCOMPARE(chart.LegendTexts(), QStringList{"Config"});
+}
+
+void FieldChartTest::valueAxisLabels_data() {
+    QTest::addColumn<double>("tick");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<bool>("powerForm");
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("zero") << 0.0 << 0.5 << false << "." << "0";
+    QTest::newRow("zero by rounding") << 1e-17 << 0.1 << false << "." << "0";
+    QTest::newRow("whole steps") << 250.0 << 50.0 << false << "." << "250";
+    QTest::newRow("quarter steps") << 2.5 << 0.25 << false << "." << "2.50";
+    QTest::newRow("comma") << -0.4 << 0.2 << false << "," << "-0,4";
+    QTest::newRow("seven digits plain") << 5000000.0 << 1000000.0 << false << "." << "5000000";
+    QTest::newRow("power form") << 5000000.0 << 2500000.0 << true << "." << QString::fromUtf8("5·10⁶");
+    QTest::newRow("power mantissa") << 12500000.0 << 2500000.0 << true << "," << QString::fromUtf8("1,25·10⁷");
+    QTest::newRow("negative power") << -4e9 << 1e9 << true << "." << QString::fromUtf8("-4·10⁹");
+    QTest::newRow("small values") << 0.00025 << 0.00005 << true << "." << QString::fromUtf8("2.5·10⁻⁴");
+    QTest::newRow("largest real") << 3e38 << 1e38 << true << "." << QString::fromUtf8("3·10³⁸");
+}
+
+void FieldChartTest::valueAxisLabels() {
+    QFETCH(double, tick);
+    QFETCH(double, step);
+    QFETCH(bool, powerForm);
+    QFETCH(QString, point);
+    QFETCH(QString, label);
+    QCOMPARE(ValueAxisLabel(tick, step, powerForm, point.front()), label);
+}
+
+void FieldChartTest::valueAxisLooksTheSameInEveryLocale() {
+    // Runtime over a long pass: values up to fifteen million.
+    auto state = MakeState(50, 50);
+    for (int n = 1; n <= 50; ++n) state->avrRecords[n].values[39] = 5012000.0 + 200000.0 * n;
+    QStringList labelsPerLocale;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        FieldChart chart;
+        chart.Plot()->setLocale(locale);
+        chart.resize(673, 273);
+        chart.PlotField(*state, 39, true);
+        QCPAxis* axis = chart.Plot()->yAxis;
+        QVector<double> ticks;
+        QVector<QString> labels;
+        axis->ticker()->generate(axis->range(), locale, QLatin1Char('g'), 6, ticks, nullptr, &labels);
+        QVERIFY(!labels.isEmpty());
+        for (const QString& label : labels) {
+            QVERIFY2(!label.contains('E') && !label.contains('e'), qPrintable(label));
+            QVERIFY2(label == "0" || label.contains(QString::fromUtf8("·10")), qPrintable(label));
+        }
+        labelsPerLocale << QStringList(labels.begin(), labels.end()).join(' ').replace(',', '.');
+    }
+    QCOMPARE(labelsPerLocale[1], labelsPerLocale[0]);
+    QCOMPARE(labelsPerLocale[2], labelsPerLocale[0]);
+}
 
 void FieldChartTest::savesPicturesOfThousandRecords() {
     // A pass-like history: a slow swing with a little ripple, one record per 10 s.

@@ -350,12 +350,13 @@ void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
     const QString missing = dir_.path() + "/no-such-folder/orbit.kss";
     window.dialog->Select(Bytes(missing));
     window->MenuFileOpen_Click();
-    QVERIFY(window->Widgets().Text4->text().startsWith("could not read " + missing));
+    // Each message says once what failed, on which file and why; the tool tip holds it whole.
+    QCOMPARE(window->Widgets().Text4->toolTip(), "Could not read " + missing + ": no such file or directory");
 
     window->WriteCSVFile_Click();
-    const QString status = window->Widgets().Text4->text();
-    QVERIFY2(status.startsWith(dir_.path() + "/no-such-folder/orbit.csv could not be written"), qPrintable(status));
-    QVERIFY(!status.contains("has been written"));
+    const QString status = window->Widgets().Text4->toolTip();
+    QCOMPARE(status, "Could not write " + dir_.path() + "/no-such-folder/orbit.csv: no such file or directory");
+    QVERIFY(!window->Widgets().Text4->text().contains("has been written"));
 }
 
 void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {

@@ -84,7 +84,8 @@ void Form1StartupTest::controlsHaveTheirStartSettings() {
         QVERIFY(box->isReadOnly());
         QVERIFY(!box->hasFrame());
     }
-    QCOMPARE(w.Text4->palette().color(QPalette::Text), QColor(128, 128, 128));
+    // The status text is black: the grey of old was hard to read on the window colour.
+    QCOMPARE(w.Text4->palette().color(QPalette::Text), QColor(0, 0, 0));
     QVERIFY(w.Text2->alignment() & Qt::AlignRight);
     QVERIFY(w.Label1->text().isEmpty());
     QVERIFY(w.Label6->text().isEmpty());

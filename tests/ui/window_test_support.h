@@ -37,9 +37,11 @@ public:
     };
     std::deque<Answer> answers;
     std::vector<OpenKind> kindsAsked;
+    QStringList startFolders; // where each showing started
 
-    DialogOutcome Show(QWidget*, OpenKind kind) override {
+    DialogOutcome Show(QWidget*, OpenKind kind, const QString& startFolder) override {
         kindsAsked.push_back(kind);
+        startFolders << startFolder;
         if (answers.empty()) return {};
         Answer answer = std::move(answers.front());
         answers.pop_front();

@@ -1,5 +1,6 @@
 #include "field_chart.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QHelpEvent>
@@ -12,6 +13,8 @@
 #include "chart_view_rules.h"
 #include "core/field_table.h"
 #include "core/value_text.h"
+#include "value_axis_labels.h"
+#include "ui/qt_text.h"
 
 namespace zelvora {
 
@@ -21,12 +24,10 @@ constexpr double kBarPenWidth = 1.0;  // a thin outline
 constexpr double kLinePenWidth = 3.0; // a clearly heavy line
 constexpr double kBarWidth = 0.8;     // in rows
 constexpr int kLabelGap = 4;          // pixels between two upright labels
+constexpr int kTurnedLabelGap = 1;    // pixels between two turned labels, side by side
+constexpr int kSmallestLabelPixels = 7; // turned labels are drawn no smaller
 const QColor kFirstSeriesColor(70, 130, 180);
 const QColor kSecondSeriesColor(176, 48, 96);
-
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool IsField(int index) { return index >= 0 && index < kFieldCount; }
 
@@ -37,16 +38,20 @@ FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plot_);
 
-    // Legend in its own row below the axis rect, entries side by side.
+    // Legend in its own row below the axis rect, entries side by side. An
+    // empty legend would narrow the axes to its own width (a grid column is
+    // as wide as its narrowest element allows), so it joins the layout with
+    // the first drawing.
     plot_->legend->setVisible(true);
     plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     plot_->axisRect()->insetLayout()->take(plot_->legend);
-    plot_->plotLayout()->addElement(1, 0, plot_->legend);
-    plot_->plotLayout()->setRowStretchFactor(1, 0.001);
     plot_->legend->setMargins(QMargins(6, 2, 6, 2));
     plot_->legend->setBorderPen(Qt::NoPen);
 
     plot_->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+    baseLabelFont_ = plot_->xAxis->tickLabelFont();
+    valueTicker_ = QSharedPointer<ValueAxisTicker>::create();
+    plot_->yAxis->setTicker(valueTicker_);
     plot_->xAxis->setSubTicks(false);
     plot_->xAxis->grid()->setVisible(false);
 
@@ -104,13 +109,17 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
         for (std::size_t s = 0; s < fields.size(); ++s)
             values_[s][static_cast<std::size_t>(row - 1)] = record.values[static_cast<std::size_t>(fields[s])];
         const std::string label = RowLabelOf(record.rxTime);
-        rowLabels_.append(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+        rowLabels_.append(Latin1(label));
     }
-    const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
+    const QFontMetrics metrics(baseLabelFont_);
     widestLabel_ = 0;
     for (const QString& label : rowLabels_) widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(label));
 
     plot_->clearPlottables();
+    if (plot_->legend->layout() != plot_->plotLayout()) {
+        plot_->plotLayout()->addElement(1, 0, plot_->legend);
+        plot_->plotLayout()->setRowStretchFactor(1, 0.001);
+    }
     const bool pair = fields.size() == 2;
     QCPBarsGroup* group = nullptr;
     if (pair && barStyle_) {
@@ -179,6 +188,7 @@ void FieldChart::AddLineSeries(const QVector<double>& keys, const std::vector<do
 
 void FieldChart::ResetView() {
     const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0);
+    valueTicker_->SetRange(lower, upper);
     plot_->yAxis->setRange(lower, upper);
     if (rows_ == 0) {
         plot_->xAxis->setRange(0.0, 1.0);
@@ -224,14 +234,31 @@ void FieldChart::UpdateCategoryTicks() {
 }
 
 void FieldChart::UpdateLabelRotation() {
-    plot_->xAxis->setTickLabelRotation(LabelsWouldOverlap(viewStep_) ? 90.0 : 0.0);
+    if (!LabelsWouldOverlap(viewStep_)) {
+        plot_->xAxis->setTickLabelRotation(0.0);
+        plot_->xAxis->setTickLabelFont(baseLabelFont_);
+        return;
+    }
+    // Turned labels stand side by side, one line height each: below 60 or so
+    // labels the line of the axis' font is taller than the room per label,
+    // so the font is made small enough for its line to fit.
+    plot_->xAxis->setTickLabelRotation(90.0);
+    QFont font = baseLabelFont_;
+    const int room = static_cast<int>(PixelsPerLabel(viewStep_)) - kTurnedLabelGap;
+    int pixels = QFontInfo(baseLabelFont_).pixelSize();
+    font.setPixelSize(pixels);
+    while (pixels > kSmallestLabelPixels && QFontMetrics(font).height() > room) font.setPixelSize(--pixels);
+    plot_->xAxis->setTickLabelFont(font);
+}
+
+double FieldChart::PixelsPerLabel(int step) const {
+    const double rowsInView = std::max(1.0, plot_->xAxis->range().size());
+    return plot_->axisRect()->width() / rowsInView * step;
 }
 
 bool FieldChart::LabelsWouldOverlap(int step) const {
     if (widestLabel_ == 0) return false;
-    const double rowsInView = std::max(1.0, plot_->xAxis->range().size());
-    const double pixelsPerLabel = plot_->axisRect()->width() / rowsInView * step;
-    return pixelsPerLabel < widestLabel_ + kLabelGap;
+    return PixelsPerLabel(step) < widestLabel_ + kLabelGap;
 }
 
 bool FieldChart::eventFilter(QObject* watched, QEvent* event) {
@@ -261,7 +288,7 @@ QString FieldChart::PointToolTip(QPoint position) const {
     return tr("Record %1\n%2\n%3: %4")
         .arg(row)
         .arg(rowLabels_.value(row - 1), plottable->name(),
-             QString::fromLatin1(valueText.data(), static_cast<qsizetype>(valueText.size())));
+             Latin1(valueText));
 }
 
 int FieldChart::SeriesCount() const { return plot_->plottableCount(); }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +18,8 @@ class QCPBarsGroup;
 class QCPRange;
 
 namespace zelvora {
+
+class ValueAxisTicker;
 
 class FieldChart : public QWidget {
     Q_OBJECT
@@ -57,6 +61,7 @@ private:
     void UpdateCategoryTicks();
     void UpdateLabelRotation();
     bool LabelsWouldOverlap(int step) const;
+    double PixelsPerLabel(int step) const;
     void KeepRangeInsideRows(const QCPRange& range);
     // "Record n", the row label and the series' caption and value of the point
     // under `position`; empty when there is none.
@@ -71,7 +76,9 @@ private:
     std::vector<int> fields_;        // field index per series
     std::vector<std::vector<double>> values_; // per series, one per row as handed over
     QStringList rowLabels_;
-    int widestLabel_ = 0;            // pixels, for turning crowded labels
+    int widestLabel_ = 0;            // pixels in baseLabelFont_, for turning crowded labels
+    QFont baseLabelFont_;            // the row labels' font while upright
+    QSharedPointer<ValueAxisTicker> valueTicker_;
 };
 
 // Rows per label and tick above 40 rows: rows / 40 rounded half to even;

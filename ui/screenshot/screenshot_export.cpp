@@ -10,6 +10,7 @@
 
 #include "export/output_naming.h"
 #include "image_files.h"
+#include "ui/qt_text.h"
 
 namespace zelvora {
 
@@ -39,11 +40,6 @@ QString FindConverter(const QString& programFolder) {
     const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     const QString beside = QStandardPaths::findExecutable(kConverter, {folder});
     return beside.isEmpty() ? QStandardPaths::findExecutable(kConverter) : beside;
-}
-
-// Paths are file-system bytes; decode them the way Qt encodes file names.
-QString PathText(const std::string& path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 } // namespace

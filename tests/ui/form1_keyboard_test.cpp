@@ -1,0 +1,162 @@
+// Records by keyboard: the Record menu's shortcuts work wherever the focus
+// is and move the record view exactly as the scroll bar's arrows and ends
+// do; an editable text box keeps those keys; Tab reaches the scroll bar.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "chart/field_chart.h"
+#include "field_grid.h"
+#include "log_tab.h"
+#include "tab_control.h"
+#include "window_test_support.h"
+
+using namespace zelvora;
+using namespace zelvora::testing;
+
+namespace {
+
+// What the record view shows, to compare two windows.
+QStringList Shown(Form1* window) {
+    const Form1Widgets& w = window->Widgets();
+    QStringList shown{QString::number(w.HScroll1->value()), w.Text2->text(), w.Label1->text(), w.Label6->text(),
+                      QString::number(w.MSChart2->RowCount())};
+    for (QLineEdit* box : window->Grid().Text1) shown << box->text();
+    return shown;
+}
+
+void ShowActive(Form1* window) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+} // namespace
+
+class Form1KeyboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordMenuNamesTheShortcuts();
+    void shortcutsMoveLikeTheScrollBar_data();
+    void shortcutsMoveLikeTheScrollBar();
+    void editableTextBoxKeepsTheKeys();
+    void tabReachesTheScrollBar();
+};
+
+void Form1KeyboardTest::recordMenuNamesTheShortcuts() {
+    TestWindow window;
+    auto* menu = window->findChild<QMenu*>("MnuRecord");
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QString("Record"));
+    QStringList items;
+    for (QAction* action : menu->actions())
+        items << action->objectName() + " " + action->text() + " " + action->shortcut().toString();
+    QCOMPARE(items, (QStringList{"MnuRecordPrevious Previous PgUp", "MnuRecordNext Next PgDown",
+                                 "MnuRecordFirst First Ctrl+Home", "MnuRecordLast Last Ctrl+End"}));
+    // On the menu bar between "TLM File" and "Info".
+    QStringList bar;
+    for (QAction* action : window->menuBar()->actions()) bar << action->text();
+    QCOMPARE(bar, (QStringList{"File", "TLM File", "Record", "Info"}));
+}
+
+void Form1KeyboardTest::shortcutsMoveLikeTheScrollBar_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("barAction");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("start");
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Page Down on an option button") << int(Qt::Key_PageDown) << none << int(QAbstractSlider::SliderSingleStepAdd) << "option" << 3;
+    QTest::newRow("Page Up on the chart") << int(Qt::Key_PageUp) << none << int(QAbstractSlider::SliderSingleStepSub) << "chart" << 3;
+    QTest::newRow("Ctrl+Home on a value box") << int(Qt::Key_Home) << ctrl << int(QAbstractSlider::SliderToMinimum) << "value" << 5;
+    QTest::newRow("Ctrl+End on the scroll bar") << int(Qt::Key_End) << ctrl << int(QAbstractSlider::SliderToMaximum) << "bar" << 2;
+    QTest::newRow("Page Up at the first record") << int(Qt::Key_PageUp) << none << int(QAbstractSlider::SliderSingleStepSub) << "option" << 1;
+    QTest::newRow("Page Down at the last record") << int(Qt::Key_PageDown) << none << int(QAbstractSlider::SliderSingleStepAdd) << "check" << 9999;
+}
+
+void Form1KeyboardTest::shortcutsMoveLikeTheScrollBar() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, barAction);
+    QFETCH(QString, focus);
+    QFETCH(int, start);
+
+    // One window moved by the scroll bar, one by the keyboard, from the same place.
+    TestWindow byBar;
+    TestWindow byKey;
+    for (TestWindow* window : {&byBar, &byKey}) {
+        window->dialog->Select(Bytes(SampleKiss()));
+        (*window)->MenuFileOpen_Click();
+        (*window)->Widgets().HScroll1->setValue(start);
+    }
+    QVERIFY(byKey->State().stmCount >= 5);
+    QCOMPARE(Shown(byKey.form.get()), Shown(byBar.form.get()));
+
+    ShowActive(byKey.form.get());
+    const Form1Widgets& w = byKey->Widgets();
+    QWidget* target = focus == "option" ? static_cast<QWidget*>(byKey->Grid().Option1[7])
+                      : focus == "chart" ? static_cast<QWidget*>(w.MSChart2)
+                      : focus == "value" ? static_cast<QWidget*>(byKey->Grid().Text1[3])
+                      : focus == "check" ? static_cast<QWidget*>(w.Check1)
+                                         : static_cast<QWidget*>(w.HScroll1);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    byBar->Widgets().HScroll1->triggerAction(QAbstractSlider::SliderAction(barAction));
+    QCOMPARE(Shown(byKey.form.get()), Shown(byBar.form.get()));
+    // Only the record moves: the selection and its chart stay.
+    QVERIFY(byKey->Grid().Option1[1]->isChecked());
+    QCOMPARE(w.MSChart2->LegendTexts(), QStringList{"Config"});
+}
+
+void Form1KeyboardTest::editableTextBoxKeepsTheKeys() {
+    TestWindow window;
+    window.dialog->Select(Bytes(SampleKiss()));
+    window->MenuFileOpen_Click();
+    ShowActive(window.form.get());
+    window->Widgets().HScroll1->setValue(3);
+    window->Widgets().SSTab1->setCurrentIndex(2);
+    QPlainTextEdit* log = window->Log().Text3;
+    log->setFocus();
+    log->moveCursor(QTextCursor::Start);
+    const QStringList before = Shown(window.form.get());
+
+    QTest::keyClick(log, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(log, Qt::Key_PageUp);
+    QCOMPARE(Shown(window.form.get()), before);
+    // The keys went to the log: its cursor left the start.
+    QVERIFY(log->textCursor().position() > 0);
+
+    // The same keys elsewhere move the record again.
+    window->Grid().Option1[0]->setFocus();
+    QTest::keyClick(window->Grid().Option1[0], Qt::Key_PageDown);
+    QCOMPARE(window->Widgets().HScroll1->value(), 4);
+}
+
+void Form1KeyboardTest::tabReachesTheScrollBar() {
+    TestWindow window;
+    window.dialog->Select(Bytes(SampleKiss()));
+    window->MenuFileOpen_Click();
+    ShowActive(window.form.get());
+    QScrollBar* bar = window->Widgets().HScroll1;
+    window->Grid().Option1[0]->setFocus();
+    for (int presses = 0; presses < 200 && QApplication::focusWidget() != bar; ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar));
+    // With the focus there the record keys step through the records.
+    QTest::keyClick(bar, Qt::Key_PageDown);
+    QCOMPARE(bar->value(), 2);
+    QCOMPARE(window->Widgets().Text2->text(), QString("#2 / %1").arg(window->State().stmCount));
+}
+
+QTEST_MAIN(Form1KeyboardTest)
+#include "form1_keyboard_test.moc"

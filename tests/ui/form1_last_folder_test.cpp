@@ -1,0 +1,118 @@
+// The open dialogs start in the folder of the last file opened, in this run
+// and the next: conf.ini keeps it under LAST_FOLDER, its other lines as they
+// were.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "conf_ini.h"
+#include "last_folder.h"
+#include "window_test_support.h"
+
+using namespace zelvora;
+using namespace zelvora::testing;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class Form1LastFolderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsTextWithTheFolder_data();
+    void settingsTextWithTheFolder();
+    void dialogStartsWhereTheLastFileWas();
+    void filesFromTheCommandLineAreRememberedAbsolute();
+    void unwritableSettingsFileIsNoError();
+};
+
+void Form1LastFolderTest::settingsTextWithTheFolder_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("no file") << QByteArray() << QByteArray("LAST_FOLDER=/data/passes\r\n");
+    QTest::newRow("appended after the other lines")
+        << QByteArray("# shots\r\nIMAGE_PATH = /srv/Shots/\r\nSCREENSHOT=no\r\n")
+        << QByteArray("# shots\r\nIMAGE_PATH = /srv/Shots/\r\nSCREENSHOT=no\r\nLAST_FOLDER=/data/passes\r\n");
+    QTest::newRow("a last line without its end") << QByteArray("SCREENSHOT=no")
+                                                 << QByteArray("SCREENSHOT=no\r\nLAST_FOLDER=/data/passes\r\n");
+    QTest::newRow("replaced in place, any case, other line ends kept")
+        << QByteArray("SCREENSHOT=no\n last_folder = /old \nIMAGE_PATH=/a/\n")
+        << QByteArray("SCREENSHOT=no\nLAST_FOLDER=/data/passes\nIMAGE_PATH=/a/\n");
+    QTest::newRow("later lines of the key dropped, comments kept")
+        << QByteArray("#LAST_FOLDER=/kept\r\nLAST_FOLDER=/1\r\nX=1\r\nLAST_FOLDER=/2\r\n")
+        << QByteArray("#LAST_FOLDER=/kept\r\nLAST_FOLDER=/data/passes\r\nX=1\r\n");
+}
+
+void Form1LastFolderTest::settingsTextWithTheFolder() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const std::string text = ConfTextWithLastFolder(before.toStdString(), "/data/passes");
+    QCOMPARE(QByteArray::fromStdString(text), after);
+    QCOMPARE(ParseConfIni(text).lastFolder, std::optional<std::string>("/data/passes"));
+}
+
+void Form1LastFolderTest::dialogStartsWhereTheLastFileWas() {
+    QTemporaryDir program;
+    QTemporaryDir data;
+    QVERIFY(program.isValid() && data.isValid());
+    const QString conf = program.filePath("conf.ini");
+    QVERIFY(WriteAll(conf, "SCREENSHOT=NO\r\n"));
+    const QString folder = data.path() + "/Pass Folder";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(SampleKiss(), folder + "/pass.kss"));
+
+    {
+        TestWindow first(program.path());
+        first.dialog->Select(Bytes(folder + "/pass.kss"));
+        first->MenuFileOpen_Click();
+        first->MnuOpenServerlog_Click(); // cancelled: the KISS list is read again
+        QCOMPARE(first.dialog->startFolders, (QStringList{QString(), folder}));
+    }
+    QCOMPARE(ReadAll(conf), "SCREENSHOT=NO\r\nLAST_FOLDER=" + QFile::encodeName(folder) + "\r\n");
+
+    // The next run starts there, and still reads the other settings.
+    TestWindow second(program.path());
+    QVERIFY(second->Widgets().Command1->isHidden());
+    second->MenuFileOpen_Click();
+    QCOMPARE(second.dialog->startFolders, QStringList{folder});
+}
+
+void Form1LastFolderTest::filesFromTheCommandLineAreRememberedAbsolute() {
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(ZELVORA_SAMPLES_DIR)));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(working); });
+    TestWindow window(program.path());
+    window->OpenFiles({"pass-2020-07-21.kss"});
+    QVERIFY(window->State().stmCount > 0);
+    window->MenuFileOpen_Click();
+    QCOMPARE(window.dialog->startFolders, QStringList{QFileInfo(SampleKiss()).absolutePath()});
+}
+
+void Form1LastFolderTest::unwritableSettingsFileIsNoError() {
+    // The program folder below a regular file: conf.ini can be neither read nor written.
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("file"), "x"));
+    TestWindow window(dir.filePath("file"));
+    window.dialog->Select(Bytes(SampleKiss()));
+    window->MenuFileOpen_Click();
+    QVERIFY(window->State().stmCount > 0);
+    QCOMPARE(window->Widgets().Text4->text(), SampleKiss()); // no message about the settings
+    window->MenuFileOpen_Click();
+    QCOMPARE(window.dialog->startFolders.back(), QFileInfo(SampleKiss()).absolutePath());
+}
+
+QTEST_MAIN(Form1LastFolderTest)
+#include "form1_last_folder_test.moc"
