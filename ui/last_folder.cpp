@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "conf_ini.h"
+#include "core/conf_ini.h"
 #include "export/file_writer.h"
 #include "qt_text.h"
 

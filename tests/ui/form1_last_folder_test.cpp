@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "conf_ini.h"
+#include "core/conf_ini.h"
 #include "last_folder.h"
 #include "window_test_support.h"
 
