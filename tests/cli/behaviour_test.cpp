@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kiss_bytes.h"
 #include "tests/support/run_decoder.h"
 
 namespace zelvora::testing {
@@ -176,15 +177,9 @@ TEST(CliOutputs, AnExistingOutputIsReplacedKeepingItsPermissions) {
 
 // A KISS log of count STM32 frames (82 bytes each, no time stamps).
 std::string StmLog(int count) {
-    std::string frame(1, '\xC0');
-    frame += '\0';
-    const unsigned char signature[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x00,
-                                       0x00, 0x08, 0x77, 0x80, 0x00, 0x00, 0x63};
-    frame.append(reinterpret_cast<const char*>(signature), sizeof signature);
-    frame.append(81 - sizeof signature, '\x01');
-    frame += '\xC0';
+    const Bytes frame = KissLog({Frame82(0x00, 1, SignatureBytes(FrameKind::Stm), 0x01)});
     std::string log;
-    for (int i = 0; i < count; ++i) log += frame;
+    for (int i = 0; i < count; ++i) log.append(frame.begin(), frame.end());
     return log;
 }
 

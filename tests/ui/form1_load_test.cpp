@@ -28,6 +28,7 @@
 #include "tab_control.h"
 #include "file_dialog.h"
 #include "window_colors.h"
+#include "tests/support/satnogs_text.h"
 #include "window_test_support.h"
 
 using namespace zelvora;
@@ -519,7 +520,7 @@ void Form1LoadTest::closingDuringASatnogsFileStopsAtItsNextHundredthLine() {
     QVERIFY(sample.open(QIODevice::ReadOnly));
     sample.readLine();
     const QByteArray frameLine = sample.readLine().trimmed(); // an STM32 frame
-    QVERIFY(frameLine.contains("5555555555550000087780000063"));
+    QVERIFY(frameLine.contains(zelvora::testing::SignatureText(zelvora::FrameKind::Stm).c_str()));
     for (int i = 0; i < 350; ++i)
         text += QByteArray::number(100000 + i) + frameLine.mid(6) + "\n";
     const QString big = dir_.path() + "/big.csv";
