@@ -36,11 +36,6 @@ using namespace zelvora::testing;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool CopyFile(const QString& from, const QString& to) {
     QFile::remove(to);
     return QFile::copy(from, to);

@@ -27,6 +27,17 @@ inline QString SampleSatnogs() { return SamplesDir() + "/satnogs-2020-07-21.csv"
 
 inline std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// A whole file's bytes; empty when it cannot be read.
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Answers the dialog with the outcomes queued by the test, in order; a
 // cancel when none is left. Runs an optional action while "shown".
 class ScriptedDialog : public OpenFileDialog {
