@@ -1,7 +1,9 @@
 #include "last_folder.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "core/conf_ini.h"
 #include "export/file_writer.h"
@@ -19,14 +21,19 @@ std::string FolderOf(const std::string& path) {
     return PathBytes(QFileInfo(PathText(path)).absolutePath());
 }
 
-std::string ReadText(const std::string& path) {
+// The settings text as it is now: empty when there is no file yet, nothing
+// when it exists but cannot be read whole (then it is not rewritten, so the
+// user's other settings are never replaced by a file holding only this key).
+std::optional<std::string> ReadText(const std::string& path) {
     std::string text;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return text;
+    if (!file) return errno == ENOENT ? std::optional<std::string>(text) : std::nullopt;
     char chunk[65536];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (failed) return std::nullopt;
     return text;
 }
 
@@ -69,7 +76,8 @@ void LastFolder::Remember(const std::string& filePath) {
     // A folder whose name holds a line end cannot be one line of the file.
     if (folder.empty() || folder == folder_ || folder.find_first_of("\r\n") != std::string::npos) return;
     folder_ = folder;
-    WriteFileReplacing(confPath_, ConfTextWithLastFolder(ReadText(confPath_), folder_));
+    const std::optional<std::string> confText = ReadText(confPath_);
+    if (confText) WriteFileReplacing(confPath_, ConfTextWithLastFolder(*confText, folder_));
 }
 
 } // namespace zelvora

@@ -6,6 +6,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "core/conf_ini.h"
 #include "last_folder.h"
 #include "window_test_support.h"
@@ -21,6 +28,7 @@ private slots:
     void dialogStartsWhereTheLastFileWas();
     void filesFromTheCommandLineAreRememberedAbsolute();
     void unwritableSettingsFileIsNoError();
+    void unreadableSettingsFileIsNotReplaced();
 };
 
 void Form1LastFolderTest::settingsTextWithTheFolder_data() {
@@ -98,6 +106,42 @@ void Form1LastFolderTest::unwritableSettingsFileIsNoError() {
     QCOMPARE(window->Widgets().Text4->text(), SampleKiss()); // no message about the settings
     window->MenuFileOpen_Click();
     QCOMPARE(window.dialog->startFolders.back(), QFileInfo(SampleKiss()).absolutePath());
+}
+
+void Form1LastFolderTest::unreadableSettingsFileIsNotReplaced() {
+    // A conf.ini that may be written but not read (mode 0200) must keep the
+    // user's settings: a rewrite from an empty text would leave only the new
+    // key. Permissions do not hold for root, so the check runs in a child that
+    // has become user nobody.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(77);
+        char folder[] = "/tmp/zelvora-conf-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) ::_exit(2);
+        const std::string conf = std::string(folder) + "/conf.ini";
+        const std::string settings = "IMAGE_PATH=/shots\r\nSCREENSHOT=YES\r\n";
+        std::FILE* file = std::fopen(conf.c_str(), "wb");
+        if (file == nullptr || std::fwrite(settings.data(), 1, settings.size(), file) != settings.size()) ::_exit(2);
+        std::fclose(file);
+        ::chmod(conf.c_str(), 0200);
+        LastFolder(conf, std::nullopt).Remember("/data/passes/pass.kss");
+        ::chmod(conf.c_str(), 0600);
+        std::string after(4096, '\0');
+        file = std::fopen(conf.c_str(), "rb");
+        if (file == nullptr) ::_exit(2);
+        after.resize(std::fread(after.data(), 1, after.size(), file));
+        std::fclose(file);
+        std::remove(conf.c_str());
+        ::rmdir(folder);
+        ::_exit(after == settings ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) QSKIP("root cannot switch to user nobody here, and root reads every file");
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_MAIN(Form1LastFolderTest)
