@@ -26,6 +26,7 @@ public:
     void SummaryLine(std::string_view line) override;
     void FileDone() override;
     void InputUnreadable(std::string_view path, std::string_view reason) override;
+    void FramesCutOff(std::int64_t count) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
 
     const std::string& HexDumpText() const { return hexDump_; }
