@@ -1,8 +1,11 @@
 #include "file_bytes.h"
 
+#include "input_blocks.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,14 +17,18 @@ namespace {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    // Standard input ("-") is read but never closed.
+    explicit Descriptor(const std::string& path)
+        : fd_(path == kStandardInputName ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+          owned_(path != kStandardInputName) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    ~Descriptor() { if (owned_ && fd_ >= 0) ::close(fd_); }
     int get() const { return fd_; }
 
 private:
     int fd_;
+    bool owned_;
 };
 
 // Reads up to `length` bytes; fewer when the file was cut short meanwhile.
@@ -40,8 +47,9 @@ ssize_t ReadFull(int fd, std::uint8_t* out, std::size_t length) {
     return static_cast<ssize_t>(done);
 }
 
-// Reads to the end of the file (pipes and files that report no size).
-bool ReadToEnd(int fd, std::string& out, std::string& error) {
+// Reads to the end of the file (pipes and files that report no size), in
+// blocks, up to maxBytes.
+bool ReadToEnd(int fd, std::size_t maxBytes, std::string& out, std::string& error) {
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -51,19 +59,24 @@ bool ReadToEnd(int fd, std::string& out, std::string& error) {
             error = std::strerror(errno);
             return false;
         }
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+            error = "a pipe or a file of unknown size longer than " + std::to_string(maxBytes) +
+                    " bytes is more than is collected in memory";
+            return false;
+        }
         out.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
 } // namespace
 
-bool FileBytes::Open(const std::string& path) {
+bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
     buffer_.reset();
     data_ = nullptr;
     size_ = 0;
     error_.clear();
 
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor fd(path);
     if (fd.get() < 0) {
         error_ = std::strerror(errno);
         return false;
@@ -93,7 +106,7 @@ bool FileBytes::Open(const std::string& path) {
         }
         // Pipes and files that report no size (/proc) are read to their end.
         std::string text;
-        if (!ReadToEnd(fd.get(), text, error_)) return false;
+        if (!ReadToEnd(fd.get(), maxUnsizedBytes, text, error_)) return false;
         buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(text.size() + 1);
         std::memcpy(buffer_.get(), text.data(), text.size());
         data_ = buffer_.get();

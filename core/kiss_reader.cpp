@@ -1,6 +1,6 @@
 #include "kiss_reader.h"
 
-#include "file_bytes.h"
+#include "input_blocks.h"
 #include "kiss_stream_reader.h"
 
 namespace zelvora {
@@ -18,13 +18,13 @@ void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& e
     // Busy from the start: reading a large log takes a while too.
     events.BusyBegins();
     KissStreamReader reader(state, events);
-    FileBytes file;
-    if (file.Open(path)) {
-        reader.Feed(file.data(), file.size());
-    } else {
-        // An unreadable input is read as an empty one.
-        events.InputUnreadable(path, file.error());
+    InputBlocks input;
+    if (input.Open(path)) {
+        for (auto block = input.Next(); !block.empty(); block = input.Next()) reader.Feed(block.data(), block.size());
     }
+    // An unreadable input is read as an empty one; one that fails part-way
+    // keeps what was read before.
+    if (!input.error().empty()) events.InputUnreadable(path, input.error());
     reader.Finish();
     events.BusyEnds();
     events.FileDone();

@@ -10,8 +10,11 @@
 
 namespace zelvora {
 
-// Never throws to its caller: an unreadable file is reported through
-// events.InputUnreadable and read as an empty one.
+// path "-" is standard input. The log is read in blocks as it comes (a file, a
+// FIFO, a pipe, a character device). Never throws to its caller: an
+// unreadable file is reported through events.InputUnreadable and read as an
+// empty one; a read error part-way is reported the same way, after the
+// frames read before it.
 void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& events);
 
 // The same on bytes already in memory (tests, fuzzing, benchmarks); sends

@@ -29,7 +29,9 @@ public:
     // decodes no further line and ends the file as usual (busy ends, file done).
     virtual bool StopRequested() const { return false; }
     // The input could not be opened or read (a directory counts as unreadable).
-    // The reader still finishes the file as an empty one.
+    // The reader still finishes the file as an empty one. The KISS reader,
+    // which reads as the bytes come, also sends it when a read fails part-way,
+    // after what the bytes before the failure gave.
     virtual void InputUnreadable(std::string_view /*path*/, std::string_view /*reason*/) {}
     // KISS frames that passed the reader's bound without a FEND and were cut
     // off there (see KissStreamReader); sent once per file, before

@@ -1,0 +1,112 @@
+// A KISS log that comes through a FIFO or standard input (a pipe) gives the
+// same outputs as the log read as a file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_decoder.h"
+
+namespace zelvora::testing {
+namespace {
+
+// Writes the bytes into the FIFO once a reader has opened it, in small
+// writes so that frames arrive split across reads.
+std::thread FeedFifo(const std::string& fifo, const std::string& bytes) {
+    return std::thread([fifo, bytes] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        for (std::size_t done = 0; done < bytes.size();) {
+            const std::size_t piece = std::min<std::size_t>(997, bytes.size() - done);
+            const ssize_t n = ::write(fd, bytes.data() + done, piece);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+}
+
+struct Outputs {
+    DecoderRun run;
+    std::string csv, tlm, hexdump;
+};
+
+Outputs Collect(const TempDir& dir, DecoderRun run) {
+    return {std::move(run), ReadFileBytes(dir / "out.csv"), ReadFileBytes(dir / "out.tlm"),
+            ReadFileBytes(dir / "out-hexdump.txt")};
+}
+
+std::vector<std::string> Args(const TempDir& dir, const std::string& input) {
+    return {"--kiss", input, "--record", "2", "--csv", dir / "out.csv", "--tlm", dir / "out.tlm",
+            "--hexdump", dir / "out-hexdump.txt"};
+}
+
+TEST(StreamInput, FifoAndStandardInputGiveWhatTheFileGives) {
+    const std::string inputs[] = {SamplePath("pass-2020-07-21.kss").string(), FixturePath("edge-cases.kss").string()};
+    for (const std::string& path : inputs) {
+        const std::string log = ReadFileBytes(path);
+        TempDir fileDir;
+        const Outputs fromFile = Collect(fileDir, RunDecoder(Args(fileDir, path)));
+        ASSERT_EQ(fromFile.run.exitCode, 0) << fromFile.run.err;
+        ASSERT_FALSE(fromFile.hexdump.empty()) << path;
+
+        TempDir fifoDir;
+        const std::string fifo = fifoDir / "log.fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer = FeedFifo(fifo, log);
+        const Outputs fromFifo = Collect(fifoDir, RunDecoder(Args(fifoDir, fifo)));
+        writer.join();
+
+        TempDir pipeDir;
+        const std::string stdinFifo = pipeDir / "stdin.fifo";
+        ASSERT_EQ(::mkfifo(stdinFifo.c_str(), 0600), 0);
+        writer = FeedFifo(stdinFifo, log);
+        const Outputs fromStdin = Collect(pipeDir, RunDecoderWithStdin(Args(pipeDir, "-"), stdinFifo));
+        writer.join();
+
+        for (const Outputs* other : {&fromFifo, &fromStdin}) {
+            EXPECT_EQ(other->run.exitCode, 0) << path << ": " << other->run.err;
+            EXPECT_EQ(other->run.err, fromFile.run.err) << path;
+            EXPECT_EQ(other->csv, fromFile.csv) << path;
+            EXPECT_EQ(other->tlm, fromFile.tlm) << path;
+            EXPECT_EQ(other->hexdump, fromFile.hexdump) << path;
+        }
+    }
+}
+
+// The SatNOGS reader collects standard input whole before it decodes.
+TEST(StreamInput, SatnogsExportOnStandardInputGivesWhatTheFileGives) {
+    const std::string path = SamplePath("satnogs-2020-07-21.csv").string();
+    TempDir dir;
+    const DecoderRun fromFile = RunDecoder({"--satnogs", path, "--csv", "-", "--summary", dir / "file-summary.txt"});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    const std::string fifo = dir / "stdin.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer = FeedFifo(fifo, ReadFileBytes(path));
+    const DecoderRun fromStdin =
+        RunDecoderWithStdin({"--satnogs", "-", "--csv", "-", "--summary", dir / "pipe-summary.txt"}, fifo);
+    writer.join();
+    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, fromFile.out);
+    EXPECT_EQ(ReadFileBytes(dir / "pipe-summary.txt"), ReadFileBytes(dir / "file-summary.txt"));
+}
+
+// "-" names standard input, so a file redirected there is an input like any
+// other: no output replaces it.
+TEST(StreamInput, AFileOnStandardInputIsNeverOverwritten) {
+    TempDir dir;
+    const std::string log = dir / "log.kss";
+    WriteFileBytes(log, ReadFileBytes(SamplePath("pass-2020-07-21.kss")));
+    const DecoderRun run = RunDecoderWithStdin({"--kiss", "-", "--csv", log}, log);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("it is one of the input files"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(log), ReadFileBytes(SamplePath("pass-2020-07-21.kss")));
+}
+
+} // namespace
+} // namespace zelvora::testing
