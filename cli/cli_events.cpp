@@ -10,7 +10,11 @@ CliEvents::CliEvents(const TelemetryState& state, RecordView& view, char decimal
       messages_(messages) {}
 
 void CliEvents::HexDumpLine(std::string_view line) {
-    if (keepHexDump_) hexDump_.append(line);
+    if (hexDumpFile_ != nullptr) {
+        hexDumpFile_->Append(line);
+    } else if (keepHexDump_) {
+        hexDump_.append(line);
+    }
 }
 
 void CliEvents::SummaryLine(std::string_view line) { summary_.append(line); }

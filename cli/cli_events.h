@@ -9,6 +9,7 @@
 #include "core/reader_events.h"
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
+#include "export/file_writer.h"
 
 namespace zelvora::cli {
 
@@ -18,6 +19,9 @@ public:
     // so that memory stays bounded on large logs without it).
     CliEvents(const TelemetryState& state, RecordView& view, char decimalSeparator, bool keepHexDump,
               std::FILE* messages);
+
+    // Hex-dump lines go to this file as they come instead of being kept.
+    void SetHexDumpFile(StreamedFile* file) { hexDumpFile_ = file; }
 
     // The file about to be read, for the messages.
     void SetCurrentPath(const std::string& path) { currentPath_ = path; }
@@ -39,6 +43,7 @@ private:
     RecordView& view_;
     char decimalSeparator_;
     bool keepHexDump_;
+    StreamedFile* hexDumpFile_ = nullptr;
     std::FILE* messages_;
     std::string currentPath_;
     std::string hexDump_;

@@ -13,6 +13,7 @@
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
 #include "export/csv_export.h"
+#include "export/file_writer.h"
 #include "export/tlm_report.h"
 #include "intake/open_command.h"
 #include "options.h"
@@ -39,7 +40,15 @@ int Run(const cli::Options& options) {
     TelemetryState state;
     RecordView view;
     LoadSession session;
-    cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value(), stderr);
+    // The hex-dump log, some three times the size of the KISS logs, goes to
+    // its file while the logs are read (a target that cannot be written is
+    // reported in its turn among the outputs, and nothing is kept for it).
+    // Standard output and devices or pipes take it at the end, in its turn.
+    StreamedFile hexDumpFile;
+    const bool streamHexDump =
+        options.hexdumpOut && *options.hexdumpOut != "-" && IsReplacedOnWrite(*options.hexdumpOut);
+    cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value() && !streamHexDump, stderr);
+    if (streamHexDump && hexDumpFile.Open(*options.hexdumpOut)) events.SetHexDumpFile(&hexDumpFile);
 
     for (const cli::OpenCommandArgs& command : options.commands) {
         ResetCountsForOpen(state, command.kind);
@@ -66,7 +75,9 @@ int Run(const cli::Options& options) {
         tlm = TlmReportBytes(ShownTextsOf(view));
         outputs.push_back({"TLM report", *options.tlmOut, tlm});
     }
-    if (options.hexdumpOut) outputs.push_back({"hex-dump log", *options.hexdumpOut, events.HexDumpText()});
+    if (options.hexdumpOut)
+        outputs.push_back(
+            {"hex-dump log", *options.hexdumpOut, events.HexDumpText(), streamHexDump ? &hexDumpFile : nullptr});
     if (options.summaryOut) outputs.push_back({"source summary", *options.summaryOut, events.SummaryText()});
 
     const bool written = cli::WriteOutputs(

@@ -40,12 +40,14 @@ bool WriteOutputs(const std::vector<Output>& outputs, const std::function<bool(c
             continue;
         }
         if (isInput && isInput(output.target)) {
+            if (output.streamed != nullptr) output.streamed->Abandon();
             std::fprintf(messages, "zelvora-decode: not writing the %s to %s: it is one of the input files\n",
                          output.what.c_str(), output.target.c_str());
             allWritten = false;
             continue;
         }
-        const WriteResult result = WriteFileReplacing(output.target, output.bytes);
+        const WriteResult result = output.streamed != nullptr ? output.streamed->Commit()
+                                                              : WriteFileReplacing(output.target, output.bytes);
         if (!result.ok) {
             // The writer's message names the path and the reason.
             std::fprintf(messages, "zelvora-decode: %s not written: %s\n", output.what.c_str(), result.error.c_str());

@@ -1,11 +1,15 @@
-// A KISS log that comes through a FIFO or standard input (a pipe) gives the
-// same outputs as the log read as a file.
+// Inputs read as they come and outputs written as they are made: a KISS log
+// that comes through a FIFO or standard input (a pipe) gives the same outputs
+// as the log read as a file, and a hex-dump log written during the reading
+// still never replaces an input.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +110,40 @@ TEST(StreamInput, AFileOnStandardInputIsNeverOverwritten) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("it is one of the input files"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(log), ReadFileBytes(SamplePath("pass-2020-07-21.kss")));
+}
+
+// The hex-dump log is written beside its target while the logs are read; a
+// target that turns out to be one of the inputs is refused in the end, and
+// neither the input nor a temporary file is left changed or behind.
+TEST(StreamedOutput, AHexDumpOntoAnInputIsDroppedWithoutATrace) {
+    TempDir dir;
+    const std::string sample = ReadFileBytes(SamplePath("pass-2020-07-21.kss"));
+    WriteFileBytes(dir / "a.kss", sample);
+    WriteFileBytes(dir / "b.kss", sample);
+    const DecoderRun run =
+        RunDecoder({"--kiss", dir / "a.kss", dir / "b.kss", "--hexdump", dir / "b.kss", "--csv", dir / "out.csv"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("not writing the hex-dump log to " + (dir / "b.kss") + ": it is one of the input files"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFileBytes(dir / "b.kss"), sample);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.kss", "b.kss", "out.csv"}));
+}
+
+// A hex-dump target that cannot be written is reported in its turn among the
+// outputs, and the others are still written.
+TEST(StreamedOutput, AnUnwritableHexDumpTargetIsReportedInItsTurn) {
+    TempDir dir;
+    WriteFileBytes(dir / "file", "x");
+    const DecoderRun run = RunDecoder({"--kiss", SamplePath("pass-2020-07-21.kss").string(), "--hexdump",
+                                       dir / "file/hex.txt", "--csv", dir / "out.csv", "--summary", "-"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "zelvora-decode: hex-dump log not written: cannot write " + (dir / "file/hex.txt") +
+                           ": Not a directory\n");
+    EXPECT_FALSE(ReadFileBytes(dir / "out.csv").empty());
 }
 
 } // namespace
