@@ -10,8 +10,8 @@ CliEvents::CliEvents(const TelemetryState& state, RecordView& view, char decimal
       messages_(messages) {}
 
 void CliEvents::HexDumpLine(std::string_view line) {
-    if (hexDumpFile_ != nullptr) {
-        hexDumpFile_->Append(line);
+    if (hexDumpSink_) {
+        hexDumpSink_(line);
     } else if (keepHexDump_) {
         hexDump_.append(line);
     }

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "core/reader_events.h"
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
-#include "export/file_writer.h"
 
 namespace zelvora::cli {
 
@@ -20,8 +20,8 @@ public:
     CliEvents(const TelemetryState& state, RecordView& view, char decimalSeparator, bool keepHexDump,
               std::FILE* messages);
 
-    // Hex-dump lines go to this file as they come instead of being kept.
-    void SetHexDumpFile(StreamedFile* file) { hexDumpFile_ = file; }
+    // Hex-dump lines go here as they come instead of being kept.
+    void SetHexDumpSink(std::function<void(std::string_view)> sink) { hexDumpSink_ = std::move(sink); }
 
     // The file about to be read, for the messages.
     void SetCurrentPath(const std::string& path) { currentPath_ = path; }
@@ -43,7 +43,7 @@ private:
     RecordView& view_;
     char decimalSeparator_;
     bool keepHexDump_;
-    StreamedFile* hexDumpFile_ = nullptr;
+    std::function<void(std::string_view)> hexDumpSink_;
     std::FILE* messages_;
     std::string currentPath_;
     std::string hexDump_;

@@ -40,15 +40,23 @@ int Run(const cli::Options& options) {
     TelemetryState state;
     RecordView view;
     LoadSession session;
-    // The hex-dump log, some three times the size of the KISS logs, goes to
-    // its file while the logs are read (a target that cannot be written is
-    // reported in its turn among the outputs, and nothing is kept for it).
-    // Standard output and devices or pipes take it at the end, in its turn.
+    // The hex-dump log, some three times the size of the KISS logs, goes out
+    // while the logs are read: to its file (a target that cannot be written
+    // is reported in its turn among the outputs, and nothing is kept for it),
+    // or to standard output when it is the first output there. Otherwise
+    // (after the CSV or the report on standard output, to a device or a
+    // pipe) it is kept and written at the end, in its turn.
     StreamedFile hexDumpFile;
-    const bool streamHexDump =
-        options.hexdumpOut && *options.hexdumpOut != "-" && IsReplacedOnWrite(*options.hexdumpOut);
+    cli::StdoutStream hexDumpStdout;
+    const bool hexDumpToStdout = options.hexdumpOut == "-";
+    const bool streamHexDumpFile = options.hexdumpOut && !hexDumpToStdout && IsReplacedOnWrite(*options.hexdumpOut);
+    const bool streamHexDumpStdout = hexDumpToStdout && options.csvOut != "-" && options.tlmOut != "-";
+    const bool streamHexDump = streamHexDumpFile || streamHexDumpStdout;
     cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value() && !streamHexDump, stderr);
-    if (streamHexDump && hexDumpFile.Open(*options.hexdumpOut)) events.SetHexDumpFile(&hexDumpFile);
+    if (streamHexDumpFile && hexDumpFile.Open(*options.hexdumpOut))
+        events.SetHexDumpSink([&hexDumpFile](std::string_view line) { hexDumpFile.Append(line); });
+    if (streamHexDumpStdout)
+        events.SetHexDumpSink([&hexDumpStdout](std::string_view line) { hexDumpStdout.Append(line); });
 
     for (const cli::OpenCommandArgs& command : options.commands) {
         ResetCountsForOpen(state, command.kind);
@@ -76,8 +84,8 @@ int Run(const cli::Options& options) {
         outputs.push_back({"TLM report", *options.tlmOut, tlm});
     }
     if (options.hexdumpOut)
-        outputs.push_back(
-            {"hex-dump log", *options.hexdumpOut, events.HexDumpText(), streamHexDump ? &hexDumpFile : nullptr});
+        outputs.push_back({"hex-dump log", *options.hexdumpOut, events.HexDumpText(),
+                           streamHexDumpFile ? &hexDumpFile : nullptr, streamHexDumpStdout ? &hexDumpStdout : nullptr});
     if (options.summaryOut) outputs.push_back({"source summary", *options.summaryOut, events.SummaryText()});
 
     const bool written = cli::WriteOutputs(

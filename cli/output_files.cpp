@@ -26,13 +26,32 @@ bool WriteStdout(std::string_view bytes, std::string& error) {
 
 } // namespace
 
+void StdoutStream::Append(std::string_view bytes) {
+    if (!error_.empty()) return;
+    pending_.append(bytes);
+    if (pending_.size() >= StreamedFile::kBlockBytes) Flush();
+}
+
+void StdoutStream::Flush() {
+    if (error_.empty()) WriteStdout(pending_, error_);
+    pending_.clear();
+}
+
+bool StdoutStream::Finish(std::string& error) {
+    Flush();
+    error = error_;
+    return error_.empty();
+}
+
 bool WriteOutputs(const std::vector<Output>& outputs, const std::function<bool(const std::string&)>& isInput,
                   std::FILE* messages) {
     bool allWritten = true;
     for (const Output& output : outputs) {
         if (output.target == "-") {
             std::string error;
-            if (!WriteStdout(output.bytes, error)) {
+            const bool written = output.streamedStdout != nullptr ? output.streamedStdout->Finish(error)
+                                                                  : WriteStdout(output.bytes, error);
+            if (!written) {
                 std::fprintf(messages, "zelvora-decode: cannot write the %s to standard output: %s\n",
                              output.what.c_str(), error.c_str());
                 allWritten = false;

@@ -13,6 +13,21 @@
 
 namespace zelvora::cli {
 
+// Standard output written while an output is made, in blocks of at most
+// StreamedFile::kBlockBytes; after the first failure (a closed pipe) the rest
+// is dropped, and Finish tells why.
+class StdoutStream {
+public:
+    void Append(std::string_view bytes);
+    // Writes what is left; false with error set when any write failed.
+    bool Finish(std::string& error);
+
+private:
+    void Flush();
+    std::string pending_;
+    std::string error_;
+};
+
 struct Output {
     std::string what;   // "CSV", "TLM report", ... for messages
     std::string target; // a path, or "-" for standard output
@@ -20,6 +35,8 @@ struct Output {
     // Set when the output was written while it was made: only the commit
     // (the rename over the target) is left, and bytes is unused.
     StreamedFile* streamed = nullptr;
+    // The same for standard output (target "-"), which then only needs the last block.
+    StdoutStream* streamedStdout = nullptr;
 };
 
 // Writes the outputs in the given order. A target that isInput names is

@@ -133,6 +133,33 @@ TEST(StreamedOutput, AHexDumpOntoAnInputIsDroppedWithoutATrace) {
     EXPECT_EQ(names, (std::vector<std::string>{"a.kss", "b.kss", "out.csv"}));
 }
 
+// A hex-dump log that is the first output on standard output goes there
+// while the logs are read; what follows it there still comes after it.
+TEST(StreamedOutput, HexDumpOnStandardOutputKeepsItsPlace) {
+    const std::string kiss = SamplePath("pass-2020-07-21.kss").string();
+    const std::string satnogs = SamplePath("satnogs-2020-07-21.csv").string();
+    TempDir dir;
+    const DecoderRun toFiles = RunDecoder({"--kiss", kiss, "--satnogs", satnogs, "--hexdump", dir / "hex.txt",
+                                           "--summary", dir / "summary.txt", "--csv", dir / "file.csv"});
+    ASSERT_EQ(toFiles.exitCode, 0) << toFiles.err;
+    const DecoderRun toStdout = RunDecoder({"--kiss", kiss, "--satnogs", satnogs, "--hexdump", "-", "--summary", "-",
+                                            "--csv", dir / "stdout.csv"});
+    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;
+    ASSERT_FALSE(ReadFileBytes(dir / "hex.txt").empty());
+    EXPECT_EQ(toStdout.out, ReadFileBytes(dir / "hex.txt") + ReadFileBytes(dir / "summary.txt"));
+    EXPECT_EQ(ReadFileBytes(dir / "stdout.csv"), ReadFileBytes(dir / "file.csv"));
+}
+
+// A pipe whose reader has gone fails the streamed hex-dump log alone.
+TEST(StreamedOutput, HexDumpToAClosedPipeFailsAlone) {
+    TempDir dir;
+    const DecoderRun run = RunDecoderStdoutReaderGone(
+        {"--kiss", SamplePath("pass-2020-07-21.kss").string(), "--hexdump", "-", "--csv", dir / "out.csv"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "zelvora-decode: cannot write the hex-dump log to standard output: Broken pipe\n");
+    EXPECT_FALSE(ReadFileBytes(dir / "out.csv").empty());
+}
+
 // A hex-dump target that cannot be written is reported in its turn among the
 // outputs, and the others are still written.
 TEST(StreamedOutput, AnUnwritableHexDumpTargetIsReportedInItsTurn) {
