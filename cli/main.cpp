@@ -34,6 +34,20 @@ char LocaleDecimalSeparator() {
     return point[0];
 }
 
+// A device or a pipe is written as the bytes come, so it must not be one of
+// the inputs (known only by name before they are read) nor take another
+// output, which would then come before the one asked for first.
+bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string& target) {
+    for (const auto* other : {&options.csvOut, &options.tlmOut, &options.summaryOut})
+        if (*other == target) return false;
+    const auto targetIdentity = IdentityOf(target);
+    if (!targetIdentity) return false;
+    for (const cli::OpenCommandArgs& command : options.commands)
+        for (const std::string& file : command.files)
+            if (IdentityOf(file) == targetIdentity) return false;
+    return true;
+}
+
 int Run(const cli::Options& options) {
     const char separator = LocaleDecimalSeparator();
 
@@ -44,12 +58,15 @@ int Run(const cli::Options& options) {
     // while the logs are read: to its file (a target that cannot be written
     // is reported in its turn among the outputs, and nothing is kept for it),
     // or to standard output when it is the first output there. Otherwise
-    // (after the CSV or the report on standard output, to a device or a
-    // pipe) it is kept and written at the end, in its turn.
+    // (after the CSV or the report on standard output, or to a device or a
+    // pipe that another output or an input also names) it is kept and
+    // written at the end, in its turn.
     StreamedFile hexDumpFile;
     cli::StdoutStream hexDumpStdout;
     const bool hexDumpToStdout = options.hexdumpOut == "-";
-    const bool streamHexDumpFile = options.hexdumpOut && !hexDumpToStdout && IsReplacedOnWrite(*options.hexdumpOut);
+    const bool streamHexDumpFile =
+        options.hexdumpOut && !hexDumpToStdout &&
+        (IsReplacedOnWrite(*options.hexdumpOut) || MayWriteDirectlyWhileReading(options, *options.hexdumpOut));
     const bool streamHexDumpStdout = hexDumpToStdout && options.csvOut != "-" && options.tlmOut != "-";
     const bool streamHexDump = streamHexDumpFile || streamHexDumpStdout;
     cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value() && !streamHexDump, stderr);

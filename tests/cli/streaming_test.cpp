@@ -150,6 +150,27 @@ TEST(StreamedOutput, HexDumpOnStandardOutputKeepsItsPlace) {
     EXPECT_EQ(ReadFileBytes(dir / "stdout.csv"), ReadFileBytes(dir / "file.csv"));
 }
 
+// A FIFO (or a device) takes the hex-dump log as it is made, and the same bytes.
+TEST(StreamedOutput, HexDumpToAFifoIsTheHexDumpOfTheFile) {
+    const std::string kiss = SamplePath("pass-2020-07-21.kss").string();
+    TempDir dir;
+    ASSERT_EQ(RunDecoder({"--kiss", kiss, "--hexdump", dir / "hex.txt"}).exitCode, 0);
+    const std::string fifo = dir / "hex.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&fifo, &received] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+    });
+    const DecoderRun run = RunDecoder({"--kiss", kiss, "--hexdump", fifo, "--csv", dir / "out.csv"});
+    reader.join();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(received, ReadFileBytes(dir / "hex.txt"));
+}
+
 // A pipe whose reader has gone fails the streamed hex-dump log alone.
 TEST(StreamedOutput, HexDumpToAClosedPipeFailsAlone) {
     TempDir dir;
