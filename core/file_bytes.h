@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace zelvora {
+
+// The buffer is malloc'ed, so that an input of unknown size can grow it with realloc.
+struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
 
 class FileBytes {
 public:
@@ -31,7 +37,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::unique_ptr<std::uint8_t, FreeBytes> buffer_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::string error_;
