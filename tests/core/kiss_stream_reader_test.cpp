@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/input_blocks.h"
 #include "core/kiss_reader.h"
 #include "core/kiss_stream_reader.h"
 #include "tests/support/kiss_bytes.h"
 #include "tests/support/kiss_pieces.h"
 #include "tests/support/recording_events.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelvora {
 namespace {
@@ -57,6 +59,7 @@ Result ExpectSameInPieces(const Bytes& bytes, const std::string& name, std::init
     Result whole = ReadWhole(bytes);
     for (const std::size_t maxPiece : maxPieces) {
         for (const std::uint32_t seed : {1u, 77u}) {
+            if (maxPiece == 1 && seed != 1) break; // one-byte pieces are the same for every seed
             const Result pieces = ReadPieces(bytes, PieceSizes(maxPiece, seed));
             EXPECT_EQ(pieces.log, whole.log) << name << ", pieces of up to " << maxPiece << ", seed " << seed;
             EXPECT_EQ(pieces.state, whole.state) << name << ", pieces of up to " << maxPiece << ", seed " << seed;
@@ -68,6 +71,15 @@ Result ExpectSameInPieces(const Bytes& bytes, const std::string& name, std::init
 Bytes FileContents(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A frame of `length` raw bytes: the command byte, then data bytes counting
+// up from 1 (never FEND or FESC), so that the slots show which bytes were kept.
+Bytes LongFrame(std::uint8_t command, std::size_t length) {
+    Bytes frame(length);
+    frame[0] = command;
+    for (std::size_t i = 1; i < length; ++i) frame[i] = static_cast<std::uint8_t>(1 + i % 150);
+    return frame;
 }
 
 // The fuzz corpus holds the strangest logs found so far; the sample is a real pass.
@@ -118,6 +130,39 @@ TEST(KissStreamReader, EverySplitIntoTwoPiecesGivesTheWholeResult) {
     }
 }
 
+// A log file several read blocks long: frames, escape pairs and a frame cut
+// at the bound lie across the block edges, and the file read from disk gives
+// what its bytes give in memory.
+TEST(KissStreamReader, ALogFileOfSeveralBlocksGivesWhatItsBytesGive) {
+    Bytes log;
+    Bytes escaped = Frame82(0x00, 1, testing::SignatureBytes(FrameKind::Avr));
+    escaped[60] = 0xC0;
+    escaped[61] = 0xDB;
+    for (std::uint32_t i = 0; log.size() < 9 * (std::size_t{1} << 20); ++i) {
+        const Bytes stamp = {0x09, 0x00, 0x00, 0x01, 0x74, static_cast<std::uint8_t>(i >> 16),
+                             static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 0xDB};
+        const Bytes frames = KissLog({stamp, TelemetryFrame(FrameKind::Stm), escaped});
+        log.insert(log.end(), frames.begin(), frames.end());
+        if (i == 20000) {
+            const Bytes longFrame = KissLog({LongFrame(0x00, kBound + kBound / 2)});
+            log.insert(log.end(), longFrame.begin(), longFrame.end());
+        }
+    }
+    ASSERT_GT(log.size(), 2 * InputBlocks::kBlockBytes);
+    testing::TempFolder folder;
+    const std::string path = folder / "long.kss";
+    testing::WriteBytes(path, std::string(log.begin(), log.end()));
+
+    const Result inMemory = ReadWhole(log);
+    Result fromFile;
+    RecordingEvents events;
+    ReadKissLog(*fromFile.telemetry, path, events);
+    EXPECT_EQ(events.log, inMemory.log);
+    EXPECT_EQ(StateText(*fromFile.telemetry), inMemory.state);
+    EXPECT_EQ(events.CountOf("cut off 1"), 1);
+    EXPECT_EQ(events.CountOf("dropped"), 1) << "both tables filled up";
+}
+
 TEST(KissStreamReader, EmptyPiecesChangeNothing) {
     const Bytes log = KissLog({TelemetryFrame(FrameKind::Stm)});
     TelemetryState state;
@@ -130,15 +175,6 @@ TEST(KissStreamReader, EmptyPiecesChangeNothing) {
     reader.Finish();
     EXPECT_EQ(state.stmCount, 1);
     EXPECT_EQ(events.Order(), (std::vector<std::string>{"hex", "counted 1 1"}));
-}
-
-// A frame of `length` raw bytes: the command byte, then data bytes counting
-// up from 1 (never FEND or FESC), so that the slots show which bytes were kept.
-Bytes LongFrame(std::uint8_t command, std::size_t length) {
-    Bytes frame(length);
-    frame[0] = command;
-    for (std::size_t i = 1; i < length; ++i) frame[i] = static_cast<std::uint8_t>(1 + i % 150);
-    return frame;
 }
 
 // Frames up to the bound are read as ever; a longer one is cut at the bound,
