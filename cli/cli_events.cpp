@@ -1,5 +1,7 @@
 #include "cli_events.h"
 
+#include "core/kiss_stream_reader.h"
+
 namespace zelvora::cli {
 
 CliEvents::CliEvents(const TelemetryState& state, RecordView& view, char decimalSeparator, bool keepHexDump,
@@ -8,7 +10,11 @@ CliEvents::CliEvents(const TelemetryState& state, RecordView& view, char decimal
       messages_(messages) {}
 
 void CliEvents::HexDumpLine(std::string_view line) {
-    if (keepHexDump_) hexDump_.append(line);
+    if (hexDumpSink_) {
+        hexDumpSink_(line);
+    } else if (keepHexDump_) {
+        hexDump_.append(line);
+    }
 }
 
 void CliEvents::SummaryLine(std::string_view line) { summary_.append(line); }
@@ -23,6 +29,13 @@ void CliEvents::InputUnreadable(std::string_view path, std::string_view reason) 
     anyUnreadable_ = true;
     std::fprintf(messages_, "zelvora-decode: cannot read %.*s: %.*s\n", static_cast<int>(path.size()), path.data(),
                  static_cast<int>(reason.size()), reason.data());
+}
+
+// A warning only: telemetry frames are far shorter than the bound, so no
+// record was lost, and the exit status stays as it is.
+void CliEvents::FramesCutOff(std::int64_t count) {
+    std::fprintf(messages_, "zelvora-decode: %s: %lld frames of more than %zu bytes without FEND cut off\n",
+                 currentPath_.c_str(), static_cast<long long>(count), KissStreamReader::kMaxFrameBytes);
 }
 
 void CliEvents::FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "core/reader_events.h"
@@ -19,6 +20,9 @@ public:
     CliEvents(const TelemetryState& state, RecordView& view, char decimalSeparator, bool keepHexDump,
               std::FILE* messages);
 
+    // Hex-dump lines go here as they come instead of being kept.
+    void SetHexDumpSink(std::function<void(std::string_view)> sink) { hexDumpSink_ = std::move(sink); }
+
     // The file about to be read, for the messages.
     void SetCurrentPath(const std::string& path) { currentPath_ = path; }
 
@@ -26,6 +30,7 @@ public:
     void SummaryLine(std::string_view line) override;
     void FileDone() override;
     void InputUnreadable(std::string_view path, std::string_view reason) override;
+    void FramesCutOff(std::int64_t count) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
 
     const std::string& HexDumpText() const { return hexDump_; }
@@ -38,6 +43,7 @@ private:
     RecordView& view_;
     char decimalSeparator_;
     bool keepHexDump_;
+    std::function<void(std::string_view)> hexDumpSink_;
     std::FILE* messages_;
     std::string currentPath_;
     std::string hexDump_;

@@ -13,6 +13,7 @@
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
 #include "export/csv_export.h"
+#include "export/file_writer.h"
 #include "export/tlm_report.h"
 #include "intake/open_command.h"
 #include "options.h"
@@ -33,13 +34,46 @@ char LocaleDecimalSeparator() {
     return point[0];
 }
 
+// A device or a pipe is written as the bytes come, so it must not be one of
+// the inputs (known only by name before they are read) nor take another
+// output, which would then come before the one asked for first.
+bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string& target) {
+    for (const auto* other : {&options.csvOut, &options.tlmOut, &options.summaryOut})
+        if (*other == target) return false;
+    const auto targetIdentity = IdentityOf(target);
+    if (!targetIdentity) return false;
+    for (const cli::OpenCommandArgs& command : options.commands)
+        for (const std::string& file : command.files)
+            if (IdentityOf(file) == targetIdentity) return false;
+    return true;
+}
+
 int Run(const cli::Options& options) {
     const char separator = LocaleDecimalSeparator();
 
     TelemetryState state;
     RecordView view;
     LoadSession session;
-    cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value(), stderr);
+    // The hex-dump log, some three times the size of the KISS logs, goes out
+    // while the logs are read: to its file (a target that cannot be written
+    // is reported in its turn among the outputs, and nothing is kept for it),
+    // or to standard output when it is the first output there. Otherwise
+    // (after the CSV or the report on standard output, or to a device or a
+    // pipe that another output or an input also names) it is kept and
+    // written at the end, in its turn.
+    StreamedFile hexDumpFile;
+    cli::StdoutStream hexDumpStdout;
+    const bool hexDumpToStdout = options.hexdumpOut == "-";
+    const bool streamHexDumpFile =
+        options.hexdumpOut && !hexDumpToStdout &&
+        (IsReplacedOnWrite(*options.hexdumpOut) || MayWriteDirectlyWhileReading(options, *options.hexdumpOut));
+    const bool streamHexDumpStdout = hexDumpToStdout && options.csvOut != "-" && options.tlmOut != "-";
+    const bool streamHexDump = streamHexDumpFile || streamHexDumpStdout;
+    cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value() && !streamHexDump, stderr);
+    if (streamHexDumpFile && hexDumpFile.Open(*options.hexdumpOut))
+        events.SetHexDumpSink([&hexDumpFile](std::string_view line) { hexDumpFile.Append(line); });
+    if (streamHexDumpStdout)
+        events.SetHexDumpSink([&hexDumpStdout](std::string_view line) { hexDumpStdout.Append(line); });
 
     for (const cli::OpenCommandArgs& command : options.commands) {
         ResetCountsForOpen(state, command.kind);
@@ -66,7 +100,9 @@ int Run(const cli::Options& options) {
         tlm = TlmReportBytes(ShownTextsOf(view));
         outputs.push_back({"TLM report", *options.tlmOut, tlm});
     }
-    if (options.hexdumpOut) outputs.push_back({"hex-dump log", *options.hexdumpOut, events.HexDumpText()});
+    if (options.hexdumpOut)
+        outputs.push_back({"hex-dump log", *options.hexdumpOut, events.HexDumpText(),
+                           streamHexDumpFile ? &hexDumpFile : nullptr, streamHexDumpStdout ? &hexDumpStdout : nullptr});
     if (options.summaryOut) outputs.push_back({"source summary", *options.summaryOut, events.SummaryText()});
 
     const bool written = cli::WriteOutputs(

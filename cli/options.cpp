@@ -95,6 +95,7 @@ std::string UsageText() {
            "\n"
            "  --kiss FILE...     open KISS logs (resets both record tables)\n"
            "  --satnogs FILE...  open SatNOGS CSV exports (AVR records are appended)\n"
+           "                     FILE may be \"-\" for standard input.\n"
            "                     Each list runs to the next argument beginning with \"--\";\n"
            "                     commands run in the order given, files sorted by name.\n"
            "  --record N         record shown in the TLM report (default 1)\n"

@@ -26,13 +26,32 @@ bool WriteStdout(std::string_view bytes, std::string& error) {
 
 } // namespace
 
+void StdoutStream::Append(std::string_view bytes) {
+    if (!error_.empty()) return;
+    pending_.append(bytes);
+    if (pending_.size() >= StreamedFile::kBlockBytes) Flush();
+}
+
+void StdoutStream::Flush() {
+    if (error_.empty()) WriteStdout(pending_, error_);
+    pending_.clear();
+}
+
+bool StdoutStream::Finish(std::string& error) {
+    Flush();
+    error = error_;
+    return error_.empty();
+}
+
 bool WriteOutputs(const std::vector<Output>& outputs, const std::function<bool(const std::string&)>& isInput,
                   std::FILE* messages) {
     bool allWritten = true;
     for (const Output& output : outputs) {
         if (output.target == "-") {
             std::string error;
-            if (!WriteStdout(output.bytes, error)) {
+            const bool written = output.streamedStdout != nullptr ? output.streamedStdout->Finish(error)
+                                                                  : WriteStdout(output.bytes, error);
+            if (!written) {
                 std::fprintf(messages, "zelvora-decode: cannot write the %s to standard output: %s\n",
                              output.what.c_str(), error.c_str());
                 allWritten = false;
@@ -40,12 +59,14 @@ bool WriteOutputs(const std::vector<Output>& outputs, const std::function<bool(c
             continue;
         }
         if (isInput && isInput(output.target)) {
+            if (output.streamed != nullptr) output.streamed->Abandon();
             std::fprintf(messages, "zelvora-decode: not writing the %s to %s: it is one of the input files\n",
                          output.what.c_str(), output.target.c_str());
             allWritten = false;
             continue;
         }
-        const WriteResult result = WriteFileReplacing(output.target, output.bytes);
+        const WriteResult result = output.streamed != nullptr ? output.streamed->Commit()
+                                                              : WriteFileReplacing(output.target, output.bytes);
         if (!result.ok) {
             // The writer's message names the path and the reason.
             std::fprintf(messages, "zelvora-decode: %s not written: %s\n", output.what.c_str(), result.error.c_str());

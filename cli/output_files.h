@@ -1,5 +1,6 @@
-// Writing the decoder's outputs: each whole, to a file or to standard output,
-// never onto a file that was read as input.
+// Writing the decoder's outputs to files or to standard output, never onto a
+// file that was read as input; an output streamed while it was made is
+// committed (or dropped) here, in its turn.
 #pragma once
 
 #include <cstdio>
@@ -8,12 +9,34 @@
 #include <string_view>
 #include <vector>
 
+#include "export/file_writer.h"
+
 namespace zelvora::cli {
+
+// Standard output written while an output is made, in blocks of at most
+// StreamedFile::kBlockBytes; after the first failure (a closed pipe) the rest
+// is dropped, and Finish tells why.
+class StdoutStream {
+public:
+    void Append(std::string_view bytes);
+    // Writes what is left; false with error set when any write failed.
+    bool Finish(std::string& error);
+
+private:
+    void Flush();
+    std::string pending_;
+    std::string error_;
+};
 
 struct Output {
     std::string what;   // "CSV", "TLM report", ... for messages
     std::string target; // a path, or "-" for standard output
     std::string_view bytes;
+    // Set when the output was written while it was made: only the commit
+    // (the rename over the target) is left, and bytes is unused.
+    StreamedFile* streamed = nullptr;
+    // The same for standard output (target "-"), which then only needs the last block.
+    StdoutStream* streamedStdout = nullptr;
 };
 
 // Writes the outputs in the given order. A target that isInput names is

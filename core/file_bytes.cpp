@@ -1,8 +1,13 @@
 #include "file_bytes.h"
 
+#include "input_blocks.h"
+
 #include <cerrno>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,14 +19,18 @@ namespace {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    // Standard input ("-") is read but never closed.
+    explicit Descriptor(const std::string& path)
+        : fd_(path == kStandardInputName ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+          owned_(path != kStandardInputName) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    ~Descriptor() { if (owned_ && fd_ >= 0) ::close(fd_); }
     int get() const { return fd_; }
 
 private:
     int fd_;
+    bool owned_;
 };
 
 // Reads up to `length` bytes; fewer when the file was cut short meanwhile.
@@ -40,30 +49,49 @@ ssize_t ReadFull(int fd, std::uint8_t* out, std::size_t length) {
     return static_cast<ssize_t>(done);
 }
 
-// Reads to the end of the file (pipes and files that report no size).
-bool ReadToEnd(int fd, std::string& out, std::string& error) {
-    char chunk[65536];
+// Reads to the end of the file (pipes and files that report no size) into a
+// buffer grown with realloc, which moves large blocks by remapping their pages
+// instead of copying them: the peak stays near the input's size. Past
+// maxBytes the input is an error.
+bool ReadToEnd(int fd, std::size_t maxBytes, std::unique_ptr<std::uint8_t, FreeBytes>& buffer, std::size_t& size,
+               std::string& error) {
+    std::size_t capacity = 0;
+    size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (size == capacity) {
+            // One byte beyond the bound shows an input that goes past it.
+            const std::size_t grown = std::min(std::max<std::size_t>(2 * capacity, 65536), maxBytes + 1);
+            if (grown <= capacity) {
+                error = "a pipe or a file of unknown size longer than " + std::to_string(maxBytes) +
+                        " bytes is more than is collected in memory";
+                return false;
+            }
+            void* moved = std::realloc(buffer.get(), grown);
+            if (moved == nullptr) throw std::bad_alloc();
+            buffer.release();
+            buffer.reset(static_cast<std::uint8_t*>(moved));
+            capacity = grown;
+        }
+        const ssize_t n = ::read(fd, buffer.get() + size, capacity - size);
         if (n == 0) return true;
         if (n < 0) {
             if (errno == EINTR) continue;
             error = std::strerror(errno);
             return false;
         }
-        out.append(chunk, static_cast<std::size_t>(n));
+        size += static_cast<std::size_t>(n);
     }
 }
 
 } // namespace
 
-bool FileBytes::Open(const std::string& path) {
+bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
     buffer_.reset();
     data_ = nullptr;
     size_ = 0;
     error_.clear();
 
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor fd(path);
     if (fd.get() < 0) {
         error_ = std::strerror(errno);
         return false;
@@ -80,7 +108,8 @@ bool FileBytes::Open(const std::string& path) {
     try {
         if (S_ISREG(info.st_mode) && info.st_size > 0) {
             const std::size_t length = static_cast<std::size_t>(info.st_size);
-            buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+            buffer_.reset(static_cast<std::uint8_t*>(std::malloc(length)));
+            if (!buffer_) throw std::bad_alloc();
             const ssize_t read = ReadFull(fd.get(), buffer_.get(), length);
             if (read < 0) {
                 error_ = std::strerror(errno);
@@ -92,12 +121,13 @@ bool FileBytes::Open(const std::string& path) {
             return true;
         }
         // Pipes and files that report no size (/proc) are read to their end.
-        std::string text;
-        if (!ReadToEnd(fd.get(), text, error_)) return false;
-        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(text.size() + 1);
-        std::memcpy(buffer_.get(), text.data(), text.size());
+        std::size_t size = 0;
+        if (!ReadToEnd(fd.get(), maxUnsizedBytes, buffer_, size, error_)) {
+            buffer_.reset();
+            return false;
+        }
         data_ = buffer_.get();
-        size_ = text.size();
+        size_ = size;
         return true;
     } catch (const std::bad_alloc&) {
         buffer_.reset();

@@ -1,14 +1,20 @@
-// Whole-file input for the readers: the file read into memory with one read
-// of its full length. Not a memory map: a log truncated by log rotation while
+// Whole-file input for the SatNOGS reader, which must see the whole text: the
+// file read into memory with one read of its full length. Not a memory map: a log truncated by log rotation while
 // it is being read would kill the program with SIGBUS.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace zelvora {
+
+// The buffer is malloc'ed, so that an input of unknown size can grow it with realloc.
+struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
 
 class FileBytes {
 public:
@@ -17,16 +23,21 @@ public:
     FileBytes& operator=(const FileBytes&) = delete;
     ~FileBytes() = default;
 
-    // Reads the whole file; false with error() set when it cannot be read
-    // (missing, no permission, a directory, a read error, too large for memory).
-    bool Open(const std::string& path);
+    // Bytes collected from an input whose size is not known beforehand (a
+    // pipe, standard input, /proc); past it the input is an error.
+    static constexpr std::size_t kMaxUnsizedBytes = std::size_t{1} << 30;
+
+    // Reads the whole file, "-" meaning standard input; false with error() set
+    // when it cannot be read (missing, no permission, a directory, a read
+    // error, too large for memory, an unsized input past maxUnsizedBytes).
+    bool Open(const std::string& path, std::size_t maxUnsizedBytes = kMaxUnsizedBytes);
 
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
     const std::string& error() const { return error_; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::unique_ptr<std::uint8_t, FreeBytes> buffer_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::string error_;

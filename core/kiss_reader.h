@@ -1,11 +1,6 @@
-// Reads one KISS log file: cuts frames at FEND, undoes FESC escapes, tracks
-// the command-9 time stamps, logs 82-byte frames as hex and hands frames with
-// a telemetry signature to the decoders.
-//
-// Frames counted (FramesCounted): every non-empty frame (after unescaping)
-// except the command-9 time stamps; frames with telemetry: the 82-byte frames
-// with a signature, kept or dropped. A time stamp of 82 bytes with a
-// signature is decoded like any frame and then counts in both.
+// Reads one KISS log: feeds its bytes to the KISS state machine
+// (KissStreamReader, which tells what a log gives) between busy begins and
+// busy ends, then sends file done.
 #pragma once
 
 #include <string>
@@ -15,8 +10,11 @@
 
 namespace zelvora {
 
-// Never throws to its caller: an unreadable file is reported through
-// events.InputUnreadable and read as an empty one.
+// path "-" is standard input. The log is read in blocks as it comes (a file, a
+// FIFO, a pipe, a character device). Never throws to its caller: an
+// unreadable file is reported through events.InputUnreadable and read as an
+// empty one; a read error part-way is reported the same way, after the
+// frames read before it.
 void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& events);
 
 // The same on bytes already in memory (tests, fuzzing, benchmarks); sends

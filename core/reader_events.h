@@ -29,8 +29,14 @@ public:
     // decodes no further line and ends the file as usual (busy ends, file done).
     virtual bool StopRequested() const { return false; }
     // The input could not be opened or read (a directory counts as unreadable).
-    // The reader still finishes the file as an empty one.
+    // The reader still finishes the file as an empty one. The KISS reader,
+    // which reads as the bytes come, also sends it when a read fails part-way,
+    // after what the bytes before the failure gave.
     virtual void InputUnreadable(std::string_view /*path*/, std::string_view /*reason*/) {}
+    // KISS frames that passed the reader's bound without a FEND and were cut
+    // off there (see KissStreamReader); sent once per file, before
+    // FramesDropped, and only when a frame was cut.
+    virtual void FramesCutOff(std::int64_t /*count*/) {}
     // Frames of each kind that found their table full; sent once per file,
     // before busy ends, and only when something was dropped.
     virtual void FramesDropped(std::int64_t /*stmDropped*/, std::int64_t /*avrDropped*/) {}

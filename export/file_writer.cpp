@@ -83,60 +83,133 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// A device, a pipe or a socket cannot be replaced: it is written directly.
-WriteResult WriteDirectly(const std::string& path, const std::string& target, std::string_view bytes,
-                          WriteFn writeFn) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return Failure(path, errno);
-    const int error = WriteAll(fd, bytes, writeFn);
-    const int closeError = ::close(fd) != 0 ? errno : 0;
-    if (error != 0) return Failure(path, error);
-    if (closeError != 0) return Failure(path, closeError);
-    return {true, {}, {}};
-}
-
-// A regular file or a new name: a temporary file beside the target, renamed
-// over it once every byte is on disk, so a failure leaves the old file whole.
-WriteResult WriteReplacing(const std::string& path, const std::string& target, std::string_view bytes,
-                           mode_t mode, WriteFn writeFn) {
-    std::string name = NameOf(target);
-    if (name.size() > kMaxTempStem) name.resize(kMaxTempStem);
-    std::string temp = FolderOf(target) + "/." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return Failure(path, errno);
-
-    int error = WriteAll(fd, bytes, writeFn);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return Failure(path, error);
-    }
-    return {true, {}, {}};
-}
-
 } // namespace
 
-WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, WriteFn writeFn) {
-    if (path.empty()) return {false, "cannot write: no file name", "no file name"};
-    if (writeFn == nullptr) writeFn = PlainWrite;
+StreamedFile::StreamedFile(WriteFn writeFn) : writeFn_(writeFn != nullptr ? writeFn : PlainWrite) {}
 
-    std::string target;
-    if (!FollowLinks(path, target)) return Failure(path, errno);
+StreamedFile::~StreamedFile() { Abandon(); }
 
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-        if (errno != ENOENT) return Failure(path, errno);
-        return WriteReplacing(path, target, bytes, NewFileMode(), writeFn);
+void StreamedFile::Fail(int error) {
+    if (error_ == 0) error_ = error;
+}
+
+bool StreamedFile::Open(const std::string& path) {
+    Abandon();
+    path_ = path;
+    error_ = 0;
+    openError_.clear();
+    if (path.empty()) {
+        openError_ = "cannot write: no file name";
+        return false;
     }
-    if (S_ISDIR(info.st_mode)) return Failure(path, EISDIR);
-    if (!S_ISREG(info.st_mode)) return WriteDirectly(path, target, bytes, writeFn);
-    // Renaming over a file needs only the folder's permission; a file the
-    // user may not write stays as it is, as with an ordinary overwrite.
-    if (::access(target.c_str(), W_OK) != 0) return Failure(path, errno);
-    return WriteReplacing(path, target, bytes, info.st_mode & 07777, writeFn);
+    if (!FollowLinks(path, target_)) {
+        Fail(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::stat(target_.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            Fail(errno);
+            return false;
+        }
+        mode_ = NewFileMode();
+    } else if (S_ISDIR(info.st_mode)) {
+        Fail(EISDIR);
+        return false;
+    } else if (!S_ISREG(info.st_mode)) {
+        // A device, a pipe or a socket cannot be replaced: it is written directly.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            Fail(errno);
+            return false;
+        }
+        direct_ = true;
+        return true;
+    } else {
+        // Renaming over a file needs only the folder's permission; a file the
+        // user may not write stays as it is, as with an ordinary overwrite.
+        if (::access(target_.c_str(), W_OK) != 0) {
+            Fail(errno);
+            return false;
+        }
+        mode_ = info.st_mode & 07777;
+    }
+    // A regular file or a new name: a temporary file beside the target,
+    // renamed over it once every byte is on disk, so a failure leaves the old
+    // file whole.
+    std::string name = NameOf(target_);
+    if (name.size() > kMaxTempStem) name.resize(kMaxTempStem);
+    temp_ = FolderOf(target_) + "/." + name + ".XXXXXX";
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) {
+        temp_.clear();
+        Fail(errno);
+        return false;
+    }
+    return true;
+}
+
+void StreamedFile::Append(std::string_view bytes) {
+    if (fd_ < 0 || error_ != 0) return;
+    if (pending_.size() + bytes.size() < kBlockBytes) {
+        pending_.append(bytes);
+        return;
+    }
+    Flush();
+    // Large pieces go out as they are, in blocks.
+    while (error_ == 0 && bytes.size() >= kBlockBytes) {
+        Fail(WriteAll(fd_, bytes.substr(0, kBlockBytes), writeFn_));
+        bytes.remove_prefix(kBlockBytes);
+    }
+    if (error_ == 0) pending_.append(bytes);
+}
+
+void StreamedFile::Flush() {
+    if (!pending_.empty() && error_ == 0) Fail(WriteAll(fd_, pending_, writeFn_));
+    pending_.clear();
+}
+
+WriteResult StreamedFile::Commit() {
+    if (!openError_.empty()) return {false, openError_};
+    if (fd_ < 0 && error_ == 0) return Failure(path_, EBADF);
+    Flush();
+    if (!direct_) {
+        if (error_ == 0 && ::fsync(fd_) != 0) Fail(errno);
+        if (error_ == 0 && ::fchmod(fd_, mode_) != 0) Fail(errno);
+    }
+    if (fd_ >= 0 && ::close(fd_) != 0) Fail(errno);
+    fd_ = -1;
+    if (!direct_ && error_ == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+    if (!temp_.empty() && error_ != 0) ::unlink(temp_.c_str());
+    temp_.clear();
+    direct_ = false;
+    if (error_ != 0) return Failure(path_, error_);
+    return {true, {}};
+}
+
+void StreamedFile::Abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    pending_.clear();
+    pending_.shrink_to_fit();
+    direct_ = false;
+}
+
+bool IsReplacedOnWrite(const std::string& path) {
+    std::string target;
+    if (path.empty() || !FollowLinks(path, target)) return false;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, WriteFn writeFn) {
+    StreamedFile file(writeFn);
+    file.Open(path);
+    file.Append(bytes);
+    return file.Commit();
 }
 
 } // namespace zelvora

@@ -4,8 +4,10 @@
 // pipe) are written directly.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace zelvora {
 
@@ -18,6 +20,51 @@ struct WriteResult {
 // The low-level write, replaceable by tests to inject failures (ENOSPC).
 using WriteFn = long (*)(int fd, const void* data, unsigned long size);
 
+// An export written while it is made: Open() prepares the target (the
+// temporary file beside it, or the device or pipe itself), Append() adds bytes,
+// written in blocks of at most kBlockBytes, and Commit() writes the rest and
+// renames the temporary file over the target. The first failure is kept, later
+// bytes are dropped, and Commit reports it with the target left as it was.
+// Without a Commit (Abandon, or the object's end) the temporary file is removed.
+class StreamedFile {
+public:
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+    explicit StreamedFile(WriteFn writeFn = nullptr);
+    StreamedFile(const StreamedFile&) = delete;
+    StreamedFile& operator=(const StreamedFile&) = delete;
+    ~StreamedFile();
+
+    // False when the target cannot be written (Commit then says why).
+    bool Open(const std::string& path);
+    void Append(std::string_view bytes);
+    WriteResult Commit();
+    void Abandon();
+    // True when the target is a device, a pipe or a socket, written as the bytes come.
+    bool WritesDirectly() const { return direct_; }
+
+private:
+    void Flush();
+    void Fail(int error);
+
+    WriteFn writeFn_;
+    std::string path_;
+    std::string target_;
+    std::string temp_;
+    std::string pending_;
+    std::string openError_;
+    mode_t mode_ = 0;
+    int fd_ = -1;
+    int error_ = 0;
+    bool direct_ = false;
+};
+
+// True when writing path goes through a temporary file renamed over it (a
+// regular file, or a name that does not exist yet), following links; false for
+// a device, a pipe, a socket, a folder or a path that cannot be looked at.
+bool IsReplacedOnWrite(const std::string& path);
+
+// The whole export at once, through a StreamedFile.
 WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes, WriteFn writeFn = nullptr);
 
 } // namespace zelvora

@@ -1,10 +1,12 @@
 // Fuzzes the KISS reader against the reference reader: records, counts, time
 // texts, slots and every notification must agree, and the tables and exports
-// must keep their shape.
+// must keep their shape. The same bytes fed in pieces of random sizes (drawn
+// from a seed taken from the input) must give what the whole buffer gives.
 #include <cstdint>
 #include <vector>
 
 #include "core/kiss_reader.h"
+#include "tests/support/kiss_pieces.h"
 #include "tests/support/recording_events.h"
 #include "fuzz/reference_readers.h"
 #include "fuzz/state_checks.h"
@@ -26,6 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::ExpectSameEvents(fastEvents.log, referenceEvents.log);
     fuzz::ExpectSameState(fast, reference);
+
+    // Pieces of up to 1..64 bytes, from a seed that depends on every byte.
+    std::uint32_t seed = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i) seed = (seed ^ data[i]) * 16777619u;
+    TelemetryState pieces;
+    if (nearlyFull) fuzz::FillTablesNearlyFull(pieces);
+    testing::RecordingEvents pieceEvents;
+    testing::ReadKissInPieces(pieces, data, size, pieceEvents, testing::PieceSizes(1 + seed % 64, seed));
+    fuzz::ExpectSameEvents(pieceEvents.log, fastEvents.log);
+    fuzz::ExpectSameState(pieces, fast);
     fuzz::ExpectKissTimeText(fast.currentRxTime);
     const int firstNew = nearlyFull ? kTableCapacity - 1 : 1;
     for (int n = firstNew; n <= fast.stmCount; ++n) fuzz::ExpectKissTimeText(fast.stmRecords[n].rxTime);

@@ -4,6 +4,7 @@
 
 #include "core/decoders.h"
 #include "core/frame_kind.h"
+#include "core/kiss_stream_reader.h"
 
 namespace zelvora::fuzz {
 namespace {
@@ -34,7 +35,9 @@ std::string SignatureText(FrameKind kind, const std::string& separator) {
 struct FileCounter {
     std::int64_t stm = 0, avr = 0;
     std::int64_t seen = 0, withTelemetry = 0;
+    std::int64_t cutOff = 0;
     void Report(ReaderEvents& events) const {
+        if (cutOff != 0) events.FramesCutOff(cutOff);
         if (stm != 0 || avr != 0) events.FramesDropped(stm, avr);
         events.FramesCounted(seen, withTelemetry);
     }
@@ -121,6 +124,11 @@ void ReferenceReadKiss(TelemetryState& state, const std::vector<std::uint8_t>& f
             if (b == kFend) {
                 handleFrame(raw);
                 mode = Looking;
+            } else if (raw.size() == KissStreamReader::kMaxFrameBytes) {
+                // Too long: the frame so far is handled, the rest skipped.
+                handleFrame(raw);
+                ++counts.cutOff;
+                mode = Skipping;
             } else {
                 raw.push_back(b);
             }

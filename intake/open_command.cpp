@@ -1,9 +1,11 @@
 #include "intake/open_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
+#include "core/input_blocks.h"
 #include "core/kiss_reader.h"
 #include "intake/satnogs_reader.h"
 
@@ -57,7 +59,9 @@ std::vector<std::string> SplitSelectionText(const std::string& selection) {
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    // "-" reads standard input: a file redirected there is an input too.
+    const int result = path == kStandardInputName ? ::fstat(STDIN_FILENO, &info) : ::stat(path.c_str(), &info);
+    if (result != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 

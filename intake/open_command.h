@@ -62,7 +62,8 @@ void SortFileList(std::vector<std::string>& paths);
 // Gives the full paths joined with "/".
 std::vector<std::string> SplitSelectionText(const std::string& selection);
 
-// File identity of a path (following links); nullopt when it cannot be stat'ed.
+// File identity of a path (following links; "-" is standard input); nullopt
+// when it cannot be stat'ed.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 } // namespace zelvora

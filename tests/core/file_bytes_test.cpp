@@ -55,6 +55,20 @@ TEST_F(FileBytesTest, AFileThatReportsNoSizeIsReadToItsEnd) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 5), "Name:");
 }
 
+// An input of unknown size is collected up to the bound, and past it is an
+// error that names the bound, not an endless read or an exhausted memory.
+TEST_F(FileBytesTest, AnUnsizedInputPastTheBoundIsAnError) {
+    FileBytes file;
+    EXPECT_FALSE(file.Open("/dev/zero", 1 << 20)); // never ends
+    EXPECT_EQ(file.error(), "a pipe or a file of unknown size longer than 1048576 bytes is more than is collected "
+                            "in memory");
+    EXPECT_EQ(file.size(), 0u);
+    // Within the bound it is read whole; a regular file knows its size and has no bound.
+    ASSERT_TRUE(file.Open("/proc/self/status", 1 << 20));
+    ASSERT_TRUE(file.Open(Write("sized", std::string(5000, 'x')), 100));
+    EXPECT_EQ(file.size(), 5000u);
+}
+
 TEST_F(FileBytesTest, ReopeningReplacesTheBytes) {
     FileBytes file;
     ASSERT_TRUE(file.Open(Write("a", "first")));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "core/kiss_reader.h"
 #include "tests/support/kiss_bytes.h"
+#include "tests/support/kiss_pieces.h"
 #include "tests/support/recording_events.h"
 
 namespace zelvora {
@@ -25,10 +27,27 @@ const Bytes kAvr = testing::SignatureBytes(FrameKind::Avr);
 Bytes Head(const Bytes& signature, std::size_t n) { return Bytes(signature.begin(), signature.begin() + n); }
 Bytes Tail(const Bytes& signature, std::size_t n) { return Bytes(signature.begin() + n, signature.end()); }
 
+// Every read also feeds the same bytes in pieces of one byte and of random
+// sizes, from the same starting state, and expects the very same
+// notifications and state as the whole-buffer read: each log of these tests
+// checks the piece boundaries too.
 struct KissRun {
     TelemetryState state;
     RecordingEvents events;
-    void Read(const Bytes& bytes) { ReadKissBytes(state, bytes.data(), bytes.size(), events); }
+    void Read(const Bytes& bytes) {
+        const auto before = std::make_unique<TelemetryState>(state);
+        const std::size_t logged = events.log.size();
+        ReadKissBytes(state, bytes.data(), bytes.size(), events);
+        const std::vector<std::string> whole(events.log.begin() + static_cast<std::ptrdiff_t>(logged), events.log.end());
+        for (const std::size_t maxPiece : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
+            auto pieceState = std::make_unique<TelemetryState>(*before);
+            RecordingEvents pieceEvents;
+            testing::ReadKissInPieces(*pieceState, bytes.data(), bytes.size(), pieceEvents,
+                                      testing::PieceSizes(maxPiece, 2024));
+            EXPECT_EQ(pieceEvents.log, whole) << "pieces of up to " << maxPiece << " bytes";
+            EXPECT_EQ(testing::StateText(*pieceState), testing::StateText(state)) << "pieces of up to " << maxPiece;
+        }
+    }
 };
 
 const Bytes kFrameA = Frame82(0x00, 1, {}, 0xAA);

@@ -263,5 +263,100 @@ TEST(FileWriter, FolderWithoutWritePermissionFails) {
     });
 }
 
+
+// Records the size of every write call, to check the writer's blocks.
+long RecordingWrite(int fd, const void* data, unsigned long size) {
+    static thread_local unsigned long largest = 0;
+    if (data == nullptr) {
+        const long result = static_cast<long>(largest);
+        largest = 0;
+        return result;
+    }
+    largest = std::max(largest, size);
+    return static_cast<long>(::write(fd, data, size));
+}
+
+// Bytes appended while they are made, from single lines to pieces larger than
+// a block, arrive whole and in order, in writes of at most one block; the
+// target keeps its old content until the commit.
+TEST(StreamedFile, AppendsArriveWholeInBoundedWritesAndReplaceOnCommit) {
+    TempFolder folder;
+    const std::string path = folder / kOddName;
+    WriteBytes(path, "old content");
+    RecordingWrite(-1, nullptr, 0);
+    StreamedFile file(RecordingWrite);
+    ASSERT_TRUE(file.Open(path));
+    std::string expected;
+    const std::size_t sizes[] = {273, 1, StreamedFile::kBlockBytes - 5, 10, 3 * StreamedFile::kBlockBytes + 7, 0, 500};
+    char fill = 'a';
+    for (const std::size_t size : sizes) {
+        const std::string piece(size, fill++);
+        file.Append(piece);
+        expected += piece;
+    }
+    EXPECT_EQ(ReadBytes(path), "old content") << "the target changes only at the commit";
+    EXPECT_EQ(folder.Names().size(), 2u) << "the temporary file lies beside the target";
+    const WriteResult result = file.Commit();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{kOddName});
+    EXPECT_LE(static_cast<std::size_t>(RecordingWrite(-1, nullptr, 0)), StreamedFile::kBlockBytes);
+}
+
+// A disk that fills up part-way through a streamed export: later bytes are
+// dropped, the commit reports the failure, and the old file stays whole.
+TEST(StreamedFile, DiskFullWhileStreamingLeavesTheOldFileWhole) {
+    TempFolder folder;
+    const std::string path = folder / "out-hexdump.txt";
+    WriteBytes(path, "old content");
+    FailAfterTenBytes(-1, nullptr, 0);
+    StreamedFile file(FailAfterTenBytes);
+    ASSERT_TRUE(file.Open(path));
+    for (int line = 0; line < 10000; ++line) file.Append(std::string(273, 'x'));
+    const WriteResult result = file.Commit();
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(std::strerror(ENOSPC)), std::string::npos) << result.error;
+    EXPECT_EQ(ReadBytes(path), "old content");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out-hexdump.txt"});
+}
+
+// An export given up before its commit (its target turned out to be an
+// input) leaves nothing behind, and a failed open is reported at the commit.
+TEST(StreamedFile, AbandonLeavesNothingAndAFailedOpenIsReported) {
+    TempFolder folder;
+    WriteBytes(folder / "in.kss", "log");
+    {
+        StreamedFile file;
+        ASSERT_TRUE(file.Open(folder / "in.kss"));
+        file.Append("dump");
+        file.Abandon();
+    }
+    {
+        StreamedFile file;
+        ASSERT_TRUE(file.Open(folder / "new.txt"));
+        file.Append("dump"); // and the object ends without a commit
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.kss"});
+    EXPECT_EQ(ReadBytes(folder / "in.kss"), "log");
+
+    StreamedFile below;
+    EXPECT_FALSE(below.Open(folder / "in.kss/out.txt"));
+    below.Append("dump");
+    const WriteResult result = below.Commit();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "cannot write " + (folder / "in.kss/out.txt") + ": " + std::strerror(ENOTDIR));
+}
+
+TEST(StreamedFile, OnlyRegularFilesAndNewNamesAreReplaced) {
+    TempFolder folder;
+    WriteBytes(folder / "old.txt", "x");
+    EXPECT_TRUE(IsReplacedOnWrite(folder / "old.txt"));
+    EXPECT_TRUE(IsReplacedOnWrite(folder / "new.txt"));
+    EXPECT_FALSE(IsReplacedOnWrite("/dev/null"));
+    EXPECT_FALSE(IsReplacedOnWrite(folder.path()));
+    EXPECT_FALSE(IsReplacedOnWrite(folder / "old.txt/below"));
+    EXPECT_FALSE(IsReplacedOnWrite(""));
+}
+
 } // namespace
 } // namespace zelvora

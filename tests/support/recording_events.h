@@ -30,6 +30,7 @@ struct RecordingEvents : ReaderEvents {
         log.push_back("unreadable " + std::string(path));
         unreadableReason = reason;
     }
+    void FramesCutOff(std::int64_t count) override { log.push_back("cut off " + std::to_string(count)); }
     void FramesDropped(std::int64_t stm, std::int64_t avr) override {
         log.push_back("dropped " + std::to_string(stm) + " " + std::to_string(avr));
     }

@@ -27,7 +27,7 @@ bool IsLocaleVariable(const char* entry) {
 }
 
 DecoderRun Run(const std::vector<std::string>& args, const std::string& locale, const fs::path& workDir,
-               bool stdoutReaderGone) {
+               bool stdoutReaderGone, const std::string& stdinPath = "/dev/null") {
     TempDir capture;
     const std::string outPath = capture / "stdout";
     const std::string errPath = capture / "stderr";
@@ -49,7 +49,7 @@ DecoderRun Run(const std::vector<std::string>& args, const std::string& locale, 
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
     int pipeEnds[2] = {-1, -1};
     if (stdoutReaderGone) {
         // A pipe whose reading end is closed before the child writes: every
@@ -97,6 +97,10 @@ DecoderRun RunDecoder(const std::vector<std::string>& args, const std::string& l
 
 DecoderRun RunDecoderStdoutReaderGone(const std::vector<std::string>& args) {
     return Run(args, "C", {}, true);
+}
+
+DecoderRun RunDecoderWithStdin(const std::vector<std::string>& args, const std::string& stdinPath) {
+    return Run(args, "C", {}, false, stdinPath);
 }
 
 std::string ReadFileBytes(const fs::path& path) {

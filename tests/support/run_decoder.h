@@ -22,6 +22,10 @@ DecoderRun RunDecoder(const std::vector<std::string>& args, const std::string& l
 // pipeline whose reader has ended); out stays empty.
 DecoderRun RunDecoderStdoutReaderGone(const std::vector<std::string>& args);
 
+// The same with standard input opened from stdinPath (a file, or a FIFO,
+// whose opening waits for its writer).
+DecoderRun RunDecoderWithStdin(const std::vector<std::string>& args, const std::string& stdinPath);
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 

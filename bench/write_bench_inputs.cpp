@@ -1,0 +1,32 @@
+// Writes the benchmark's generated inputs as files, for timing the
+// command-line decoder on them:  zelvora-bench-inputs MEGABYTES KISS_OUT SATNOGS_OUT
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench_inputs.h"
+
+namespace {
+
+bool WriteFile(const char* path, const void* data, std::size_t size) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long megabytes = argc == 4 ? std::atol(argv[1]) : 0;
+    if (megabytes <= 0) {
+        std::fprintf(stderr, "usage: zelvora-bench-inputs MEGABYTES KISS_OUT SATNOGS_OUT\n");
+        return 2;
+    }
+    const auto inputs = zelvora::bench::MakeBenchInputs(static_cast<std::size_t>(megabytes) * 1000u * 1000u);
+    if (!WriteFile(argv[2], inputs.kissLog.data(), inputs.kissLog.size()) ||
+        !WriteFile(argv[3], inputs.satnogsText.data(), inputs.satnogsText.size())) {
+        std::perror("zelvora-bench-inputs");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,233 @@
+#include "kiss_stream_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "decoders.h"
+#include "hex_text.h"
+#include "kiss_unescape.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr std::uint8_t kTimeStampCommand = 9;
+constexpr std::size_t kTelemetryFrameLength = 82; // command byte and 81 data bytes
+
+// The signatures are searched in the frame's bytes, command byte included:
+// the same matches as a search in the frame's hex dump, where every byte
+// takes three characters. Both begin with the same head (six 0x55 and a
+// 0x00): one pass looks for that head and tells them apart by the bytes after
+// it (two separate searches would stop at every 0x55 of the run twice).
+constexpr std::size_t CommonHeadLength(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
+}
+constexpr std::size_t kSignatureHead = CommonHeadLength(kStmSignature, kAvrSignature);
+static_assert(kSignatureHead >= 1 && kSignatureHead < kStmSignature.size() && kSignatureHead < kAvrSignature.size(),
+              "each signature goes on after the shared head");
+
+// True when no copy of the head can start inside another one, so that the
+// search may go on after a matched head instead of one byte later.
+constexpr bool HeadHasNoSelfOverlap() {
+    for (std::size_t shift = 1; shift < kSignatureHead; ++shift) {
+        bool overlaps = true;
+        for (std::size_t i = 0; shift + i < kSignatureHead; ++i) overlaps = overlaps && kStmSignature[shift + i] == kStmSignature[i];
+        if (overlaps) return false;
+    }
+    return true;
+}
+static_assert(HeadHasNoSelfOverlap());
+
+struct SignatureHits {
+    bool stm = false;
+    bool avr = false;
+};
+
+// The signature's bytes after the head follow at head (which starts a head).
+// Sizes known when compiling turn the compare into a few loads.
+template <std::size_t N>
+bool TailFollows(const std::uint8_t* head, const std::uint8_t* end, const std::array<std::uint8_t, N>& signature) {
+    return static_cast<std::size_t>(end - head) >= N &&
+           std::memcmp(head + kSignatureHead, signature.data() + kSignatureHead, N - kSignatureHead) == 0;
+}
+
+SignatureHits FindSignatures(const std::uint8_t* frame, std::size_t length) {
+    constexpr std::size_t shortest = std::min(kStmSignature.size(), kAvrSignature.size());
+    SignatureHits hits;
+    const std::uint8_t* p = frame;
+    const std::uint8_t* const end = frame + length;
+    while (static_cast<std::size_t>(end - p) >= shortest) {
+        // Candidate heads start no later than `shortest` bytes before the end.
+        p = static_cast<const std::uint8_t*>(
+            std::memchr(p, kStmSignature[0], static_cast<std::size_t>(end - p) - shortest + 1));
+        if (p == nullptr) break;
+        if (std::memcmp(p, kStmSignature.data(), kSignatureHead) != 0) {
+            ++p;
+            continue;
+        }
+        if (TailFollows(p, end, kAvrSignature)) hits.avr = true;
+        else if (TailFollows(p, end, kStmSignature)) hits.stm = true;
+        if (hits.stm && hits.avr) break;
+        p += kSignatureHead;
+    }
+    return hits;
+}
+
+const std::uint8_t* FindFend(const std::uint8_t* from, const std::uint8_t* end) {
+    return static_cast<const std::uint8_t*>(std::memchr(from, kFend, static_cast<std::size_t>(end - from)));
+}
+
+} // namespace
+
+KissStreamReader::KissStreamReader(TelemetryState& state, ReaderEvents& events) : state_(state), events_(events) {
+    state_.currentRxTime = TimeTextFromMillis(0);
+}
+
+void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t* p = data;
+    const std::uint8_t* const end = data + size;
+    while (p < end) {
+        switch (phase_) {
+        case Phase::Looking:
+            // A FEND here opens a frame; anything else is skipped up to and
+            // including the next FEND, which opens nothing.
+            phase_ = *p++ == kFend ? Phase::InFrame : Phase::Skipping;
+            break;
+        case Phase::Skipping: {
+            const std::uint8_t* fend = FindFend(p, end);
+            if (fend == nullptr) return;
+            p = fend + 1;
+            phase_ = Phase::Looking;
+            break;
+        }
+        case Phase::InFrame: {
+            const std::uint8_t* close = FindFend(p, end);
+            if (pending_.empty()) {
+                // Most frames lie whole in one piece and are read where they lie.
+                if (close != nullptr) {
+                    HandleBounded(p, close);
+                    p = close + 1;
+                    phase_ = Phase::Looking;
+                } else if (static_cast<std::size_t>(end - p) > kMaxFrameBytes) {
+                    HandleBounded(p, end);
+                    p += kMaxFrameBytes;
+                    phase_ = Phase::Skipping;
+                } else {
+                    pending_.assign(p, end);
+                    return;
+                }
+                break;
+            }
+            // The frame began in an earlier piece: it goes on here.
+            const std::uint8_t* stop = close != nullptr ? close : end;
+            const std::size_t room = kMaxFrameBytes - pending_.size();
+            if (static_cast<std::size_t>(stop - p) > room) {
+                pending_.insert(pending_.end(), p, p + room);
+                HandleRaw(pending_.data(), pending_.data() + pending_.size());
+                ++framesCutOff_;
+                pending_.clear();
+                p += room;
+                phase_ = Phase::Skipping;
+                break;
+            }
+            pending_.insert(pending_.end(), p, stop);
+            if (close == nullptr) return;
+            HandleRaw(pending_.data(), pending_.data() + pending_.size());
+            pending_.clear();
+            p = close + 1;
+            phase_ = Phase::Looking;
+            break;
+        }
+        }
+    }
+}
+
+void KissStreamReader::Finish() {
+    // A frame cut by the end of the input is handled as it is.
+    if (phase_ == Phase::InFrame) HandleRaw(pending_.data(), pending_.data() + pending_.size());
+    pending_.clear();
+    phase_ = Phase::Looking;
+    if (framesCutOff_ != 0) events_.FramesCutOff(framesCutOff_);
+    if (stmDropped_ != 0 || avrDropped_ != 0) events_.FramesDropped(stmDropped_, avrDropped_);
+    events_.FramesCounted(framesSeen_, framesWithTelemetry_);
+}
+
+void KissStreamReader::HandleBounded(const std::uint8_t* begin, const std::uint8_t* end) {
+    if (static_cast<std::size_t>(end - begin) <= kMaxFrameBytes) {
+        HandleRaw(begin, end);
+        return;
+    }
+    HandleRaw(begin, begin + kMaxFrameBytes);
+    ++framesCutOff_;
+}
+
+// One frame as cut from the input, escapes still in it.
+void KissStreamReader::HandleRaw(const std::uint8_t* begin, const std::uint8_t* end) {
+    const std::size_t rawLength = static_cast<std::size_t>(end - begin);
+    // Most frames hold no escape and are read where they lie.
+    const auto* firstEscape =
+        rawLength == 0 ? nullptr : static_cast<const std::uint8_t*>(std::memchr(begin, kFesc, rawLength));
+    if (firstEscape == nullptr) {
+        Handle(begin, rawLength);
+        return;
+    }
+    if (unescaped_.size() < rawLength) unescaped_.resize(rawLength);
+    // The bytes before the first FESC are copied as they are; unescaping
+    // starts there, so that part is not searched twice.
+    const std::size_t plain = static_cast<std::size_t>(firstEscape - begin);
+    std::memcpy(unescaped_.data(), begin, plain);
+    const std::size_t rest =
+        UnescapeKissFrame(firstEscape, static_cast<std::size_t>(end - firstEscape), unescaped_.data() + plain);
+    Handle(unescaped_.data(), plain + rest);
+}
+
+// One unescaped frame: byte 0 the command byte, then the data bytes.
+void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length) {
+    if (length == 0) return;
+    state_.frameBuffer.PlaceRun(frame + 1, length - 1);
+    const bool timeStamp = frame[0] == kTimeStampCommand;
+    if (timeStamp && length >= 2) SetTime(frame + 1, length - 1);
+    framesSeen_ += timeStamp ? 0 : 1;
+    if (length != kTelemetryFrameLength) return;
+
+    const std::string& rxTime = state_.currentRxTime;
+    const std::size_t lineLength = rxTime.size() + 2 + 3 * length + 2;
+    line_.resize(lineLength + 2); // scratch characters for the hex writer
+    char* p = line_.data();
+    std::memcpy(p, rxTime.data(), rxTime.size());
+    p += rxTime.size();
+    *p++ = ':';
+    *p++ = ' ';
+    p = WriteHexDump(p, frame, length);
+    *p++ = '\r';
+    *p++ = '\n';
+    events_.HexDumpLine(std::string_view(line_.data(), lineLength));
+
+    const SignatureHits hits = FindSignatures(frame, length);
+    if (hits.stm || hits.avr) {
+        ++framesWithTelemetry_;
+        // An 82-byte time stamp with a signature is decoded like any
+        // frame, and then counts as one.
+        if (timeStamp) ++framesSeen_;
+    }
+    if (hits.stm && !DecodeStmFrame(state_)) ++stmDropped_;
+    if (hits.avr && !DecodeAvrFrame(state_)) ++avrDropped_;
+}
+
+void KissStreamReader::SetTime(const std::uint8_t* data, std::size_t count) {
+    std::string& text = state_.currentRxTime;
+    text.resize(kTimeTextLength);
+    const std::optional<std::uint64_t> millis = MillisFromBigEndian(data, count);
+    if (millis) {
+        timeCache_.Write(*millis, text.data());
+    } else {
+        text = kUnformableTimeText;
+    }
+}
+
+} // namespace zelvora

@@ -1,0 +1,79 @@
+// The KISS state machine: cuts frames at FEND, undoes FESC escapes, tracks the
+// command-9 time stamps, logs 82-byte frames as hex and hands frames with a
+// telemetry signature to the decoders. It is fed the input in pieces of any
+// size, as they come (a file read in blocks, a pipe, later a socket), and gives
+// exactly what the same bytes give in one piece: a frame split across pieces,
+// a FEND that ends a piece or an FESC whose partner opens the next piece change
+// nothing.
+//
+// Frames counted (FramesCounted): every non-empty frame (after unescaping)
+// except the command-9 time stamps; frames with telemetry: the 82-byte frames
+// with a signature, kept or dropped. A time stamp of 82 bytes with a
+// signature is decoded like any frame and then counts in both.
+//
+// Memory stays bounded whatever the input: a frame whose raw bytes (escapes
+// still in) pass kMaxFrameBytes without a FEND is cut off there. Its first
+// kMaxFrameBytes raw bytes are handled as the frame (the frame buffer takes its
+// first 512 data bytes as for any frame, a command-9 frame sets the time from
+// the kept bytes, it counts as one frame), the rest up to the next FEND is
+// skipped, and FramesCutOff tells how many frames of the input were cut. No
+// telemetry is lost: telemetry frames are 82 bytes long. Every frame up to the
+// bound gives what it always gave.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reader_events.h"
+#include "telemetry_state.h"
+#include "time_text.h"
+
+namespace zelvora {
+
+class KissStreamReader {
+public:
+    // Raw bytes (escapes counted) a frame may take before it is cut off.
+    static constexpr std::size_t kMaxFrameBytes = std::size_t{1} << 20;
+
+    // Starts an input: the time stamp starts at 0 with every input, whatever
+    // earlier inputs announced. Sends nothing yet.
+    KissStreamReader(TelemetryState& state, ReaderEvents& events);
+    KissStreamReader(const KissStreamReader&) = delete;
+    KissStreamReader& operator=(const KissStreamReader&) = delete;
+
+    // Takes the next piece of the input; frames it completes are handled at once.
+    void Feed(const std::uint8_t* data, std::size_t size);
+
+    // The input has ended: a frame still open is handled as it is, then
+    // FramesCutOff (when any), FramesDropped (when any) and FramesCounted are
+    // sent. Busy and file-done notifications are the feeder's.
+    void Finish();
+
+private:
+    enum class Phase { Looking, InFrame, Skipping };
+
+    void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end);
+    // A frame found whole in a piece, cut off when it passes the bound.
+    void HandleBounded(const std::uint8_t* begin, const std::uint8_t* end);
+    void Handle(const std::uint8_t* frame, std::size_t length);
+    void SetTime(const std::uint8_t* data, std::size_t count);
+
+    TelemetryState& state_;
+    ReaderEvents& events_;
+    Phase phase_ = Phase::Looking;
+    // The raw bytes of a frame that an earlier piece opened and no FEND has
+    // closed yet; empty while the open frame starts in the current piece.
+    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> unescaped_;
+    std::string line_;
+    TimeTextCache timeCache_;
+    std::int64_t stmDropped_ = 0;
+    std::int64_t avrDropped_ = 0;
+    std::int64_t framesSeen_ = 0;
+    std::int64_t framesWithTelemetry_ = 0;
+    std::int64_t framesCutOff_ = 0;
+};
+
+} // namespace zelvora
