@@ -64,73 +64,90 @@ PieceBefore PieceEndingAt(const char* textStart, const char* pieceEnd) {
     return {std::string_view(pieceStart, static_cast<std::size_t>(pieceEnd - pieceStart)), lineFeed};
 }
 
-// Everything between busy begins and busy ends, on the file's text. Lines
-// equal to the line kept before them are duplicates: piece 1 is kept, and
-// piece i (i >= 2) is kept when it differs from the last kept line, which
-// always equals piece i - 1 (piece 0 is never compared). So a kept line is
-// one that differs from the piece before it, and no list of kept lines is
-// needed: a forward pass counts them; the decoding pass walks the pieces
-// backwards and needs no memory per line, however many lines the file has.
-void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events) {
-    // One forward pass cuts the pieces and counts the kept lines. Pieces: the
-    // text cut at every LF (the LFs belong to no piece); an empty text has no
-    // pieces, a text ending with LF an empty last piece.
+// The text cut at every LF (the LFs belong to no piece): an empty text has no
+// pieces, a text ending with LF an empty last piece. Lines equal to the line
+// kept before them are duplicates: piece 1 is kept, and piece i (i >= 2) is
+// kept when it differs from the last kept line, which always equals piece
+// i - 1 (piece 0 is never compared). So a kept line is one that differs from
+// the piece before it, and no list of kept lines is needed.
+struct PieceCensus {
     std::size_t pieceCount = 0;
     std::size_t keptLines = 0;
-    std::string_view piece0, piece1, previous;
-    if (!text.empty()) {
-        const char* at = text.data();
-        const char* const end = at + text.size();
-        for (;;) {
-            const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-            const char* const pieceEnd = found != nullptr ? static_cast<const char*>(found) : end;
-            const std::string_view piece(at, static_cast<std::size_t>(pieceEnd - at));
-            if (pieceCount == 0) piece0 = piece;
-            else if (pieceCount == 1) piece1 = piece, keptLines = 1;
-            else if (!SameText(piece, previous)) ++keptLines;
-            previous = piece;
-            ++pieceCount;
-            if (found == nullptr) break;
-            at = pieceEnd + 1;
-        }
+    std::string_view piece0;
+    std::string_view piece1;
+};
+
+// One forward pass cuts the pieces and counts the kept lines.
+PieceCensus CountPieces(std::string_view text) {
+    PieceCensus census;
+    if (text.empty()) return census;
+    std::string_view previous;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    for (;;) {
+        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        const char* const pieceEnd = found != nullptr ? static_cast<const char*>(found) : end;
+        const std::string_view piece(at, static_cast<std::size_t>(pieceEnd - at));
+        if (census.pieceCount == 0) census.piece0 = piece;
+        else if (census.pieceCount == 1) census.piece1 = piece, census.keptLines = 1;
+        else if (!SameText(piece, previous)) ++census.keptLines;
+        previous = piece;
+        ++census.pieceCount;
+        if (found == nullptr) break;
+        at = pieceEnd + 1;
     }
-    events.SummaryLine(SummaryText("records from SatNOGS: ", static_cast<std::int64_t>(pieceCount) - 1));
-    // Progress of the duplicate pass: one notification per comparison, piece 2 on.
-    for (std::size_t i = 2; i < pieceCount; ++i) events.Progress(static_cast<std::int64_t>(i));
-    const std::int64_t keptCount =
-        pieceCount >= 2 ? static_cast<std::int64_t>(keptLines) : static_cast<std::int64_t>(pieceCount) - 1;
+    return census;
+}
+
+// The two summary lines, with the duplicate pass's progress between them
+// (one notification per comparison, piece 2 on).
+void SendSummary(const PieceCensus& census, ReaderEvents& events) {
+    const auto pieceCount = static_cast<std::int64_t>(census.pieceCount);
+    events.SummaryLine(SummaryText("records from SatNOGS: ", pieceCount - 1));
+    for (std::int64_t i = 2; i < pieceCount; ++i) events.Progress(i);
+    const std::int64_t keptCount = pieceCount >= 2 ? static_cast<std::int64_t>(census.keptLines) : pieceCount - 1;
     events.SummaryLine(SummaryText("after removing duplicates: ", keptCount));
+}
+
+// Newest frame first in the file: the pass runs from the end of the file to
+// its start, kept line M (the last, unterminated one included) down to kept
+// line 1, walking the pieces backwards with no memory per line. False when a
+// stop was asked for at a pending-events point.
+bool DecodeKeptLinesNewestFirst(TelemetryState& state, std::string_view text, std::size_t keptLines,
+                                ReaderEvents& events, PassCounts& counts) {
+    const char* const textStart = text.data();
+    PieceBefore current = PieceEndingAt(textStart, textStart + text.size());
+    std::size_t k = keptLines;
+    while (current.lineFeed != nullptr) { // pieces P - 1 down to 1
+        const PieceBefore previous = PieceEndingAt(textStart, current.lineFeed);
+        if (previous.lineFeed == nullptr || !SameText(current.piece, previous.piece)) {
+            if (k % kProgressStep == 0) {
+                events.Progress(static_cast<std::int64_t>(k));
+                events.RunPendingEvents();
+                if (events.StopRequested()) return false;
+            }
+            DecodeLine(state, current.piece, counts);
+            --k;
+        }
+        current = previous;
+    }
+    return true;
+}
+
+// Everything between busy begins and busy ends, on the file's text.
+void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events) {
+    const PieceCensus census = CountPieces(text);
+    SendSummary(census, events);
 
     PassCounts counts;
-    if (pieceCount >= 2) {
-        // Newest frame first in the file: the pass runs from the end of the
-        // file to its start, kept line M (the last, unterminated one
-        // included) down to kept line 1.
-        const char* const textStart = text.data();
-        PieceBefore current = PieceEndingAt(textStart, textStart + text.size());
-        std::size_t k = keptLines;
-        bool stopped = false;
-        while (current.lineFeed != nullptr) { // pieces P - 1 down to 1
-            const PieceBefore previous = PieceEndingAt(textStart, current.lineFeed);
-            if (previous.lineFeed == nullptr || !SameText(current.piece, previous.piece)) {
-                if (k % kProgressStep == 0) {
-                    events.Progress(static_cast<std::int64_t>(k));
-                    events.RunPendingEvents();
-                    if (events.StopRequested()) {
-                        stopped = true;
-                        break;
-                    }
-                }
-                DecodeLine(state, current.piece, counts);
-                --k;
-            }
-            current = previous;
-        }
+    if (census.pieceCount >= 2) {
         // The first line is a frame too (exports carry no header), unless it
         // only repeats kept line 1 (piece 1).
-        if (!stopped && !SameText(piece0, piece1)) DecodeLine(state, piece0, counts);
-    } else if (pieceCount == 1) {
-        DecodeLine(state, piece0, counts);
+        if (DecodeKeptLinesNewestFirst(state, text, census.keptLines, events, counts) &&
+            !SameText(census.piece0, census.piece1))
+            DecodeLine(state, census.piece0, counts);
+    } else if (census.pieceCount == 1) {
+        DecodeLine(state, census.piece0, counts);
     }
 
     if (counts.stmDropped != 0 || counts.avrDropped != 0) events.FramesDropped(counts.stmDropped, counts.avrDropped);
