@@ -16,7 +16,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "drawn_pictures.h"
+#include "application_icon.h"
 #include "export_commands.h"
 #include "field_grid.h"
 #include "field_selection.h"
