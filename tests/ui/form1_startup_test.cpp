@@ -161,7 +161,9 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     QVERIFY(file && settings);
     QCOMPARE(file->title(), QString("File"));
     QCOMPARE(settings->title(), QString("TLM File"));
-    QCOMPARE(file->actions().size(), 3);
+    // Open Kissfile, Open SatNOGS CSV, Recent Files, Exit.
+    QCOMPARE(file->actions().size(), 4);
+    QCOMPARE(file->actions()[2]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
     QCOMPARE(settings->actions().size(), 2);
     // Info is a command on the menu bar itself.
     QVERIFY(window->menuBar()->actions().contains(window->findChild<QAction*>("MnuInfo")));
