@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "ui/drawn_pictures.h"
+#include "ui/application_icon.h"
 #include "ui/form1.h"
 
 int main(int argc, char* argv[]) {

@@ -27,14 +27,15 @@ void DrawPanel(QPainter& p, const QPolygonF& outline, int columns, int rows, con
     }
 }
 
-// The satellite in a square of side 100 units; the caller scales.
-void DrawSatellite(QPainter& p, bool colour) {
-    const QColor bodyTop = colour ? QColor(196, 200, 206) : QColor(205, 205, 205);
-    const QColor bodyLeft = colour ? QColor(150, 156, 166) : QColor(160, 160, 160);
-    const QColor bodyRight = colour ? QColor(112, 118, 130) : QColor(118, 118, 118);
-    const QColor cells = colour ? QColor(38, 70, 140) : QColor(72, 72, 72);
-    const QColor cellLines = colour ? QColor(150, 176, 220) : QColor(150, 150, 150);
-    const QColor edge = colour ? QColor(40, 44, 52) : QColor(48, 48, 48);
+// The satellite in grey tones in a square of side 100 units; the caller
+// scales. The application icon (dist/icons/zelvora.svg) shows it in colour.
+void DrawSatellite(QPainter& p) {
+    const QColor bodyTop = QColor(205, 205, 205);
+    const QColor bodyLeft = QColor(160, 160, 160);
+    const QColor bodyRight = QColor(118, 118, 118);
+    const QColor cells = QColor(72, 72, 72);
+    const QColor cellLines = QColor(150, 150, 150);
+    const QColor edge = QColor(48, 48, 48);
 
     // Whip antennas from the top face.
     p.setPen(QPen(edge, 1.4, Qt::SolidLine, Qt::RoundCap));
@@ -59,7 +60,7 @@ void DrawSatellite(QPainter& p, bool colour) {
     p.setBrush(cells);
     p.setPen(QPen(cellLines, 0.6));
     p.drawPolygon(QPolygonF({{33, 40}, {47, 46}, {47, 60}, {33, 54}}));
-    p.setBrush(colour ? QColor(20, 20, 24) : QColor(30, 30, 30));
+    p.setBrush(QColor(30, 30, 30));
     p.setPen(QPen(edge, 0.8));
     p.drawEllipse(QPointF(60, 52), 4, 4.5);
 }
@@ -83,22 +84,8 @@ QPixmap SatellitePicture() {
     }
     p.translate(4, 14);
     p.scale(2.0, 2.0);
-    DrawSatellite(p, false);
+    DrawSatellite(p);
     return picture;
-}
-
-QIcon ApplicationIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 100.0, size / 100.0);
-        DrawSatellite(p, true);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
 }
 
 } // namespace zelvora

@@ -1,8 +1,6 @@
-// Pictures of our own, drawn at run time: the small satellite of the Info
-// window and the application icon.
+// The small satellite of the Info window, drawn at run time.
 #pragma once
 
-#include <QIcon>
 #include <QPixmap>
 
 namespace zelvora {
@@ -10,8 +8,5 @@ namespace zelvora {
 // A cube satellite with unfolded solar panels and whip antennas, in grey
 // tones, 208 x 221 pixels.
 QPixmap SatellitePicture();
-
-// The application icon: the same satellite in colour, at several sizes.
-QIcon ApplicationIcon();
 
 } // namespace zelvora

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 #include "core/field_table.h"
@@ -108,6 +109,7 @@ FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) :
         option->setGeometry(TwipsRect(kOptionX[column], y, 1815, 255));
         UseBlackText(option);
         connect(option, &QRadioButton::clicked, this, [this, i] { emit optionClicked(i); });
+        option->installEventFilter(this);
         Option1[static_cast<std::size_t>(i)] = option;
 
         auto* value = new QLineEdit(frame);
@@ -142,14 +144,71 @@ void FieldGrid::ResetTexts() {
         Option1[i]->setText(Latin1(field.caption));
         if (field.unitSetByReset) Label2[i]->setText(Latin1(field.unit));
         if (field.toolTipSetByReset) Option1[i]->setToolTip(Latin1(field.toolTip));
+        UpdateAccessibleTexts(i);
     }
 }
 
 void FieldGrid::ClearValues() {
-    for (QLineEdit* box : Text1) {
-        SetFittedText(box, SansFont(), QString());
-        box->setToolTip(QString());
+    for (std::size_t i = 0; i < Text1.size(); ++i) {
+        SetFittedText(Text1[i], SansFont(), QString());
+        Text1[i]->setToolTip(QString());
+        UpdateAccessibleTexts(i);
     }
+}
+
+void FieldGrid::UpdateAccessibleTexts(std::size_t i) {
+    // Field 34's unit label lies outside the visible area: a screen reader
+    // gets the unit from the names, as a sighted user gets it from the tool tip.
+    const QString caption = Option1[i]->text();
+    const QString unit = Label2[i]->text();
+    const QString value = Text1[i]->text();
+    Option1[i]->setAccessibleName(caption);
+    Option1[i]->setAccessibleDescription(value.isEmpty() ? QString("no value")
+                                         : unit.isEmpty() ? value : value + ' ' + unit);
+    Text1[i]->setAccessibleName(unit.isEmpty() ? caption : caption + " (" + unit + ")");
+}
+
+int FieldGrid::FieldTowards(int index, int arrowKey) const {
+    // A field's place as one number that sorts in reading order.
+    const auto order = [](int field) {
+        const GridPlace& place = kGridPlaces[static_cast<std::size_t>(field)];
+        return (place.frame == GridFrame::Stm32 ? 0 : 1000) + place.row * 10 + place.column;
+    };
+    const bool forward = arrowKey == Qt::Key_Right || arrowKey == Qt::Key_Down;
+    const bool sameColumn = arrowKey == Qt::Key_Up || arrowKey == Qt::Key_Down;
+    if (!forward && !sameColumn && arrowKey != Qt::Key_Left) return -1;
+    const int from = order(index);
+    int best = -1;
+    for (int field = 0; field < kFieldCount; ++field) {
+        if (sameColumn && kGridPlaces[static_cast<std::size_t>(field)].column != kGridPlaces[static_cast<std::size_t>(index)].column)
+            continue;
+        const int at = order(field);
+        if (forward ? at <= from : at >= from) continue;
+        if (best < 0 || (forward ? at < order(best) : at > order(best))) best = field;
+    }
+    return best;
+}
+
+bool FieldGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int index = watched->property("index").toInt();
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down: {
+                const int target = FieldTowards(index, key->key());
+                if (target >= 0) Option1[static_cast<std::size_t>(target)]->setFocus(Qt::TabFocusReason);
+                return true; // at the edge the focus stays
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void FieldGrid::SetValueTexts(const std::array<std::string, kFieldCount>& texts) {
@@ -159,6 +218,7 @@ void FieldGrid::SetValueTexts(const std::array<std::string, kFieldCount>& texts)
         // The tip reads the value whole, with its unit (field 34's unit is not on screen).
         const QString unit = Label2[i]->text();
         Text1[i]->setToolTip(text.isEmpty() || unit.isEmpty() ? text : text + ' ' + unit);
+        UpdateAccessibleTexts(i);
     }
 }
 

@@ -25,7 +25,10 @@ public:
     // belongs to the window area (outside its visible part).
     FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea);
 
-    // Captions, the units set by the reset and the reset's tool tips.
+    // Captions, the units set by the reset and the reset's tool tips. These
+    // and the value texts also give each field's accessible texts: the
+    // option button is named by its caption and described by the value with
+    // its unit; the value box is named by caption and unit.
     void ResetTexts();
     void ClearValues();
     // Each value whole in its box (drawn smaller when it is wide), its tool
@@ -36,15 +39,27 @@ public:
     // exclusivity across them is kept here.
     void Highlight(int index);
 
+    // The field next to `index` on screen in the direction of an arrow key
+    // (Left and Right in reading order across rows and frames, Up and Down in
+    // the same column); -1 at the edge. The arrow keys on an option button
+    // move the focus there; Space then selects it as a click does.
+    int FieldTowards(int index, int arrowKey) const;
+
     std::array<QRadioButton*, kFieldCount> Option1{};
     std::array<QLineEdit*, kFieldCount> Text1{};
     std::array<QLabel*, kFieldCount> Label2{};
     QGroupBox* Frame2 = nullptr;
     QGroupBox* Frame4 = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A left click (or the keyboard) on the option button of a field.
     void optionClicked(int index);
+
+private:
+    void UpdateAccessibleTexts(std::size_t index);
 };
 
 } // namespace zelvora

@@ -4,11 +4,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,7 +19,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "drawn_pictures.h"
+#include "application_icon.h"
 #include "export_commands.h"
 #include "field_grid.h"
 #include "field_selection.h"
@@ -26,10 +29,13 @@
 #include "load_commands.h"
 #include "log_tab.h"
 #include "qt_text.h"
+#include "recent_files.h"
+#include "recent_files_menu.h"
 #include "record_keys.h"
 #include "record_view_mirror.h"
 #include "status_line.h"
 #include "screenshot/screenshot_export.h"
+#include "settings_places.h"
 #include "user_messages.h"
 #include "window_reader_events.h"
 
@@ -41,6 +47,8 @@ Form1::Form1(Form1Options options)
     if (!options_.dialog) options_.dialog = std::make_unique<QtOpenFileDialog>();
     if (!options_.messages) options_.messages = std::make_unique<QtUserMessages>();
     if (options_.programFolder.isEmpty()) options_.programFolder = QCoreApplication::applicationDirPath();
+    if (options_.configHome.isEmpty()) options_.configHome = UserConfigHome();
+    if (options_.picturesFolder.isEmpty()) options_.picturesFolder = UserPicturesFolder();
 
     w_ = BuildForm1Widgets(this);
     setWindowIcon(ApplicationIcon());
@@ -60,11 +68,15 @@ Form1::Form1(Form1Options options)
 
     // Start-up: the grid, the default screenshot folder, then conf.ini.
     ResetFieldGrid();
-    imageFolder_ = PathBytes(options_.programFolder) + "/";
-    const std::string confPath = PathBytes(options_.programFolder + "/conf.ini");
+    const SettingsPlaces places =
+        FindSettingsPlaces({options_.programFolder, options_.configHome, options_.picturesFolder, {}});
+    imageFolder_ = PathBytes(places.imageFolder) + "/";
+    const std::string confPath = PathBytes(places.confPath);
     const ConfSettings settings = ReadConfIni(confPath);
     ApplySettings(settings);
     lastFolder_ = std::make_unique<LastFolder>(confPath, settings.lastFolder);
+    recentFiles_ = std::make_unique<RecentFiles>(
+        PathBytes(QFileInfo(places.confPath).absolutePath() + "/recent-files"));
 
     LoadCommandsParts loadParts;
     loadParts.state = &state_;
@@ -79,7 +91,14 @@ Form1::Form1(Form1Options options)
     loadParts.resetFieldGrid = [this] { ResetFieldGrid(); };
     loadParts.clearValues = [this] { recordView_->ClearValues(); };
     loadParts.loadStopped = [this] { LoadStopped(); };
+    loadParts.filesOpened = [this](OpenKind kind, const std::vector<std::string>& paths) {
+        recentFiles_->Add(kind, paths);
+        recentMenu_->Refresh();
+    };
     loads_ = std::make_unique<LoadCommands>(std::move(loadParts));
+    recentMenu_ = new RecentFilesMenu(
+        findChild<QMenu*>("MnuFile"), w_.MenuFileExit,
+        *recentFiles_, [this](const RecentFile& file) { loads_->Reopen(file.kind, file.path); }, this);
     exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, grid_, w_.Label1, status_.get()});
 
     connect(w_.MenuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen_Click);
@@ -157,6 +176,10 @@ void Form1::Command1_Click() {
     request.hideDuringCopy1 = w_.Check1;
     request.hideDuringCopy2 = w_.Command1;
     request.imageFolder = imageFolder_;
+    // The user's pictures folder, taken when the program's folder is not
+    // writable, may not exist yet on a fresh account; a folder set in
+    // conf.ini is the user's own and is never made here.
+    if (imageFolder_ == PathBytes(options_.picturesFolder) + "/") QDir().mkpath(options_.picturesFolder);
     request.inputPath = session_.CurrentInputPath();
     request.programFolder = options_.programFolder;
     ScreenshotCallbacks callbacks;

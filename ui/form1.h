@@ -26,6 +26,8 @@ class LastFolder;
 class LoadCommands;
 class LogTab;
 class RecordKeys;
+class RecentFiles;
+class RecentFilesMenu;
 class RecordViewMirror;
 class StatusLine;
 class WindowReaderEvents;
@@ -33,7 +35,9 @@ class WindowReaderEvents;
 struct Form1Options {
     std::unique_ptr<OpenFileDialog> dialog;   // Qt's file dialog when empty
     std::unique_ptr<UserMessages> messages;   // Qt's message boxes when empty
-    QString programFolder;                    // where conf.ini lives; the program's folder when empty
+    QString programFolder;                    // the program's folder when empty
+    QString configHome;                       // the user's configuration folder (XDG) when empty
+    QString picturesFolder;                   // the user's pictures folder when empty
 };
 
 class Form1 : public QMainWindow {
@@ -69,6 +73,7 @@ public:
     InfoWindow* Info() const { return info_; }
     WindowReaderEvents& ReaderEventsOfWindow() { return *events_; }
     StatusLine& Status() { return *status_; }
+    const RecentFiles& Recent() const { return *recentFiles_; }
     bool IsLoading() const;
 
 protected:
@@ -96,6 +101,8 @@ private:
     FieldSelection* selection_ = nullptr;
     std::unique_ptr<StatusLine> status_;
     std::unique_ptr<LastFolder> lastFolder_;
+    std::unique_ptr<RecentFiles> recentFiles_;
+    RecentFilesMenu* recentMenu_ = nullptr;
     RecordKeys* recordKeys_ = nullptr;
     std::unique_ptr<WindowReaderEvents> events_;
     std::unique_ptr<LoadCommands> loads_;

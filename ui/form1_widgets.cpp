@@ -56,26 +56,28 @@ QLineEdit* StatusBox(QWidget* parent, const char* name, QRect geometry, const QC
     return box;
 }
 
+// Every command has a mnemonic (Alt+letter on the menu bar, the letter in an
+// open menu); the captions' words stay as they were.
 void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     QMenuBar* bar = window->menuBar();
     bar->setObjectName("menuBar");
-    QMenu* file = bar->addMenu("File");
+    QMenu* file = bar->addMenu("&File");
     file->setObjectName("MnuFile");
-    w.MenuFileOpen = AddAction(file, "MenuFileOpen", "Open Kissfile");
-    w.MnuOpenServerlog = AddAction(file, "MnuOpenServerlog", "Open SatNOGS CSV");
-    w.MenuFileExit = AddAction(file, "MenuFileExit", "Exit");
-    QMenu* settings = bar->addMenu("TLM File");
+    w.MenuFileOpen = AddAction(file, "MenuFileOpen", "&Open Kissfile");
+    w.MnuOpenServerlog = AddAction(file, "MnuOpenServerlog", "Open &SatNOGS CSV");
+    w.MenuFileExit = AddAction(file, "MenuFileExit", "E&xit");
+    QMenu* settings = bar->addMenu("&TLM File");
     settings->setObjectName("MnuSettings");
-    w.WriteCSVFile = AddAction(settings, "WriteCSVFile", "Write CSV File");
-    w.WriteTLMFile = AddAction(settings, "WriteTLMFile", "Write TLM File");
-    QMenu* record = bar->addMenu("Record");
+    w.WriteCSVFile = AddAction(settings, "WriteCSVFile", "Write &CSV File");
+    w.WriteTLMFile = AddAction(settings, "WriteTLMFile", "Write &TLM File");
+    QMenu* record = bar->addMenu("&Record");
     record->setObjectName("MnuRecord");
-    w.MnuRecordPrevious = AddAction(record, "MnuRecordPrevious", "Previous", QKeySequence(Qt::Key_PageUp));
-    w.MnuRecordNext = AddAction(record, "MnuRecordNext", "Next", QKeySequence(Qt::Key_PageDown));
-    w.MnuRecordFirst = AddAction(record, "MnuRecordFirst", "First", QKeySequence(Qt::CTRL | Qt::Key_Home));
-    w.MnuRecordLast = AddAction(record, "MnuRecordLast", "Last", QKeySequence(Qt::CTRL | Qt::Key_End));
+    w.MnuRecordPrevious = AddAction(record, "MnuRecordPrevious", "&Previous", QKeySequence(Qt::Key_PageUp));
+    w.MnuRecordNext = AddAction(record, "MnuRecordNext", "&Next", QKeySequence(Qt::Key_PageDown));
+    w.MnuRecordFirst = AddAction(record, "MnuRecordFirst", "&First", QKeySequence(Qt::CTRL | Qt::Key_Home));
+    w.MnuRecordLast = AddAction(record, "MnuRecordLast", "&Last", QKeySequence(Qt::CTRL | Qt::Key_End));
     // A command on the menu bar itself.
-    w.MnuInfo = bar->addAction("Info");
+    w.MnuInfo = bar->addAction("&Info");
     w.MnuInfo->setObjectName("MnuInfo");
 }
 

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "core/version.h"
+#include "application_icon.h"
 #include "drawn_pictures.h"
 #include "twips.h"
 #include "window_fonts.h"

@@ -1,5 +1,6 @@
 #include "last_folder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -77,7 +78,10 @@ void LastFolder::Remember(const std::string& filePath) {
     if (folder.empty() || folder == folder_ || folder.find_first_of("\r\n") != std::string::npos) return;
     folder_ = folder;
     const std::optional<std::string> confText = ReadText(confPath_);
-    if (confText) WriteFileReplacing(confPath_, ConfTextWithLastFolder(*confText, folder_));
+    if (!confText) return;
+    // The user's configuration folder may not exist yet on a fresh account.
+    QDir().mkpath(QFileInfo(PathText(confPath_)).absolutePath());
+    WriteFileReplacing(confPath_, ConfTextWithLastFolder(*confText, folder_));
 }
 
 } // namespace zelvora

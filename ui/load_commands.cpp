@@ -38,6 +38,13 @@ bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
     return true;
 }
 
+bool LoadCommands::Reopen(OpenKind kind, const std::string& path) {
+    const std::vector<std::string> paths{path};
+    const LoadEnd end = RunCommand(kind, &paths);
+    if (end == LoadEnd::Stopped && parts_.loadStopped) parts_.loadStopped();
+    return end != LoadEnd::Refused;
+}
+
 bool LoadCommands::RequestStop() {
     if (!loading_) return false;
     stopRequested_ = true;
@@ -56,11 +63,13 @@ LoadCommands::LoadEnd LoadCommands::RunCommand(OpenKind kind, const std::vector<
 
     if (chosenPaths) {
         parts_.session->SetFileList(*chosenPaths, kind);
+        if (parts_.filesOpened) parts_.filesOpened(kind, parts_.session->FileList());
     } else {
         const DialogOutcome outcome = parts_.dialog->Show(parts_.window, kind, parts_.lastFolder->Folder());
         switch (outcome.kind) {
         case DialogOutcome::Kind::Selected:
             parts_.session->SetFileList(SplitSelectionText(outcome.selectionText), kind);
+            if (parts_.filesOpened) parts_.filesOpened(kind, parts_.session->FileList());
             break;
         case DialogOutcome::Kind::TooLarge:
             parts_.messages->ShowMessage(parts_.window, QString::fromLatin1(kTooManyFilesMessage));

@@ -41,6 +41,9 @@ struct LoadCommandsParts {
     std::function<void()> clearValues;    // the 45 value boxes
     std::function<void()> loadStopped;    // a stop was asked for and the load has ended
     LastFolder* lastFolder = nullptr;     // where the dialog starts; follows every load's files
+    // Files chosen in the dialog, given on the command line, dropped or
+    // reopened, before they are read; not the list a cancelled dialog reads again.
+    std::function<void(OpenKind, const std::vector<std::string>&)> filesOpened;
 };
 
 class LoadCommands {
@@ -53,6 +56,9 @@ public:
     // export, every other name a KISS log; the KISS load runs first. Returns
     // false when refused because a load is running.
     bool OpenPaths(const std::vector<std::string>& paths);
+    // A remembered file read again with the command that opened it. Returns
+    // false when refused because a load is running.
+    bool Reopen(OpenKind kind, const std::string& path);
 
     bool IsLoading() const { return loading_; }
     // Stops a running load at its next pending-events point (before its next

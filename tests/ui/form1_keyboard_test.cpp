@@ -55,16 +55,16 @@ void Form1KeyboardTest::recordMenuNamesTheShortcuts() {
     TestWindow window;
     auto* menu = window->findChild<QMenu*>("MnuRecord");
     QVERIFY(menu);
-    QCOMPARE(menu->title(), QString("Record"));
+    QCOMPARE(menu->title(), QString("&Record"));
     QStringList items;
     for (QAction* action : menu->actions())
         items << action->objectName() + " " + action->text() + " " + action->shortcut().toString();
-    QCOMPARE(items, (QStringList{"MnuRecordPrevious Previous PgUp", "MnuRecordNext Next PgDown",
-                                 "MnuRecordFirst First Ctrl+Home", "MnuRecordLast Last Ctrl+End"}));
+    QCOMPARE(items, (QStringList{"MnuRecordPrevious &Previous PgUp", "MnuRecordNext &Next PgDown",
+                                 "MnuRecordFirst &First Ctrl+Home", "MnuRecordLast &Last Ctrl+End"}));
     // On the menu bar between "TLM File" and "Info".
     QStringList bar;
     for (QAction* action : window->menuBar()->actions()) bar << action->text();
-    QCOMPARE(bar, (QStringList{"File", "TLM File", "Record", "Info"}));
+    QCOMPARE(bar, (QStringList{"&File", "&TLM File", "&Record", "&Info"}));
 }
 
 void Form1KeyboardTest::shortcutsMoveLikeTheScrollBar_data() {

@@ -34,6 +34,7 @@ private slots:
     void controlsHaveTheirStartSettings();
     void geometryFollowsTheLayout();
     void menusCarryTheirNamesAndCaptions();
+    void everyCommandHasItsOwnMnemonic();
     void confIniSettings_data();
     void confIniSettings();
 };
@@ -149,8 +150,8 @@ void Form1StartupTest::geometryFollowsTheLayout() {
 void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     TestWindow window;
     const QList<std::pair<const char*, const char*>> items = {
-        {"MenuFileOpen", "Open Kissfile"}, {"MnuOpenServerlog", "Open SatNOGS CSV"}, {"MenuFileExit", "Exit"},
-        {"WriteCSVFile", "Write CSV File"}, {"WriteTLMFile", "Write TLM File"}, {"MnuInfo", "Info"}};
+        {"MenuFileOpen", "&Open Kissfile"}, {"MnuOpenServerlog", "Open &SatNOGS CSV"}, {"MenuFileExit", "E&xit"},
+        {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"}, {"MnuInfo", "&Info"}};
     for (const auto& [name, caption] : items) {
         auto* action = window->findChild<QAction*>(name);
         QVERIFY2(action, name);
@@ -159,12 +160,33 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     auto* file = window->findChild<QMenu*>("MnuFile");
     auto* settings = window->findChild<QMenu*>("MnuSettings");
     QVERIFY(file && settings);
-    QCOMPARE(file->title(), QString("File"));
-    QCOMPARE(settings->title(), QString("TLM File"));
-    QCOMPARE(file->actions().size(), 3);
+    QCOMPARE(file->title(), QString("&File"));
+    QCOMPARE(settings->title(), QString("&TLM File"));
+    // Open Kissfile, Open SatNOGS CSV, Recent Files, Exit.
+    QCOMPARE(file->actions().size(), 4);
+    QCOMPARE(file->actions()[2]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
     QCOMPARE(settings->actions().size(), 2);
     // Info is a command on the menu bar itself.
     QVERIFY(window->menuBar()->actions().contains(window->findChild<QAction*>("MnuInfo")));
+}
+
+void Form1StartupTest::everyCommandHasItsOwnMnemonic() {
+    TestWindow window;
+    QList<QList<QAction*>> menus{window->menuBar()->actions()};
+    for (QAction* action : window->menuBar()->actions())
+        if (action->menu()) menus << action->menu()->actions();
+    for (const QList<QAction*>& actions : menus) {
+        QString letters;
+        for (const QAction* action : actions) {
+            const QString text = action->text();
+            const qsizetype at = text.indexOf('&');
+            QVERIFY2(at >= 0 && at + 1 < text.size() && text[at + 1] != '&', qPrintable(text));
+            QVERIFY2(text.indexOf('&', at + 1) < 0, qPrintable(text)); // one only
+            const QChar letter = text[at + 1].toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(text + " repeats " + letter));
+            letters += letter;
+        }
+    }
 }
 
 void Form1StartupTest::confIniSettings_data() {

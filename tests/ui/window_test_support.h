@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -74,13 +75,16 @@ public:
 };
 
 // A window with the scripted dialog and messages; conf.ini is looked for in
-// programFolder.
+// programFolder, else in configHome, by default a scratch folder of its own
+// so that no test reads or writes the user's settings.
 struct TestWindow {
     ScriptedDialog* dialog = nullptr;
     RecordingMessages* messages = nullptr;
+    QTemporaryDir scratchHome;
     std::unique_ptr<Form1> form;
 
-    explicit TestWindow(const QString& programFolder = QDir::tempPath() + "/zelvora-no-conf") {
+    explicit TestWindow(const QString& programFolder = QDir::tempPath() + "/zelvora-no-conf",
+                        const QString& configHome = {}) {
         auto scripted = std::make_unique<ScriptedDialog>();
         auto recording = std::make_unique<RecordingMessages>();
         dialog = scripted.get();
@@ -89,6 +93,8 @@ struct TestWindow {
         options.dialog = std::move(scripted);
         options.messages = std::move(recording);
         options.programFolder = programFolder;
+        options.configHome = configHome.isEmpty() ? scratchHome.path() + "/config" : configHome;
+        options.picturesFolder = scratchHome.path() + "/Pictures";
         form = std::make_unique<Form1>(std::move(options));
     }
     Form1* operator->() const { return form.get(); }
