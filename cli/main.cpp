@@ -37,6 +37,7 @@ int Run(const cli::Options& options) {
     const char separator = LocaleDecimalSeparator();
 
     TelemetryState state;
+    state.maxRecords = options.maxRecords;
     RecordView view;
     LoadSession session;
     cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value(), stderr);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include "conf_file.h"
 #include "drawn_pictures.h"
 #include "export_commands.h"
 #include "field_grid.h"
@@ -61,10 +62,10 @@ Form1::Form1(Form1Options options)
     // Start-up: the grid, the default screenshot folder, then conf.ini.
     ResetFieldGrid();
     imageFolder_ = PathBytes(options_.programFolder) + "/";
-    const std::string confPath = PathBytes(options_.programFolder + "/conf.ini");
-    const ConfSettings settings = ReadConfIni(confPath);
+    confPath_ = PathBytes(options_.programFolder + "/conf.ini");
+    const ConfSettings settings = ReadConfIni(confPath_);
     ApplySettings(settings);
-    lastFolder_ = std::make_unique<LastFolder>(confPath, settings.lastFolder);
+    lastFolder_ = std::make_unique<LastFolder>(confPath_, settings.lastFolder);
 
     LoadCommandsParts loadParts;
     loadParts.state = &state_;
@@ -88,6 +89,7 @@ Form1::Form1(Form1Options options)
     connect(w_.WriteCSVFile, &QAction::triggered, this, &Form1::WriteCSVFile_Click);
     connect(w_.WriteTLMFile, &QAction::triggered, this, &Form1::WriteTLMFile_Click);
     connect(w_.MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
+    connect(w_.MnuRecordLimit, &QAction::triggered, this, &Form1::MnuRecordLimit_Click);
     connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(w_.HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
 
@@ -101,6 +103,7 @@ Form1::~Form1() {
 void Form1::ApplySettings(const ConfSettings& settings) {
     if (settings.imageFolder) imageFolder_ = *settings.imageFolder;
     if (settings.screenshotVisible) w_.Command1->setVisible(*settings.screenshotVisible);
+    if (settings.maxRecords) state_.maxRecords = *settings.maxRecords;
 }
 
 void Form1::ResetFieldGrid() {
@@ -149,6 +152,18 @@ void Form1::MnuInfo_Click() {
     info_->show();
     info_->raise();
     info_->activateWindow();
+}
+
+void Form1::MnuRecordLimit_Click() {
+    const std::optional<int> limit = options_.messages->AskNumber(
+        this, "Record Limit", "Records per table (MAX_RECORDS, 0 for no limit):", state_.maxRecords);
+    if (!limit) return;
+    state_.maxRecords = *limit;
+    const QString saved = WriteConfSetting(confPath_, "MAX_RECORDS", std::to_string(*limit))
+                              ? QString("saved in %1").arg(PathText(confPath_))
+                              : QString("not saved: %1 could not be written").arg(PathText(confPath_));
+    const QString limitText = *limit == 0 ? QString("no limit") : QString::number(*limit);
+    status_->Show(QString("MAX_RECORDS %1 (%2)").arg(limitText, saved), {PathText(confPath_)});
 }
 
 void Form1::Command1_Click() {

@@ -74,6 +74,8 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     w.MnuRecordNext = AddAction(record, "MnuRecordNext", "Next", QKeySequence(Qt::Key_PageDown));
     w.MnuRecordFirst = AddAction(record, "MnuRecordFirst", "First", QKeySequence(Qt::CTRL | Qt::Key_Home));
     w.MnuRecordLast = AddAction(record, "MnuRecordLast", "Last", QKeySequence(Qt::CTRL | Qt::Key_End));
+    record->addSeparator();
+    w.MnuRecordLimit = AddAction(record, "MnuRecordLimit", "Record Limit (MAX_RECORDS)...");
     // A command on the menu bar itself.
     w.MnuInfo = bar->addAction("Info");
     w.MnuInfo->setObjectName("MnuInfo");

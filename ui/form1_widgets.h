@@ -34,6 +34,7 @@ struct Form1Widgets {
     QAction* MnuRecordNext = nullptr;     // Page Down
     QAction* MnuRecordFirst = nullptr;    // Ctrl+Home
     QAction* MnuRecordLast = nullptr;     // Ctrl+End
+    QAction* MnuRecordLimit = nullptr;    // asks for MAX_RECORDS and keeps it in conf.ini
     QAction* MnuInfo = nullptr;
     TabControl* SSTab1 = nullptr;
     QWidget* telemetryPage = nullptr; // "HK Telemetry"

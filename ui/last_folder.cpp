@@ -1,10 +1,9 @@
 #include "last_folder.h"
 
 #include <QFileInfo>
-#include <cstdio>
 
+#include "conf_file.h"
 #include "core/conf_ini.h"
-#include "export/file_writer.h"
 #include "qt_text.h"
 
 namespace zelvora {
@@ -19,44 +18,10 @@ std::string FolderOf(const std::string& path) {
     return PathBytes(QFileInfo(PathText(path)).absolutePath());
 }
 
-std::string ReadText(const std::string& path) {
-    std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return text;
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    std::fclose(file);
-    return text;
-}
-
 } // namespace
 
 std::string ConfTextWithLastFolder(std::string_view confText, std::string_view folder) {
-    const std::string setting = std::string(kKey) + "=" + std::string(folder);
-    std::string text;
-    bool written = false;
-    std::size_t start = 0;
-    while (start < confText.size()) {
-        // A line with its own ending (CR LF, LF or a lone CR), as the parser splits them.
-        std::size_t end = confText.find_first_of("\r\n", start);
-        std::size_t next = end == std::string_view::npos ? confText.size() : end + 1;
-        if (end != std::string_view::npos && confText[end] == '\r' && next < confText.size() && confText[next] == '\n') ++next;
-        const std::string_view line = confText.substr(start, (end == std::string_view::npos ? confText.size() : end) - start);
-        // The parser decides which lines set the key: comments and look-alikes stay.
-        if (ParseConfIni(line).lastFolder) {
-            if (!written) text += setting + std::string(confText.substr(start + line.size(), next - start - line.size()));
-            written = true;
-        } else {
-            text += confText.substr(start, next - start);
-        }
-        start = next;
-    }
-    if (!written) {
-        if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
-        text += setting + "\r\n";
-    }
-    return text;
+    return ConfTextWithSetting(confText, kKey, folder);
 }
 
 LastFolder::LastFolder(std::string confPath, std::optional<std::string> remembered)
@@ -69,7 +34,7 @@ void LastFolder::Remember(const std::string& filePath) {
     // A folder whose name holds a line end cannot be one line of the file.
     if (folder.empty() || folder == folder_ || folder.find_first_of("\r\n") != std::string::npos) return;
     folder_ = folder;
-    WriteFileReplacing(confPath_, ConfTextWithLastFolder(ReadText(confPath_), folder_));
+    WriteConfSetting(confPath_, kKey, folder_);
 }
 
 } // namespace zelvora

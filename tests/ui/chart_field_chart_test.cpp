@@ -38,11 +38,11 @@ std::unique_ptr<TelemetryState> MakeState(int stmCount, int avrCount) {
     auto state = std::make_unique<TelemetryState>();
     for (int n = 1; n <= kTableCapacity; ++n) {
         for (int f = 0; f < kFieldCount; ++f) {
-            state->stmRecords[n].values[f] = ValueOf(f, n);
-            state->avrRecords[n].values[f] = -ValueOf(f, n);
+            state->MutableRecord(FrameKind::Stm, n).values[f] = ValueOf(f, n);
+            state->MutableRecord(FrameKind::Avr, n).values[f] = -ValueOf(f, n);
         }
-        state->stmRecords[n].rxTime = KissTime(n);
-        state->avrRecords[n].rxTime = KissTime(5000 + n);
+        state->MutableRecord(FrameKind::Stm, n).rxTime = KissTime(n);
+        state->MutableRecord(FrameKind::Avr, n).rxTime = KissTime(5000 + n);
     }
     state->stmCount = stmCount;
     state->avrCount = avrCount;
@@ -186,7 +186,7 @@ void FieldChartTest::rowLabelsAreTheTimeOfDay() {
     QFETCH(QString, rxTime);
     QFETCH(QString, label);
     auto state = MakeState(2, 0);
-    state->stmRecords[2].rxTime = rxTime.toStdString();
+    state->MutableRecord(FrameKind::Stm, 2).rxTime = rxTime.toStdString();
     FieldChart chart;
     chart.PlotField(*state, 1, true);
     QCOMPARE(chart.RowLabels().value(1), label);
@@ -216,7 +216,7 @@ void FieldChartTest::categoryTicks() {
 
     QCOMPARE(chart.LabelStep(), step);
     QMap<double, QString> expected;
-    for (int row = 1; row <= rows; row += std::max(step, 1)) expected.insert(row, RowLabel(state->stmRecords[row].rxTime));
+    for (int row = 1; row <= rows; row += std::max(step, 1)) expected.insert(row, RowLabel(state->Record(FrameKind::Stm, row).rxTime));
     QCOMPARE(CategoryTicks(chart), expected);
 }
 
@@ -322,7 +322,7 @@ void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
     QFETCH(bool, bars);
     auto state = MakeState(0, 6);
     const std::vector<double> values{2.0, kNaN, 5.0, kInf, -kInf, 3.0};
-    for (int n = 1; n <= 6; ++n) state->avrRecords[n].values[34] = values[n - 1];
+    for (int n = 1; n <= 6; ++n) state->MutableRecord(FrameKind::Avr, n).values[34] = values[n - 1];
     FieldChart chart;
     chart.PlotField(*state, 34, bars);
 
@@ -465,8 +465,8 @@ void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
 
 void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     auto state = MakeState(10, 0);
-    for (int n = 1; n <= 10; ++n) state->stmRecords[n].values[6] = 100.0;
-    state->stmRecords[7].values[6] = 123.5;
+    for (int n = 1; n <= 10; ++n) state->MutableRecord(FrameKind::Stm, n).values[6] = 100.0;
+    state->MutableRecord(FrameKind::Stm, 7).values[6] = 123.5;
     FieldChart chart;
     chart.setToolTip(QStringLiteral("graphical value")); // the window's tool tip for the chart as a whole
     chart.resize(673, 273);
@@ -483,7 +483,7 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     hoverAt(7.0, 50.0);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(),
-             QStringLiteral("Record 7\n%1\n%2: 123.5").arg(RowLabel(state->stmRecords[7].rxTime), Caption(6)));
+             QStringLiteral("Record 7\n%1\n%2: 123.5").arg(RowLabel(state->Record(FrameKind::Stm, 7).rxTime), Caption(6)));
 
     // Above a bar there is no point: the chart's own tool tip shows.
     hoverAt(3.0, 115.0);
@@ -495,7 +495,7 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     chart.Plot()->replot();
     hoverAt(4.0, ValueOf(10, 4));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("Record 4\n%1\n%2: %3")
-                                       .arg(RowLabel(state->stmRecords[4].rxTime), Caption(10))
+                                       .arg(RowLabel(state->Record(FrameKind::Stm, 4).rxTime), Caption(10))
                                        .arg(ValueOf(10, 4)));
 }
 
@@ -683,7 +683,7 @@ void FieldChartTest::valueAxisLabels() {
 void FieldChartTest::valueAxisLooksTheSameInEveryLocale() {
     // Runtime over a long pass: values up to fifteen million.
     auto state = MakeState(50, 50);
-    for (int n = 1; n <= 50; ++n) state->avrRecords[n].values[39] = 5012000.0 + 200000.0 * n;
+    for (int n = 1; n <= 50; ++n) state->MutableRecord(FrameKind::Avr, n).values[39] = 5012000.0 + 200000.0 * n;
     QStringList labelsPerLocale;
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         FieldChart chart;
@@ -709,12 +709,12 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
     // A pass-like history: a slow swing with a little ripple, one record per 10 s.
     auto state = MakeState(1000, 0);
     for (int n = 1; n <= 1000; ++n) {
-        auto& record = state->stmRecords[n];
+        auto& record = state->MutableRecord(FrameKind::Stm, n);
         record.values[9] = 7.4 + 0.6 * std::sin(n / 90.0) + 0.05 * std::sin(n * 1.7);
         record.values[11] = 7.2 + 0.5 * std::cos(n / 110.0);
         record.rxTime = KissTime(n * 10);
     }
-    const auto value = [&](int field, int row) { return state->stmRecords[row].values[field]; };
+    const auto value = [&](int field, int row) { return state->Record(FrameKind::Stm, row).values[field]; };
     FieldChart chart;
     chart.resize(673, 273); // the chart's place in the window
     chart.show();

@@ -126,10 +126,10 @@ void Form1LoadTest::kissLoadOfOneFile() {
     QCOMPARE(grid.Text1[1]->palette().color(QPalette::Base), kSelectedValueColor);
     QCOMPARE(w.MSChart2->SeriesCount(), 1);
     QCOMPARE(w.MSChart2->RowCount(), alone.stmCount);
-    for (int field : {0, 6, 7, 12, 30}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.stmRecords[1], field));
-    for (int field : {31, 34, 39, 44}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.avrRecords[1], field));
-    QCOMPARE(w.Label6->text(), QString::fromLatin1(alone.stmRecords[1].rxTime.c_str()));
-    QCOMPARE(w.Label1->text(), QString::fromLatin1(alone.avrRecords[1].beaconText.c_str()));
+    for (int field : {0, 6, 7, 12, 30}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.Record(FrameKind::Stm, 1), field));
+    for (int field : {31, 34, 39, 44}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.Record(FrameKind::Avr, 1), field));
+    QCOMPARE(w.Label6->text(), QString::fromLatin1(alone.Record(FrameKind::Stm, 1).rxTime.c_str()));
+    QCOMPARE(w.Label1->text(), QString::fromLatin1(alone.Record(FrameKind::Avr, 1).beaconText.c_str()));
 
     // Every 82-byte frame is a line of the hex dump; the busy pointer is gone.
     const QString dump = window->Log().Text3->toPlainText();
@@ -202,9 +202,9 @@ void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
     window->MnuOpenServerlog_Click();
     QCOMPARE(window->State().stmCount, alone.stmCount);
     QCOMPARE(window->State().avrCount, alone.avrCount);
-    QCOMPARE(window->State().stmRecords[1].values, alone.stmRecords[1].values);
+    QCOMPARE(window->State().Record(FrameKind::Stm, 1).values, alone.Record(FrameKind::Stm, 1).values);
     QCOMPARE(window->Widgets().List3->count(), 1);
-    QCOMPARE(window->Grid().Text1[0]->text(), Expected(alone.stmRecords[1], 0));
+    QCOMPARE(window->Grid().Text1[0]->text(), Expected(alone.Record(FrameKind::Stm, 1), 0));
     const QString dump = window->Log().Text3->toPlainText();
     QCOMPARE(dump.count('\n') % 2, 0); // read twice, nothing cleared
     QCOMPARE(dump.left(dump.size() / 2), dump.mid(dump.size() / 2));
@@ -240,7 +240,7 @@ void Form1LoadTest::valueTextsUseTheLocaleSeparator() {
 
     // Two decimals with a comma, no grouping; whole numbers stay plain.
     for (int field : {6, 7, 12, 13, 34}) {
-        const TelemetryRecord& record = field == 34 ? alone.avrRecords[1] : alone.stmRecords[1];
+        const TelemetryRecord& record = field == 34 ? alone.Record(FrameKind::Avr, 1) : alone.Record(FrameKind::Stm, 1);
         const std::string point =
             ValueText(DisplayFormat::TwoDecimals, record.values[static_cast<std::size_t>(field)], '.');
         QString comma = QString::fromStdString(point);
@@ -266,9 +266,9 @@ void Form1LoadTest::scrollingShowsRecordAndCounter() {
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(bar->value(), 3);
     QCOMPARE(window->Widgets().Text2->text(), QString("#3 / %1").arg(alone.stmCount));
-    QCOMPARE(window->Grid().Text1[7]->text(), Expected(alone.stmRecords[3], 7));
-    QCOMPARE(window->Grid().Text1[39]->text(), Expected(alone.avrRecords[3], 39));
-    QCOMPARE(window->Widgets().Label6->text(), QString::fromLatin1(alone.stmRecords[3].rxTime.c_str()));
+    QCOMPARE(window->Grid().Text1[7]->text(), Expected(alone.Record(FrameKind::Stm, 3), 7));
+    QCOMPARE(window->Grid().Text1[39]->text(), Expected(alone.Record(FrameKind::Avr, 3), 39));
+    QCOMPARE(window->Widgets().Label6->text(), QString::fromLatin1(alone.Record(FrameKind::Stm, 3).rxTime.c_str()));
 
     bar->setValue(alone.stmCount + 5); // clamped by the bar to its maximum
     QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(alone.stmCount));
@@ -380,7 +380,7 @@ void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {
     window->MenuFileOpen_Click();
     QCOMPARE(window->State().stmCount, kTableCapacity);
     QCOMPARE(window->Widgets().Text4->text(),
-             QString("a table was full (1000 records): %1 STM32 and %2 AVR frames were dropped")
+             QString("a table was full (MAX_RECORDS 1000): %1 STM32 and %2 AVR frames were dropped")
                  .arg(dropped.stm)
                  .arg(dropped.avr));
 }
