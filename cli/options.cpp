@@ -62,6 +62,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
         std::optional<std::string>* output = nullptr;
         if (arg == "--csv") output = &options.csvOut;
+        else if (arg == "--avr-csv") output = &options.avrCsvOut;
         else if (arg == "--tlm") output = &options.tlmOut;
         else if (arg == "--hexdump") output = &options.hexdumpOut;
         else if (arg == "--summary") output = &options.summaryOut;
@@ -98,7 +99,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "Usage: zelvora-decode [--kiss FILE... | --satnogs FILE...]... [--record N]\n"
            "                      [--max-records N]\n"
-           "                      [--csv OUT] [--tlm OUT] [--hexdump OUT] [--summary OUT]\n"
+           "                      [--csv OUT] [--avr-csv OUT] [--tlm OUT] [--hexdump OUT]\n"
+           "                      [--summary OUT]\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
            "\n"
@@ -109,6 +111,7 @@ std::string UsageText() {
            "  --record N         record shown in the TLM report (default 1)\n"
            "  --max-records N    records kept per table (default 1000, 0 for no limit)\n"
            "  --csv OUT          write the CSV export of all records\n"
+           "  --avr-csv OUT      write the CSV export of every AVR record alone\n"
            "  --tlm OUT          write the TLM report of the record shown\n"
            "  --hexdump OUT      write the hex-dump log of the KISS frames\n"
            "  --summary OUT      write the source summary of the SatNOGS files\n"

@@ -88,6 +88,7 @@ Form1::Form1(Form1Options options)
     connect(w_.MenuFileExit, &QAction::triggered, this, &Form1::MenuFileExit_Click);
     connect(w_.WriteCSVFile, &QAction::triggered, this, &Form1::WriteCSVFile_Click);
     connect(w_.WriteTLMFile, &QAction::triggered, this, &Form1::WriteTLMFile_Click);
+    connect(w_.WriteAVRCSVFile, &QAction::triggered, this, &Form1::WriteAVRCSVFile_Click);
     connect(w_.MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
     connect(w_.MnuRecordLimit, &QAction::triggered, this, &Form1::MnuRecordLimit_Click);
     connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
@@ -146,6 +147,8 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::WriteCSVFile_Click() { exports_->WriteCSVFile_Click(); }
 
 void Form1::WriteTLMFile_Click() { exports_->WriteTLMFile_Click(); }
+
+void Form1::WriteAVRCSVFile_Click() { exports_->WriteAVRCSVFile_Click(); }
 
 void Form1::MnuInfo_Click() {
     if (!info_) info_ = new InfoWindow;

@@ -51,6 +51,7 @@ public:
     void MenuFileExit_Click();
     void WriteCSVFile_Click();
     void WriteTLMFile_Click();
+    void WriteAVRCSVFile_Click();
     void MnuInfo_Click();
     // Asks for the records each table takes (0 for no limit) and keeps the
     // answer in conf.ini as MAX_RECORDS; it applies from the next record on.

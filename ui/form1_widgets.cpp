@@ -68,6 +68,7 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     settings->setObjectName("MnuSettings");
     w.WriteCSVFile = AddAction(settings, "WriteCSVFile", "Write CSV File");
     w.WriteTLMFile = AddAction(settings, "WriteTLMFile", "Write TLM File");
+    w.WriteAVRCSVFile = AddAction(settings, "WriteAVRCSVFile", "Write AVR CSV File");
     QMenu* record = bar->addMenu("Record");
     record->setObjectName("MnuRecord");
     w.MnuRecordPrevious = AddAction(record, "MnuRecordPrevious", "Previous", QKeySequence(Qt::Key_PageUp));

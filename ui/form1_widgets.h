@@ -29,6 +29,7 @@ struct Form1Widgets {
     QAction* MenuFileExit = nullptr;
     QAction* WriteCSVFile = nullptr;
     QAction* WriteTLMFile = nullptr;
+    QAction* WriteAVRCSVFile = nullptr; // every AVR record, beside the input with "-avr"
     // "Record" menu: the record steps of the scroll bar, by keyboard anywhere.
     QAction* MnuRecordPrevious = nullptr; // Page Up
     QAction* MnuRecordNext = nullptr;     // Page Down

@@ -19,6 +19,7 @@
 #include "chart/field_chart.h"
 #include "core/value_text.h"
 #include "decimal_separator.h"
+#include "export/avr_csv_export.h"
 #include "export/csv_export.h"
 #include "field_grid.h"
 #include "field_selection.h"
@@ -311,6 +312,9 @@ void Form1LoadTest::exportsBeforeAnyLoadSayNoInputFile() {
     window->Widgets().Text4->clear();
     window->findChild<QAction*>("WriteTLMFile")->trigger();
     QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
+    window->Widgets().Text4->clear();
+    window->findChild<QAction*>("WriteAVRCSVFile")->trigger();
+    QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
 }
 
 void Form1LoadTest::exportsWriteBesideTheInput() {
@@ -343,6 +347,15 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
     window->WriteCSVFile_Click();
     QCOMPARE(window->Widgets().Text4->text(), dir_.path() + "/obs-decoded.csv has been written");
     QCOMPARE(ReadAll(satnogs_), input);
+
+    // The SatNOGS load appended its AVR records after the KISS ones: more AVR
+    // records than STM32 records, and every one of them reaches the AVR CSV.
+    QVERIFY(window->State().avrCount > window->State().stmCount);
+    window->findChild<QAction*>("WriteAVRCSVFile")->trigger();
+    const QString avrCsv = dir_.path() + "/obs-avr.csv";
+    QCOMPARE(window->Widgets().Text4->text(), avrCsv + " has been written");
+    QCOMPARE(ReadAll(avrCsv).toStdString(), AvrCsvExportBytes(window->State(), LocaleDecimalSeparator()));
+    QCOMPARE(ReadAll(avrCsv).count('\n'), window->State().avrCount + 1);
 }
 
 void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
