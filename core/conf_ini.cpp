@@ -47,6 +47,8 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
         settings.lastFolder = std::string(value);
     } else if (EqualsIgnoringCase(key, "SCREENSHOT")) {
         settings.screenshotVisible = EqualsIgnoringCase(value, "YES");
+    } else if (EqualsIgnoringCase(key, "TIME_AXIS")) {
+        settings.timeAxis = EqualsIgnoringCase(value, "YES");
     } else if (EqualsIgnoringCase(key, "MAX_RECORDS")) {
         // An unreadable limit leaves the one before it (or the default) in force.
         if (const std::optional<int> limit = ParseRecordLimit(value)) settings.maxRecords = limit;

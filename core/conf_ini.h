@@ -1,8 +1,8 @@
 // The settings file conf.ini beside the window program: IMAGE_PATH (the
 // screenshot folder), SCREENSHOT (whether the "S" button shows),
 // LAST_FOLDER (the folder of the last file opened, written back by the
-// window) and MAX_RECORDS (records per table, 0 for no limit; the window
-// writes it when the user sets it). Part of the engine, without Qt, so that the fuzzers and the tests
+// window), MAX_RECORDS (records per table, 0 for no limit) and TIME_AXIS
+// (the chart's time axis); the window writes the last three back. Part of the engine, without Qt, so that the fuzzers and the tests
 // use the one parser the window uses.
 #pragma once
 
@@ -19,6 +19,7 @@ struct ConfSettings {
     std::optional<bool> screenshotVisible;   // true only for "YES" in any case
     std::optional<std::string> lastFolder;   // LAST_FOLDER: where the open dialogs start; case kept
     std::optional<int> maxRecords;           // MAX_RECORDS: decimal digits only, 0 = no limit
+    std::optional<bool> timeAxis;            // TIME_AXIS: true only for "YES" in any case
 };
 
 // Reads the lines in order, the last line of a key winning. A line ends at

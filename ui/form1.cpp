@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include "chart/field_chart.h"
 #include "conf_file.h"
 #include "drawn_pictures.h"
 #include "export_commands.h"
@@ -91,6 +92,11 @@ Form1::Form1(Form1Options options)
     connect(w_.WriteAVRCSVFile, &QAction::triggered, this, &Form1::WriteAVRCSVFile_Click);
     connect(w_.MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
     connect(w_.MnuRecordLimit, &QAction::triggered, this, &Form1::MnuRecordLimit_Click);
+    connect(w_.CheckTimeAxis, &QCheckBox::clicked, this, [this](bool checked) {
+        selection_->TimeAxis_Click(checked);
+        // Remembered for the next run; an unwritable conf.ini only loses that.
+        WriteConfSetting(confPath_, "TIME_AXIS", checked ? "YES" : "NO");
+    });
     connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(w_.HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
 
@@ -105,6 +111,10 @@ void Form1::ApplySettings(const ConfSettings& settings) {
     if (settings.imageFolder) imageFolder_ = *settings.imageFolder;
     if (settings.screenshotVisible) w_.Command1->setVisible(*settings.screenshotVisible);
     if (settings.maxRecords) state_.maxRecords = *settings.maxRecords;
+    if (settings.timeAxis) {
+        w_.CheckTimeAxis->setChecked(*settings.timeAxis);
+        w_.MSChart2->SetTimeAxis(*settings.timeAxis);
+    }
 }
 
 void Form1::ResetFieldGrid() {

@@ -118,6 +118,12 @@ void BuildChartFrame(QWidget* central, Form1Widgets& w) {
     w.Check1->setChecked(true);
     w.Check1->setStyleSheet("QCheckBox { spacing: 2px; }"); // the caption fits the narrow box
     w.Check1->raise(); // it stands on the chart's corner
+    // Beside the style switch: the time axis, off (record numbers) by default.
+    w.CheckTimeAxis = Place(new QCheckBox("T", w.Frame1), "CheckTimeAxis", TwipsRect(9420, 4080, 375, 255));
+    w.CheckTimeAxis->setFont(SansFont());
+    w.CheckTimeAxis->setStyleSheet("QCheckBox { spacing: 2px; }");
+    w.CheckTimeAxis->setToolTip("time axis: reception times instead of record numbers");
+    w.CheckTimeAxis->raise();
 }
 
 void BuildBottomLine(QWidget* central, Form1Widgets& w) {

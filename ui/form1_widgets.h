@@ -47,6 +47,7 @@ struct Form1Widgets {
     QGroupBox* Frame1 = nullptr;
     FieldChart* MSChart2 = nullptr;
     QCheckBox* Check1 = nullptr;
+    QCheckBox* CheckTimeAxis = nullptr; // "T": reception times on the chart's horizontal axis
     QPushButton* Command1 = nullptr;
     QLineEdit* Text4 = nullptr;
     QLineEdit* Text2 = nullptr;

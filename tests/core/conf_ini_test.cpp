@@ -137,3 +137,16 @@ TEST(ConfTextWithSetting, ReplacesOnlyTheKeysLines) {
 
 } // namespace
 } // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+TEST(ConfIniTimeAxis, YesInAnyCaseTurnsItOn) {
+    EXPECT_EQ(ParseConfIni("").timeAxis, std::nullopt);
+    EXPECT_EQ(ParseConfIni("time_axis = yes").timeAxis, true);
+    EXPECT_EQ(ParseConfIni("TIME_AXIS=YES\nTIME_AXIS=NO").timeAxis, false);
+    EXPECT_EQ(ParseConfIni("TIME_AXIS=1").timeAxis, false);
+}
+
+} // namespace
+} // namespace zelvora

@@ -75,6 +75,7 @@ class FieldChartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void timeAxisPlacesRecordsAtTheirTimes();
     void singleFieldTakesItsTable_data();
     void singleFieldTakesItsTable();
     void avrFieldAfterStmOnlyLoadHasNoRows();
@@ -770,6 +771,58 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
     }
     CheckLegend(picture, chart);
     if (QTest::currentTestFailed()) return;
+}
+
+// Records out of time order, across a day change, in both readers' time
+// layouts, one without a readable time: the points stand at their times in
+// time order, the unreadable one is counted in the legend, and the tip of a
+// point gives its record's date and time.
+void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
+    auto state = MakeState(5, 0);
+    const char* times[] = {"21.07.2020 23:59:50.000", "--.--.---- --:--:--.---", "2020-07-22 00:00:10",
+                           "21.07.2020 12:00:00.500", "22.07.2020 06:00:00.000"};
+    for (int n = 1; n <= 5; ++n) {
+        state->MutableRecord(FrameKind::Stm, n).rxTime = times[n - 1];
+        state->MutableRecord(FrameKind::Stm, n).values[6] = n * 10.0;
+    }
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.SetTimeAxis(true);
+    chart.PlotField(*state, 6, false);
+    chart.Plot()->replot();
+
+    QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(chart.Plot()->xAxis->ticker()));
+    QCOMPARE(chart.UnreadableTimes(), 1);
+    QCOMPARE(chart.LegendTexts(), QStringList{Caption(6) + " (1 record without a readable time left out)"});
+    const double noon = 1595332800.5; // 21.07.2020 12:00:00.500 UTC
+    const QVector<double> keys = {noon, noon + 43190.0 - 0.5, noon + 43210.0 - 0.5, noon + 64800.0 - 0.5};
+    const QVector<double> values = {40.0, 10.0, 30.0, 50.0};
+    auto* graph = chart.Plot()->graph(0);
+    QCOMPARE(graph->dataCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(graph->dataMainKey(i), keys[i]);
+        QCOMPARE(graph->dataMainValue(i), values[i]);
+    }
+    const QCPRange range = chart.Plot()->xAxis->range();
+    QVERIFY(range.lower < keys.first() && range.upper > keys.last());
+
+    const QPoint at(qRound(chart.Plot()->xAxis->coordToPixel(keys[2])), qRound(chart.Plot()->yAxis->coordToPixel(30.0)));
+    QHelpEvent help(QEvent::ToolTip, at, chart.Plot()->mapToGlobal(at));
+    QApplication::sendEvent(chart.Plot(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Record 3\n2020-07-22 00:00:10\n%1: 30").arg(Caption(6)));
+
+    // Bars on the time axis: one per readable record, as wide as the mean gap allows.
+    chart.PlotField(*state, 6, true);
+    QCOMPARE(chart.Plot()->plottable(0)->interface1D()->dataCount(), 4);
+    // Back to the record axis: every row, category labels, a plain legend.
+    chart.SetTimeAxis(false);
+    chart.PlotField(*state, 6, false);
+    QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerText>(chart.Plot()->xAxis->ticker()));
+    QCOMPARE(chart.LegendTexts(), QStringList{Caption(6)});
+    QCOMPARE(chart.Plot()->graph(0)->dataCount(), 5);
 }
 
 QTEST_MAIN(FieldChartTest)
