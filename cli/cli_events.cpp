@@ -41,8 +41,8 @@ void CliEvents::FramesCutOff(std::int64_t count) {
 void CliEvents::FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) {
     anyDropped_ = true;
     std::fprintf(messages_,
-                 "zelvora-decode: %s: table full (%d records): %lld STM32 and %lld AVR frames dropped\n",
-                 currentPath_.c_str(), kTableCapacity, static_cast<long long>(stmDropped),
+                 "zelvora-decode: %s: table full (--max-records %d): %lld STM32 and %lld AVR frames dropped\n",
+                 currentPath_.c_str(), state_.maxRecords, static_cast<long long>(stmDropped),
                  static_cast<long long>(avrDropped));
 }
 

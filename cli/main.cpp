@@ -12,6 +12,7 @@
 #include "cli_events.h"
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
+#include "export/avr_csv_export.h"
 #include "export/csv_export.h"
 #include "export/file_writer.h"
 #include "export/tlm_report.h"
@@ -52,6 +53,7 @@ int Run(const cli::Options& options) {
     const char separator = LocaleDecimalSeparator();
 
     TelemetryState state;
+    state.maxRecords = options.maxRecords;
     RecordView view;
     LoadSession session;
     // The hex-dump log, some three times the size of the KISS logs, goes out
@@ -90,11 +92,16 @@ int Run(const cli::Options& options) {
     // Standard output takes its outputs in this order.
     std::vector<cli::Output> outputs;
     std::string csv;
+    std::string avrCsv;
     std::string tlm;
     const bool csvToStdout = !options.AnyOutput();
     if (options.csvOut || csvToStdout) {
         csv = CsvExportBytes(state, separator);
         outputs.push_back({"CSV export", csvToStdout ? "-" : *options.csvOut, csv});
+    }
+    if (options.avrCsvOut) {
+        avrCsv = AvrCsvExportBytes(state, separator);
+        outputs.push_back({"AVR CSV export", *options.avrCsvOut, avrCsv});
     }
     if (options.tlmOut) {
         tlm = TlmReportBytes(ShownTextsOf(view));

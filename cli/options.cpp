@@ -40,6 +40,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options& options = result.options;
     OpenCommandArgs* openList = nullptr; // the list that plain arguments join
     bool recordGiven = false;
+    bool maxRecordsGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -61,17 +62,25 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
         std::optional<std::string>* output = nullptr;
         if (arg == "--csv") output = &options.csvOut;
+        else if (arg == "--avr-csv") output = &options.avrCsvOut;
         else if (arg == "--tlm") output = &options.tlmOut;
         else if (arg == "--hexdump") output = &options.hexdumpOut;
         else if (arg == "--summary") output = &options.summaryOut;
-        else if (arg != "--record") return UsageError("unknown option: " + arg);
+        else if (arg != "--record" && arg != "--max-records") return UsageError("unknown option: " + arg);
 
-        if ((output != nullptr && output->has_value()) || (output == nullptr && recordGiven))
-            return UsageError("option given twice: " + arg);
+        const bool givenBefore = output != nullptr ? output->has_value()
+                                 : arg == "--record" ? recordGiven
+                                                     : maxRecordsGiven;
+        if (givenBefore) return UsageError("option given twice: " + arg);
         if (i + 1 >= args.size() || StartsWithDashes(args[i + 1])) return UsageError(arg + " needs a value");
         const std::string& value = args[++i];
         if (output != nullptr) {
             *output = value;
+        } else if (arg == "--max-records") {
+            const std::optional<int> limit = ParseRecordLimit(value);
+            if (!limit) return UsageError("--max-records needs an integer of at least 0, not " + value);
+            options.maxRecords = *limit;
+            maxRecordsGiven = true;
         } else {
             const std::optional<int> record = ParseRecordNumber(value);
             if (!record) return UsageError("--record needs an integer of at least 1, not " + value);
@@ -89,7 +98,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return "Usage: zelvora-decode [--kiss FILE... | --satnogs FILE...]... [--record N]\n"
-           "                      [--csv OUT] [--tlm OUT] [--hexdump OUT] [--summary OUT]\n"
+           "                      [--max-records N]\n"
+           "                      [--csv OUT] [--avr-csv OUT] [--tlm OUT] [--hexdump OUT]\n"
+           "                      [--summary OUT]\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
            "\n"
@@ -99,7 +110,9 @@ std::string UsageText() {
            "                     Each list runs to the next argument beginning with \"--\";\n"
            "                     commands run in the order given, files sorted by name.\n"
            "  --record N         record shown in the TLM report (default 1)\n"
+           "  --max-records N    records kept per table (default 1000, 0 for no limit)\n"
            "  --csv OUT          write the CSV export of all records\n"
+           "  --avr-csv OUT      write the CSV export of every AVR record alone\n"
            "  --tlm OUT          write the TLM report of the record shown\n"
            "  --hexdump OUT      write the hex-dump log of the KISS frames\n"
            "  --summary OUT      write the source summary of the SatNOGS files\n"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/telemetry_state.h"
 #include "intake/open_command.h"
 
 namespace zelvora::cli {
@@ -18,12 +19,14 @@ struct OpenCommandArgs {
 struct Options {
     std::vector<OpenCommandArgs> commands;
     std::optional<int> record; // --record N, N >= 1
+    int maxRecords = kTableCapacity; // --max-records N: records per table, 0 for no limit
     std::optional<std::string> csvOut;
+    std::optional<std::string> avrCsvOut;
     std::optional<std::string> tlmOut;
     std::optional<std::string> hexdumpOut;
     std::optional<std::string> summaryOut;
 
-    bool AnyOutput() const { return csvOut || tlmOut || hexdumpOut || summaryOut; }
+    bool AnyOutput() const { return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut; }
 };
 
 enum class ParseOutcome { Run, Help, Version, UsageError };

@@ -22,22 +22,68 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view upperWord) {
     return true;
 }
 
-void ApplyLine(std::string_view line, ConfSettings& settings) {
-    if (line.empty() || line.front() == '#') return;
+struct KeyValue {
+    std::string_view key;
+    std::string_view value;
+};
+
+// A setting line split at its first "=", both sides trimmed; nullopt for
+// comments and lines without "=".
+std::optional<KeyValue> SplitLine(std::string_view line) {
+    if (line.empty() || line.front() == '#') return std::nullopt;
     const auto equals = line.find('=');
-    if (equals == std::string_view::npos) return;
-    const std::string_view key = TrimSpaces(line.substr(0, equals));
-    const std::string_view value = TrimSpaces(line.substr(equals + 1));
+    if (equals == std::string_view::npos) return std::nullopt;
+    return KeyValue{TrimSpaces(line.substr(0, equals)), TrimSpaces(line.substr(equals + 1))};
+}
+
+void ApplyLine(std::string_view line, ConfSettings& settings) {
+    const std::optional<KeyValue> split = SplitLine(line);
+    if (!split) return;
+    const std::string_view key = split->key;
+    const std::string_view value = split->value;
     if (EqualsIgnoringCase(key, "IMAGE_PATH")) {
         settings.imageFolder = std::string(value);
     } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
         settings.lastFolder = std::string(value);
     } else if (EqualsIgnoringCase(key, "SCREENSHOT")) {
         settings.screenshotVisible = EqualsIgnoringCase(value, "YES");
+    } else if (EqualsIgnoringCase(key, "TIME_AXIS")) {
+        settings.timeAxis = EqualsIgnoringCase(value, "YES");
+    } else if (EqualsIgnoringCase(key, "MAX_RECORDS")) {
+        // An unreadable limit leaves the one before it (or the default) in force.
+        if (const std::optional<int> limit = ParseRecordLimit(value)) settings.maxRecords = limit;
     }
 }
 
 } // namespace
+
+std::string ConfTextWithSetting(std::string_view confText, std::string_view key, std::string_view value) {
+    const std::string setting = std::string(key) + "=" + std::string(value);
+    std::string text;
+    bool written = false;
+    std::size_t start = 0;
+    while (start < confText.size()) {
+        // A line with its own ending (CR LF, LF or a lone CR), as the parser splits them.
+        const std::size_t end = confText.find_first_of("\r\n", start);
+        std::size_t next = end == std::string_view::npos ? confText.size() : end + 1;
+        if (end != std::string_view::npos && confText[end] == '\r' && next < confText.size() && confText[next] == '\n') ++next;
+        const std::string_view line = confText.substr(start, (end == std::string_view::npos ? confText.size() : end) - start);
+        // The parser's split decides which lines set the key: comments and look-alikes stay.
+        const std::optional<KeyValue> split = SplitLine(line);
+        if (split && EqualsIgnoringCase(split->key, key)) {
+            if (!written) text += setting + std::string(confText.substr(start + line.size(), next - start - line.size()));
+            written = true;
+        } else {
+            text += confText.substr(start, next - start);
+        }
+        start = next;
+    }
+    if (!written) {
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+        text += setting + "\r\n";
+    }
+    return text;
+}
 
 ConfSettings ParseConfIni(std::string_view text) {
     ConfSettings settings;

@@ -19,8 +19,8 @@ bool RecordView::Refresh(const TelemetryState& state, char decimalSeparator) {
     position = std::clamp(position, 1, maximum);
     counterText = CounterText(position, maximum);
 
-    const TelemetryRecord& stm = state.stmRecords[static_cast<std::size_t>(position)];
-    const TelemetryRecord& avr = state.avrRecords[static_cast<std::size_t>(position)];
+    const TelemetryRecord& stm = state.Record(FrameKind::Stm, position);
+    const TelemetryRecord& avr = state.Record(FrameKind::Avr, position);
     for (const FieldSpec& field : kFields) {
         const TelemetryRecord& record = field.source == FrameKind::Stm ? stm : avr;
         valueTexts[static_cast<std::size_t>(field.index)] =

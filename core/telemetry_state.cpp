@@ -1,6 +1,7 @@
 #include "telemetry_state.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace zelvora {
@@ -10,12 +11,41 @@ void FrameBuffer::PlaceRun(const std::uint8_t* bytes, std::size_t count) {
     if (n != 0) std::memcpy(slots_.data() + 1, bytes, n);
 }
 
+std::optional<int> ParseRecordLimit(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX) value = INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+const TelemetryRecord& TelemetryState::Record(FrameKind kind, int n) const {
+    static const TelemetryRecord kStartValues;
+    const std::vector<TelemetryRecord>& table = Table(kind);
+    if (n < 1 || static_cast<std::size_t>(n) >= table.size()) return kStartValues;
+    return table[static_cast<std::size_t>(n)];
+}
+
+TelemetryRecord& TelemetryState::MutableRecord(FrameKind kind, int n) {
+    std::vector<TelemetryRecord>& table = Table(kind);
+    const std::size_t index = static_cast<std::size_t>(n < 1 ? 1 : n);
+    if (index >= table.size()) table.resize(index + 1);
+    return table[index];
+}
+
 TelemetryRecord* TelemetryState::NewRecord(FrameKind kind) {
     int& count = Count(kind);
-    // A full table keeps records 1..1000 as they are; the caller counts the drop.
-    if (count >= kTableCapacity) return nullptr;
+    // A full table keeps its records as they are; the caller counts the drop.
+    if (maxRecords > 0 && count >= maxRecords) return nullptr;
     ++count;
-    TelemetryRecord& record = Table(kind)[static_cast<std::size_t>(count)];
+    std::vector<TelemetryRecord>& table = Table(kind);
+    // The vector's capacity grows geometrically, so growth costs amortised
+    // constant time per record.
+    if (static_cast<std::size_t>(count) >= table.size()) table.resize(static_cast<std::size_t>(count) + 1);
+    TelemetryRecord& record = table[static_cast<std::size_t>(count)];
     record.rxTime = currentRxTime;
     return &record;
 }

@@ -117,4 +117,65 @@ bool TimeTextCache::Write(std::uint64_t millis, char* out) {
     return true;
 }
 
+namespace {
+
+// Digits text[at..at+count) as a number; -1 when any is not a digit.
+int DigitsAt(const std::string& text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (civil-from-days inverted).
+std::int64_t DaysFromCivil(int year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int yearOfEra = static_cast<int>(year - era * 400);
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+} // namespace
+
+std::optional<double> EpochSecondsOfTimeText(const std::string& text) {
+    int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1, millis = 0;
+    if (text.size() == kTimeTextLength && text[2] == '.' && text[5] == '.' && text[10] == ' ' && text[13] == ':' &&
+        text[16] == ':' && text[19] == '.') {
+        day = DigitsAt(text, 0, 2);
+        month = DigitsAt(text, 3, 2);
+        year = DigitsAt(text, 6, 4);
+        hour = DigitsAt(text, 11, 2);
+        minute = DigitsAt(text, 14, 2);
+        second = DigitsAt(text, 17, 2);
+        millis = DigitsAt(text, 20, 3);
+    } else if (text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' &&
+               text[16] == ':') {
+        year = DigitsAt(text, 0, 4);
+        month = DigitsAt(text, 5, 2);
+        day = DigitsAt(text, 8, 2);
+        hour = DigitsAt(text, 11, 2);
+        minute = DigitsAt(text, 14, 2);
+        second = DigitsAt(text, 17, 2);
+    } else {
+        return std::nullopt;
+    }
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59 || millis < 0)
+        return std::nullopt;
+    if (day > DaysInMonth(year, month)) return std::nullopt;
+    const std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return static_cast<double>(seconds) + millis / 1000.0;
+}
+
 } // namespace zelvora

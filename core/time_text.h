@@ -37,6 +37,12 @@ private:
 // needs more than 64 bits, which is far beyond any formable date.
 std::optional<std::uint64_t> MillisFromBigEndian(const std::uint8_t* bytes, std::size_t count);
 
+// Seconds since 1970 (UTC, no leap seconds) of a reception time text, as the
+// readers write them: "dd.mm.yyyy hh:mm:ss.mmm" (KISS) or "yyyy-mm-dd
+// hh:mm:ss" (SatNOGS). Empty for any other text or an impossible date, such
+// as kUnformableTimeText: a time axis leaves such records out.
+std::optional<double> EpochSecondsOfTimeText(const std::string& text);
+
 inline constexpr std::size_t kTimeTextLength = 23;
 inline constexpr const char* kUnformableTimeText = "--.--.---- --:--:--.---";
 inline constexpr std::uint64_t kLastFormableMillis = 253402300799999ULL;

@@ -12,7 +12,7 @@ constexpr std::size_t kLineEstimate = 24 + kFieldCount * 16;
 } // namespace
 
 std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
-    const int count = state.stmCount < kTableCapacity ? state.stmCount : kTableCapacity;
+    const int count = state.stmCount;
     std::string out;
     out.reserve(kLineEstimate * (static_cast<std::size_t>(count > 0 ? count : 0) + 1));
 
@@ -26,8 +26,8 @@ std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
     // Record i of both tables shares line i; each field is read from the
     // table of its source frame.
     for (int i = 1; i <= count; ++i) {
-        const TelemetryRecord& stm = state.stmRecords[static_cast<std::size_t>(i)];
-        const TelemetryRecord& avr = state.avrRecords[static_cast<std::size_t>(i)];
+        const TelemetryRecord& stm = state.Record(FrameKind::Stm, i);
+        const TelemetryRecord& avr = state.Record(FrameKind::Avr, i);
         out += stm.rxTime;
         out += ';';
         for (const FieldSpec& field : kFields) {

@@ -7,7 +7,7 @@
 namespace zelvora {
 
 // The input's path with its file name cut at the file name's first "." and
-// the extension appended (".csv", ".tlm"); a name without a dot (a leading dot
+// the extension appended (".csv", ".tlm", "-avr.csv"); a name without a dot (a leading dot
 // does not count) gets the extension appended. When the result names a file
 // that isInput says was read as input, "-decoded" goes before the extension.
 std::string ExportPathFor(const std::string& inputPath, const std::string& extension,

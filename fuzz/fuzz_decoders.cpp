@@ -70,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t pick = data[offset];
         if (pick & 1) {
             FUZZ_CHECK(DecodeStmFrame(state), "STM table full too early");
-            ExpectStm(state.stmRecords[state.stmCount], slots);
-            FUZZ_CHECK(state.stmRecords[state.stmCount].rxTime == state.currentRxTime, "STM rxTime");
+            ExpectStm(state.Record(FrameKind::Stm, state.stmCount), slots);
+            FUZZ_CHECK(state.Record(FrameKind::Stm, state.stmCount).rxTime == state.currentRxTime, "STM rxTime");
         }
         if (pick & 2) {
             FUZZ_CHECK(DecodeAvrFrame(state), "AVR table full too early");
-            ExpectAvr(state.avrRecords[state.avrCount], slots);
+            ExpectAvr(state.Record(FrameKind::Avr, state.avrCount), slots);
         }
     }
     fuzz::ExpectTablesConsistent(state);

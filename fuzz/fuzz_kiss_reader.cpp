@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ExpectSameState(pieces, fast);
     fuzz::ExpectKissTimeText(fast.currentRxTime);
     const int firstNew = nearlyFull ? kTableCapacity - 1 : 1;
-    for (int n = firstNew; n <= fast.stmCount; ++n) fuzz::ExpectKissTimeText(fast.stmRecords[n].rxTime);
-    for (int n = firstNew; n <= fast.avrCount; ++n) fuzz::ExpectKissTimeText(fast.avrRecords[n].rxTime);
+    for (int n = firstNew; n <= fast.stmCount; ++n) fuzz::ExpectKissTimeText(fast.Record(FrameKind::Stm, n).rxTime);
+    for (int n = firstNew; n <= fast.avrCount; ++n) fuzz::ExpectKissTimeText(fast.Record(FrameKind::Avr, n).rxTime);
     fuzz::ExpectTablesConsistent(fast);
     fuzz::ExpectExportShapes(fast, ',');
     return 0;

@@ -34,14 +34,14 @@ std::size_t CountLines(const std::string& text) {
 
 void FillTablesNearlyFull(TelemetryState& state) {
     state.stmCount = state.avrCount = kTableCapacity - 2;
-    for (int n = 1; n <= state.avrCount; ++n) state.avrRecords[n].beaconText = "PRESET";
+    for (int n = 1; n <= state.avrCount; ++n) state.MutableRecord(FrameKind::Avr, n).beaconText = "PRESET";
 }
 
 void ExpectSameState(const TelemetryState& fast, const TelemetryState& reference) {
     FUZZ_CHECK(fast.stmCount == reference.stmCount, "stmCount %d vs %d", fast.stmCount, reference.stmCount);
     FUZZ_CHECK(fast.avrCount == reference.avrCount, "avrCount %d vs %d", fast.avrCount, reference.avrCount);
-    for (int n = 1; n <= fast.stmCount; ++n) ExpectSameRecord(fast.stmRecords[n], reference.stmRecords[n], "STM", n);
-    for (int n = 1; n <= fast.avrCount; ++n) ExpectSameRecord(fast.avrRecords[n], reference.avrRecords[n], "AVR", n);
+    for (int n = 1; n <= fast.stmCount; ++n) ExpectSameRecord(fast.Record(FrameKind::Stm, n), reference.Record(FrameKind::Stm, n), "STM", n);
+    for (int n = 1; n <= fast.avrCount; ++n) ExpectSameRecord(fast.Record(FrameKind::Avr, n), reference.Record(FrameKind::Avr, n), "AVR", n);
     FUZZ_CHECK(fast.currentRxTime == reference.currentRxTime, "currentRxTime '%s' vs '%s'",
                fast.currentRxTime.c_str(), reference.currentRxTime.c_str());
     for (int k = 1; k <= kFrameSlots; ++k)
@@ -61,13 +61,13 @@ void ExpectTablesConsistent(const TelemetryState& state) {
     FUZZ_CHECK(state.stmCount >= 0 && state.stmCount <= kTableCapacity, "stmCount %d", state.stmCount);
     FUZZ_CHECK(state.avrCount >= 0 && state.avrCount <= kTableCapacity, "avrCount %d", state.avrCount);
     for (int n = 1; n <= state.stmCount; ++n) {
-        const TelemetryRecord& r = state.stmRecords[n];
+        const TelemetryRecord& r = state.Record(FrameKind::Stm, n);
         for (int f = 31; f < kFieldCount; ++f)
             FUZZ_CHECK(SameBits(r.values[f], 0.0), "STM record %d holds AVR field %d", n, f);
         FUZZ_CHECK(r.beaconText.empty(), "STM record %d holds a beacon text", n);
     }
     for (int n = 1; n <= state.avrCount; ++n) {
-        const TelemetryRecord& r = state.avrRecords[n];
+        const TelemetryRecord& r = state.Record(FrameKind::Avr, n);
         for (int f = 0; f <= 30; ++f)
             FUZZ_CHECK(SameBits(r.values[f], 0.0), "AVR record %d holds STM field %d", n, f);
         FUZZ_CHECK(r.beaconText.size() == 6, "AVR record %d beacon of %zu bytes", n, r.beaconText.size());
@@ -89,7 +89,7 @@ void ExpectKissTimeText(const std::string& rxTime) {
 void ExpectExportShapes(const TelemetryState& state, char decimalSeparator) {
     const std::string csv = CsvExportBytes(state, decimalSeparator);
     bool plainTimes = true;
-    for (int n = 1; n <= state.stmCount; ++n) plainTimes = plainTimes && !HasSeparatorBytes(state.stmRecords[n].rxTime);
+    for (int n = 1; n <= state.stmCount; ++n) plainTimes = plainTimes && !HasSeparatorBytes(state.Record(FrameKind::Stm, n).rxTime);
     if (plainTimes) {
         FUZZ_CHECK(CountLines(csv) == static_cast<std::size_t>(state.stmCount) + 1, "CSV of %zu lines for %d records",
                    CountLines(csv), state.stmCount);

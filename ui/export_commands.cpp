@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "decimal_separator.h"
+#include "export/avr_csv_export.h"
 #include "export/csv_export.h"
 #include "export/file_writer.h"
 #include "export/output_naming.h"
@@ -23,6 +24,14 @@ void ExportCommands::WriteCSVFile_Click() {
         return;
     }
     Write(".csv", CsvExportBytes(*parts_.state, LocaleDecimalSeparator()));
+}
+
+void ExportCommands::WriteAVRCSVFile_Click() {
+    if (parts_.session->CurrentInputPath().empty()) {
+        parts_.status->Show(kNoInputFile);
+        return;
+    }
+    Write("-avr.csv", AvrCsvExportBytes(*parts_.state, LocaleDecimalSeparator()));
 }
 
 void ExportCommands::WriteTLMFile_Click() {

@@ -1,4 +1,4 @@
-// "Write CSV File" and "Write TLM File": the engine makes the bytes, the
+// "Write CSV File", "Write AVR CSV File" and "Write TLM File": the engine makes the bytes, the
 // file is written beside the input and the status line tells the outcome.
 #pragma once
 
@@ -30,6 +30,8 @@ public:
     void WriteCSVFile_Click();
     // The report of the record on show, from the texts the window shows.
     void WriteTLMFile_Click();
+    // Every AVR record with its own time, named "<input>-avr.csv".
+    void WriteAVRCSVFile_Click();
 
 private:
     void Write(const std::string& extension, const std::string& bytes);

@@ -42,6 +42,11 @@ void FieldSelection::Option1_Click(int index, Source source) {
     if (pair.first >= 0) MSChart2_->PlotFieldPair(state_, pair.first, pair.second);
 }
 
+void FieldSelection::TimeAxis_Click(bool timeAxis) {
+    MSChart2_->SetTimeAxis(timeAxis);
+    MSChart2_->PlotField(state_, selectedField_, Check1_->isChecked());
+}
+
 void FieldSelection::Check1_Click() {
     MSChart2_->SetBarStyle(Check1_->isChecked());
     MSChart2_->PlotField(state_, selectedField_, Check1_->isChecked());

@@ -29,6 +29,8 @@ public:
     void Option1_Click(int index, Source source = Source::UserClick);
     // The style switch: the new style, then the chart of the field selected last.
     void Check1_Click();
+    // The time-axis switch: the new axis, then the chart of the field selected last.
+    void TimeAxis_Click(bool timeAxis);
 
     int SelectedField() const { return selectedField_; }
     PairGesture& Gesture() { return *gesture_; }

@@ -20,6 +20,9 @@
 #include <QUrl>
 
 #include "application_icon.h"
+#include "chart/field_chart.h"
+#include "conf_file.h"
+#include "drawn_pictures.h"
 #include "export_commands.h"
 #include "field_grid.h"
 #include "field_selection.h"
@@ -71,10 +74,10 @@ Form1::Form1(Form1Options options)
     const SettingsPlaces places =
         FindSettingsPlaces({options_.programFolder, options_.configHome, options_.picturesFolder, {}});
     imageFolder_ = PathBytes(places.imageFolder) + "/";
-    const std::string confPath = PathBytes(places.confPath);
-    const ConfSettings settings = ReadConfIni(confPath);
+    confPath_ = PathBytes(places.confPath);
+    const ConfSettings settings = ReadConfIni(confPath_);
     ApplySettings(settings);
-    lastFolder_ = std::make_unique<LastFolder>(confPath, settings.lastFolder);
+    lastFolder_ = std::make_unique<LastFolder>(confPath_, settings.lastFolder);
     recentFiles_ = std::make_unique<RecentFiles>(
         PathBytes(QFileInfo(places.confPath).absolutePath() + "/recent-files"));
 
@@ -106,7 +109,14 @@ Form1::Form1(Form1Options options)
     connect(w_.MenuFileExit, &QAction::triggered, this, &Form1::MenuFileExit_Click);
     connect(w_.WriteCSVFile, &QAction::triggered, this, &Form1::WriteCSVFile_Click);
     connect(w_.WriteTLMFile, &QAction::triggered, this, &Form1::WriteTLMFile_Click);
+    connect(w_.WriteAVRCSVFile, &QAction::triggered, this, &Form1::WriteAVRCSVFile_Click);
     connect(w_.MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
+    connect(w_.MnuRecordLimit, &QAction::triggered, this, &Form1::MnuRecordLimit_Click);
+    connect(w_.CheckTimeAxis, &QCheckBox::clicked, this, [this](bool checked) {
+        selection_->TimeAxis_Click(checked);
+        // Remembered for the next run; an unwritable conf.ini only loses that.
+        WriteConfSetting(confPath_, "TIME_AXIS", checked ? "YES" : "NO");
+    });
     connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(w_.HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
 
@@ -120,6 +130,11 @@ Form1::~Form1() {
 void Form1::ApplySettings(const ConfSettings& settings) {
     if (settings.imageFolder) imageFolder_ = *settings.imageFolder;
     if (settings.screenshotVisible) w_.Command1->setVisible(*settings.screenshotVisible);
+    if (settings.maxRecords) state_.maxRecords = *settings.maxRecords;
+    if (settings.timeAxis) {
+        w_.CheckTimeAxis->setChecked(*settings.timeAxis);
+        w_.MSChart2->SetTimeAxis(*settings.timeAxis);
+    }
 }
 
 void Form1::ResetFieldGrid() {
@@ -163,11 +178,25 @@ void Form1::WriteCSVFile_Click() { exports_->WriteCSVFile_Click(); }
 
 void Form1::WriteTLMFile_Click() { exports_->WriteTLMFile_Click(); }
 
+void Form1::WriteAVRCSVFile_Click() { exports_->WriteAVRCSVFile_Click(); }
+
 void Form1::MnuInfo_Click() {
     if (!info_) info_ = new InfoWindow;
     info_->show();
     info_->raise();
     info_->activateWindow();
+}
+
+void Form1::MnuRecordLimit_Click() {
+    const std::optional<int> limit = options_.messages->AskNumber(
+        this, "Record Limit", "Records per table (MAX_RECORDS, 0 for no limit):", state_.maxRecords);
+    if (!limit) return;
+    state_.maxRecords = *limit;
+    const QString saved = WriteConfSetting(confPath_, "MAX_RECORDS", std::to_string(*limit))
+                              ? QString("saved in %1").arg(PathText(confPath_))
+                              : QString("not saved: %1 could not be written").arg(PathText(confPath_));
+    const QString limitText = *limit == 0 ? QString("no limit") : QString::number(*limit);
+    status_->Show(QString("MAX_RECORDS %1 (%2)").arg(limitText, saved), {PathText(confPath_)});
 }
 
 void Form1::Command1_Click() {

@@ -55,7 +55,11 @@ public:
     void MenuFileExit_Click();
     void WriteCSVFile_Click();
     void WriteTLMFile_Click();
+    void WriteAVRCSVFile_Click();
     void MnuInfo_Click();
+    // Asks for the records each table takes (0 for no limit) and keeps the
+    // answer in conf.ini as MAX_RECORDS; it applies from the next record on.
+    void MnuRecordLimit_Click();
     void Command1_Click();
     void HScroll1_Change();
     void Option1_Click(int index);
@@ -94,6 +98,7 @@ private:
     TelemetryState state_;
     LoadSession session_;
     std::string imageFolder_;
+    std::string confPath_;
     Form1Widgets w_;
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<LogTab> log_;

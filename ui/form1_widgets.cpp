@@ -70,12 +70,15 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     settings->setObjectName("MnuSettings");
     w.WriteCSVFile = AddAction(settings, "WriteCSVFile", "Write &CSV File");
     w.WriteTLMFile = AddAction(settings, "WriteTLMFile", "Write &TLM File");
+    w.WriteAVRCSVFile = AddAction(settings, "WriteAVRCSVFile", "Write &AVR CSV File");
     QMenu* record = bar->addMenu("&Record");
     record->setObjectName("MnuRecord");
     w.MnuRecordPrevious = AddAction(record, "MnuRecordPrevious", "&Previous", QKeySequence(Qt::Key_PageUp));
     w.MnuRecordNext = AddAction(record, "MnuRecordNext", "&Next", QKeySequence(Qt::Key_PageDown));
     w.MnuRecordFirst = AddAction(record, "MnuRecordFirst", "&First", QKeySequence(Qt::CTRL | Qt::Key_Home));
     w.MnuRecordLast = AddAction(record, "MnuRecordLast", "&Last", QKeySequence(Qt::CTRL | Qt::Key_End));
+    record->addSeparator();
+    w.MnuRecordLimit = AddAction(record, "MnuRecordLimit", "&Record Limit (MAX_RECORDS)...");
     // A command on the menu bar itself.
     w.MnuInfo = bar->addAction("&Info");
     w.MnuInfo->setObjectName("MnuInfo");
@@ -117,6 +120,12 @@ void BuildChartFrame(QWidget* central, Form1Widgets& w) {
     w.Check1->setChecked(true);
     w.Check1->setStyleSheet("QCheckBox { spacing: 2px; }"); // the caption fits the narrow box
     w.Check1->raise(); // it stands on the chart's corner
+    // Beside the style switch: the time axis, off (record numbers) by default.
+    w.CheckTimeAxis = Place(new QCheckBox("T", w.Frame1), "CheckTimeAxis", TwipsRect(9420, 4080, 375, 255));
+    w.CheckTimeAxis->setFont(SansFont());
+    w.CheckTimeAxis->setStyleSheet("QCheckBox { spacing: 2px; }");
+    w.CheckTimeAxis->setToolTip("time axis: reception times instead of record numbers");
+    w.CheckTimeAxis->raise();
 }
 
 void BuildBottomLine(QWidget* central, Form1Widgets& w) {

@@ -29,11 +29,13 @@ struct Form1Widgets {
     QAction* MenuFileExit = nullptr;
     QAction* WriteCSVFile = nullptr;
     QAction* WriteTLMFile = nullptr;
+    QAction* WriteAVRCSVFile = nullptr; // every AVR record, beside the input with "-avr"
     // "Record" menu: the record steps of the scroll bar, by keyboard anywhere.
     QAction* MnuRecordPrevious = nullptr; // Page Up
     QAction* MnuRecordNext = nullptr;     // Page Down
     QAction* MnuRecordFirst = nullptr;    // Ctrl+Home
     QAction* MnuRecordLast = nullptr;     // Ctrl+End
+    QAction* MnuRecordLimit = nullptr;    // asks for MAX_RECORDS and keeps it in conf.ini
     QAction* MnuInfo = nullptr;
     TabControl* SSTab1 = nullptr;
     QWidget* telemetryPage = nullptr; // "HK Telemetry"
@@ -45,6 +47,7 @@ struct Form1Widgets {
     QGroupBox* Frame1 = nullptr;
     FieldChart* MSChart2 = nullptr;
     QCheckBox* Check1 = nullptr;
+    QCheckBox* CheckTimeAxis = nullptr; // "T": reception times on the chart's horizontal axis
     QPushButton* Command1 = nullptr;
     QLineEdit* Text4 = nullptr;
     QLineEdit* Text2 = nullptr;

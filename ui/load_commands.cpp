@@ -106,7 +106,7 @@ LoadCommands::LoadEnd LoadCommands::RunLoad() {
         return !stopRequested_;
     });
     loading_ = false;
-    const QString report = parts_.events->LoadReport();
+    const QString report = parts_.events->LoadReport(parts_.state->maxRecords);
     if (!report.isEmpty()) parts_.status->Show(report, parts_.events->ReportPaths());
     const bool stopped = stopRequested_;
     stopRequested_ = false;

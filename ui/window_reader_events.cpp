@@ -88,12 +88,12 @@ void WindowReaderEvents::BeginLoad() {
     avrDropped_ = 0;
 }
 
-QString WindowReaderEvents::LoadReport() const {
+QString WindowReaderEvents::LoadReport(int recordLimit) const {
     QStringList parts;
     parts << unreadable_ << noTelemetry_;
     if (stmDropped_ > 0 || avrDropped_ > 0) {
-        parts << QString("a table was full (%1 records): %2 STM32 and %3 AVR frames were dropped")
-                     .arg(kTableCapacity)
+        parts << QString("a table was full (MAX_RECORDS %1): %2 STM32 and %3 AVR frames were dropped")
+                     .arg(recordLimit)
                      .arg(stmDropped_)
                      .arg(avrDropped_);
     }

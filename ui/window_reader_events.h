@@ -46,7 +46,8 @@ public:
     void BeginFile(const std::string& path);
     // What the status line says after the load: unreadable inputs, files
     // without telemetry and dropped frames; empty when there is nothing to tell.
-    QString LoadReport() const;
+    // A full table names the limit in force, `recordLimit`.
+    QString LoadReport(int recordLimit) const;
     // The paths named in the report, which the status line may shorten.
     QStringList ReportPaths() const { return reportPaths_; }
 

@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"record zero", {"--kiss", "a.kss", "--record", "0"}},
                       UsageCase{"record negative", {"--kiss", "a.kss", "--record", "-1"}},
                       UsageCase{"record not a number", {"--kiss", "a.kss", "--record", "5x"}},
+                      UsageCase{"record limit negative", {"--kiss", "a.kss", "--max-records", "-1"}},
+                      UsageCase{"record limit not a number", {"--kiss", "a.kss", "--max-records", "all"}},
+                      UsageCase{"record limit without value", {"--kiss", "a.kss", "--max-records"}},
+                      UsageCase{"repeated record limit", {"--kiss", "a.kss", "--max-records", "0", "--max-records", "0"}},
                       UsageCase{"record empty", {"--kiss", "a.kss", "--record", ""}},
                       UsageCase{"record without value", {"--kiss", "a.kss", "--record"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
@@ -189,7 +193,7 @@ TEST(CliInputs, AFullTableDropsFramesReportsThemAndExitsOne) {
     WriteFileBytes(log, StmLog(1003));
     const DecoderRun run = RunDecoder({"--kiss", log, "--csv", dir / "out.csv", "--hexdump", dir / "hex.txt"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(log + ": table full (1000 records): 3 STM32 and 0 AVR frames dropped"), std::string::npos)
+    EXPECT_NE(run.err.find(log + ": table full (--max-records 1000): 3 STM32 and 0 AVR frames dropped"), std::string::npos)
         << run.err;
     EXPECT_EQ(CountLines(ReadFileBytes(dir / "out.csv")), 1 + 1000);
     EXPECT_EQ(CountLines(ReadFileBytes(dir / "hex.txt")), 1003); // dropped frames are still logged
@@ -203,6 +207,38 @@ TEST(CliInputs, ExactlyAFullTableIsNoError) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(CountLines(ReadFileBytes(dir / "out.csv")), 1 + 1000);
+}
+
+// --max-records at the edges: 0 takes every frame, a limit takes that many
+// and reports the rest with the option's name.
+TEST(CliInputs, MaxRecordsLimitsEachTable) {
+    TempDir dir;
+    const std::string log = dir / "long.kss";
+    WriteFileBytes(log, StmLog(1005));
+    const struct {
+        const char* limit;
+        std::size_t rows;
+        const char* message; // empty: no message and exit 0
+    } cases[] = {
+        {"0", 1005, ""},
+        {"1", 1, ": table full (--max-records 1): 1004 STM32 and 0 AVR frames dropped"},
+        {"1000", 1000, ": table full (--max-records 1000): 5 STM32 and 0 AVR frames dropped"},
+        {"1001", 1001, ": table full (--max-records 1001): 4 STM32 and 0 AVR frames dropped"},
+    };
+    const std::string defaultCsv = RunDecoder({"--kiss", log}).out;
+    for (const auto& c : cases) {
+        const std::string csv = dir / (std::string("out-") + c.limit + ".csv");
+        const DecoderRun run = RunDecoder({"--max-records", c.limit, "--kiss", log, "--csv", csv});
+        const std::string message = c.message;
+        EXPECT_EQ(run.exitCode, message.empty() ? 0 : 1) << c.limit;
+        if (message.empty()) EXPECT_EQ(run.err, "") << c.limit;
+        else EXPECT_NE(run.err.find(log + message), std::string::npos) << c.limit << ": " << run.err;
+        const std::string written = ReadFileBytes(csv);
+        EXPECT_EQ(CountLines(written), 1 + c.rows) << c.limit;
+        // Every limit begins with the default run's lines.
+        const std::size_t common = std::min(written.size(), defaultCsv.size());
+        EXPECT_EQ(written.substr(0, common), defaultCsv.substr(0, common)) << c.limit;
+    }
 }
 
 } // namespace

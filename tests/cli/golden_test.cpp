@@ -47,7 +47,7 @@ struct Arg {
 struct GoldenCase {
     std::string name;
     std::vector<Arg> args;                 // inputs and --record; outputs are added
-    std::vector<std::string> outputs;      // of "csv", "tlm", "hexdump", "summary"
+    std::vector<std::string> outputs;      // of "csv", "avr-csv", "tlm", "hexdump", "summary"
     std::string locale = "C";
 };
 // The label, not the bytes, names a case in test lists and failure messages.
@@ -81,15 +81,20 @@ std::vector<GoldenCase> Cases() {
         // The last command leaves the STM32 table empty (an AVR-only export
         // after a KISS load): the CSV is its header alone and every value of
         // the report is empty, not the KISS record shown before; the beacon
-        // line keeps what the window showed.
+        // line keeps what the window showed. The AVR CSV still holds every
+        // AVR record, the KISS ones and the appended ones, each with its time.
         {"avr-only-after-kiss", {"--kiss", Fixture("edge-cases.kss"), "--satnogs", Fixture("avr-only.csv")},
-         {"csv", "tlm", "summary"}},
+         {"csv", "avr-csv", "tlm", "summary"}},
+        // More AVR records than STM32 records, numbers with a decimal comma.
+        {"append-satnogs-comma", {"--kiss", Fixture("B-second.kss"), "--satnogs", Fixture("edge-cases.csv")},
+         {"avr-csv"}, "de_DE.UTF-8"},
     };
 }
 
 std::string OutputName(const std::string& output) {
     if (output == "csv") return "csv";
     if (output == "tlm") return "tlm";
+    if (output == "avr-csv") return "avr.csv";
     return output + ".txt";
 }
 

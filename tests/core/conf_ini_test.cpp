@@ -98,3 +98,55 @@ TEST(ReadConfIni, ReadsTheFileBytes) {
 
 } // namespace
 } // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+// MAX_RECORDS: digits only; an unreadable value leaves the limit before it in force.
+TEST(ConfIniMaxRecords, ReadsTheLimit) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<int> limit;
+    } cases[] = {
+        {"absent", "IMAGE_PATH=/a/", std::nullopt},
+        {"zero is no limit", "MAX_RECORDS=0", 0},
+        {"any case, trimmed", " max_records =  250 \r\n", 250},
+        {"negative ignored", "MAX_RECORDS=-1", std::nullopt},
+        {"text ignored", "MAX_RECORDS=all", std::nullopt},
+        {"empty ignored", "MAX_RECORDS=", std::nullopt},
+        {"unreadable line keeps the one before", "MAX_RECORDS=5000\nMAX_RECORDS=lots", 5000},
+        {"last readable line wins", "MAX_RECORDS=5000\nMAX_RECORDS=1", 1},
+        {"beyond int saturates", "MAX_RECORDS=123456789012", 2147483647},
+        {"comment", "#MAX_RECORDS=7", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseConfIni(c.text).maxRecords, c.limit) << c.name;
+}
+
+// One rewriter serves every key the window writes back: only the key's lines change.
+TEST(ConfTextWithSetting, ReplacesOnlyTheKeysLines) {
+    const std::string before = "IMAGE_PATH=/a/\r\nmax_records = 10\nLAST_FOLDER=/x\r#MAX_RECORDS=3\r\nMAX_RECORDS=20\r\n";
+    EXPECT_EQ(ConfTextWithSetting(before, "MAX_RECORDS", "0"),
+              "IMAGE_PATH=/a/\r\nMAX_RECORDS=0\nLAST_FOLDER=/x\r#MAX_RECORDS=3\r\n");
+    EXPECT_EQ(ConfTextWithSetting("LAST_FOLDER=/x", "MAX_RECORDS", "1001"), "LAST_FOLDER=/x\r\nMAX_RECORDS=1001\r\n");
+    const ConfSettings after = ParseConfIni(ConfTextWithSetting(before, "MAX_RECORDS", "0"));
+    EXPECT_EQ(after.maxRecords, 0);
+    EXPECT_EQ(after.lastFolder, "/x");
+    EXPECT_EQ(after.imageFolder, "/a/");
+}
+
+} // namespace
+} // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+TEST(ConfIniTimeAxis, YesInAnyCaseTurnsItOn) {
+    EXPECT_EQ(ParseConfIni("").timeAxis, std::nullopt);
+    EXPECT_EQ(ParseConfIni("time_axis = yes").timeAxis, true);
+    EXPECT_EQ(ParseConfIni("TIME_AXIS=YES\nTIME_AXIS=NO").timeAxis, false);
+    EXPECT_EQ(ParseConfIni("TIME_AXIS=1").timeAxis, false);
+}
+
+} // namespace
+} // namespace zelvora

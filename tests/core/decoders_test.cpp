@@ -36,7 +36,7 @@ TEST(DecodeStmFrame, FieldValuesFromSlotBytes) {
         TelemetryState state;
         Put(state, c.slots);
         ASSERT_TRUE(DecodeStmFrame(state));
-        EXPECT_EQ(state.stmRecords[1].values[static_cast<std::size_t>(c.field)], c.expected) << "field " << c.field;
+        EXPECT_EQ(state.Record(FrameKind::Stm, 1).values[static_cast<std::size_t>(c.field)], c.expected) << "field " << c.field;
     }
 }
 
@@ -56,7 +56,7 @@ TEST(DecodeAvrFrame, FieldValuesFromSlotBytes) {
         TelemetryState state;
         Put(state, c.slots);
         ASSERT_TRUE(DecodeAvrFrame(state));
-        EXPECT_EQ(state.avrRecords[1].values[static_cast<std::size_t>(c.field)], c.expected) << "field " << c.field;
+        EXPECT_EQ(state.Record(FrameKind::Avr, 1).values[static_cast<std::size_t>(c.field)], c.expected) << "field " << c.field;
     }
 }
 
@@ -64,8 +64,8 @@ TEST(DecodeAvrFrame, BeaconIsSlots30To35SharingSlot30WithField36) {
     TelemetryState state;
     Put(state, {29, {0x00, 'A', 'B', 'C', 'D', 'E', 'F'}});
     ASSERT_TRUE(DecodeAvrFrame(state));
-    EXPECT_EQ(state.avrRecords[1].beaconText, "ABCDEF");
-    EXPECT_EQ(state.avrRecords[1].values[36], 65);
+    EXPECT_EQ(state.Record(FrameKind::Avr, 1).beaconText, "ABCDEF");
+    EXPECT_EQ(state.Record(FrameKind::Avr, 1).values[36], 65);
 }
 
 TEST(DecodeAvrFrame, BeaconKeepsZeroBytesAndReplacesTheOldTextOfAReusedRecord) {
@@ -75,7 +75,7 @@ TEST(DecodeAvrFrame, BeaconKeepsZeroBytesAndReplacesTheOldTextOfAReusedRecord) {
     state.EmptyTable(FrameKind::Avr); // a reset keeps the records and reuses them
     Put(state, {30, {'N', 0, 'W', 0, 0, 0xB5}});
     ASSERT_TRUE(DecodeAvrFrame(state));
-    EXPECT_EQ(state.avrRecords[1].beaconText, std::string("N\0W\0\0\xB5", 6));
+    EXPECT_EQ(state.Record(FrameKind::Avr, 1).beaconText, std::string("N\0W\0\0\xB5", 6));
 }
 
 TEST(Decoders, TouchOnlyTheirOwnFieldsAndCopyTheReceptionTime) {
@@ -84,8 +84,8 @@ TEST(Decoders, TouchOnlyTheirOwnFieldsAndCopyTheReceptionTime) {
     state.currentRxTime = "13.09.2020 12:26:40.123";
     ASSERT_TRUE(DecodeStmFrame(state));
     ASSERT_TRUE(DecodeAvrFrame(state));
-    const TelemetryRecord& stm = state.stmRecords[1];
-    const TelemetryRecord& avr = state.avrRecords[1];
+    const TelemetryRecord& stm = state.Record(FrameKind::Stm, 1);
+    const TelemetryRecord& avr = state.Record(FrameKind::Avr, 1);
     for (int i = 0; i < kFieldCount; ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
         if (i <= 30) {
@@ -108,18 +108,18 @@ TEST(Decoders, TwoCallsOnOneBufferMakeTwoEqualRecords) {
     ASSERT_TRUE(DecodeStmFrame(state));
     ASSERT_TRUE(DecodeStmFrame(state));
     EXPECT_EQ(state.stmCount, 2);
-    EXPECT_EQ(state.stmRecords[1].values, state.stmRecords[2].values);
-    EXPECT_EQ(state.stmRecords[1].rxTime, state.stmRecords[2].rxTime);
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1).values, state.Record(FrameKind::Stm, 2).values);
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, state.Record(FrameKind::Stm, 2).rxTime);
 }
 
 TEST(Decoders, AFullTableDropsTheFrameAndKeepsItsRecords) {
     TelemetryState state;
     state.stmCount = kTableCapacity;
-    state.stmRecords[1000].values[0] = 42;
+    state.MutableRecord(FrameKind::Stm, 1000).values[0] = 42;
     Put(state, {20, {0, 7}});
     EXPECT_FALSE(DecodeStmFrame(state));
     EXPECT_EQ(state.stmCount, kTableCapacity);
-    EXPECT_EQ(state.stmRecords[1000].values[0], 42);
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1000).values[0], 42);
 }
 
 } // namespace

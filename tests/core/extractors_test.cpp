@@ -119,8 +119,8 @@ TEST(TelemetryState, NewRecordStopsAtTheCapacityAndKeepsTheRecords) {
     EXPECT_EQ(state.avrCount, kTableCapacity);
     EXPECT_EQ(state.NewRecord(FrameKind::Avr), nullptr);
     EXPECT_EQ(state.avrCount, kTableCapacity);
-    EXPECT_EQ(state.avrRecords[1000].values[31], 1000);
-    EXPECT_EQ(state.avrRecords[1000].rxTime, "t");
+    EXPECT_EQ(state.Record(FrameKind::Avr, 1000).values[31], 1000);
+    EXPECT_EQ(state.Record(FrameKind::Avr, 1000).rxTime, "t");
     EXPECT_EQ(state.stmCount, 0);
     EXPECT_NE(state.NewRecord(FrameKind::Stm), nullptr);
 }
@@ -129,14 +129,14 @@ TEST(TelemetryState, EmptyTableStartsAgainAtRecordOneAndLeavesTheOtherTable) {
     TelemetryState state;
     state.stmCount = kTableCapacity;
     state.avrCount = 3;
-    state.stmRecords[1].rxTime = "old";
+    state.MutableRecord(FrameKind::Stm, 1).rxTime = "old";
     state.currentRxTime = "new";
     state.EmptyTable(FrameKind::Stm);
     EXPECT_EQ(state.stmCount, 0);
     EXPECT_EQ(state.avrCount, 3);
-    EXPECT_EQ(state.stmRecords[1].rxTime, "old"); // kept until overwritten
-    EXPECT_EQ(state.NewRecord(FrameKind::Stm), &state.stmRecords[1]);
-    EXPECT_EQ(state.stmRecords[1].rxTime, "new");
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "old"); // kept until overwritten
+    EXPECT_EQ(state.NewRecord(FrameKind::Stm), &state.Record(FrameKind::Stm, 1));
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "new");
 }
 
 } // namespace

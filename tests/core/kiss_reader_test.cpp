@@ -232,7 +232,7 @@ TEST(KissReader, EachFileStartsAtTimeZero) {
     run.Read(KissLog({stamp}));
     EXPECT_EQ(run.state.currentRxTime, "13.09.2020 12:26:40.123");
     run.Read(KissLog({Frame82(0x00, 1, kStm)}));
-    EXPECT_EQ(run.state.stmRecords[1].rxTime, "01.01.1970 00:00:00.000");
+    EXPECT_EQ(run.state.Record(FrameKind::Stm, 1).rxTime, "01.01.1970 00:00:00.000");
 }
 
 TEST(KissReader, FramesPlaceTheirBytesAndLeaveTheTail) {
@@ -261,7 +261,7 @@ TEST(KissReader, CountsRecordsOfEachKind) {
     EXPECT_EQ(run.state.avrCount, 2);
     EXPECT_EQ(run.events.hexLines.size(), 6u);
     for (int n = 1; n <= 3; ++n)
-        for (int i = 31; i < kFieldCount; ++i) EXPECT_EQ(run.state.stmRecords[static_cast<std::size_t>(n)].values[static_cast<std::size_t>(i)], 0);
+        for (int i = 31; i < kFieldCount; ++i) EXPECT_EQ(run.state.Record(FrameKind::Stm, n).values[static_cast<std::size_t>(i)], 0);
 }
 
 TEST(KissReader, NotifiesInOrderAndReportsDroppedFramesBeforeBusyEnds) {

@@ -42,7 +42,7 @@ TEST(PeerLog, GrSatellitesKissFileSink) {
     EXPECT_EQ(state.stmCount, 10);
     EXPECT_EQ(state.avrCount, 10);
     EXPECT_EQ(state.currentRxTime, "28.05.2024 16:19:38.707");
-    EXPECT_EQ(state.stmRecords[1].rxTime, "28.05.2024 16:19:37.112");
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "28.05.2024 16:19:37.112");
     EXPECT_EQ(events.log.back(), "file done");
     // The time stamps are no frames: the 15 telemetry frames are all it held.
     EXPECT_EQ(events.CountOf("counted 15 " + std::to_string(telemetryByText)), 1);

@@ -8,11 +8,11 @@ namespace {
 TelemetryState StateWith(int stmCount) {
     TelemetryState state;
     for (int n = 1; n <= stmCount; ++n) {
-        TelemetryRecord& stm = state.stmRecords[static_cast<std::size_t>(n)];
+        TelemetryRecord& stm = state.MutableRecord(FrameKind::Stm, n);
         stm.values[0] = n;
         stm.values[6] = -n * 0.5;
         stm.rxTime = "0" + std::to_string(n) + ".01.1970 00:00:00.000";
-        TelemetryRecord& avr = state.avrRecords[static_cast<std::size_t>(n)];
+        TelemetryRecord& avr = state.MutableRecord(FrameKind::Avr, n);
         avr.values[34] = 1.005;
         avr.values[44] = 100 + n;
         avr.beaconText = "BEACN" + std::to_string(n);

@@ -102,3 +102,41 @@ TEST(TimeText, CharactersTwelveToNineteenHoldTheTimeOfDay) {
 
 } // namespace
 } // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+// Reception times as the two readers write them, read back as seconds since
+// 1970; anything else (the unformable stamp, other layouts, impossible dates)
+// is unreadable.
+TEST(EpochSecondsOfTimeText, ReadsBothReadersTimesAndRefusesTheRest) {
+    const struct {
+        const char* text;
+        std::optional<double> seconds;
+    } cases[] = {
+        {"01.01.1970 00:00:00.000", 0.0},
+        {"13.09.2020 12:26:40.123", 1600000000.123},
+        {"2020-09-13 12:26:40", 1600000000.0},
+        {"29.02.2024 23:59:59.999", 1709251199.999},
+        {"31.12.9999 23:59:59.999", 253402300799.999},
+        {kUnformableTimeText, std::nullopt},
+        {"", std::nullopt},
+        {"29.02.2023 00:00:00.000", std::nullopt},
+        {"2020-13-01 00:00:00", std::nullopt},
+        {"2020-09-13 24:00:00", std::nullopt},
+        {"2020-09-13T12:26:40", std::nullopt},
+        {"13.09.2020 12:26:40", std::nullopt},
+        {"2020-09-13 12:26:40.5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> seconds = EpochSecondsOfTimeText(c.text);
+        ASSERT_EQ(seconds.has_value(), c.seconds.has_value()) << c.text;
+        if (seconds) EXPECT_NEAR(*seconds, *c.seconds, 1e-4) << c.text;
+    }
+    // Every stamp the KISS reader can write reads back to its own second.
+    for (std::uint64_t millis : {std::uint64_t{0}, std::uint64_t{1595340239250}, std::uint64_t{951782400000}, kLastFormableMillis})
+        EXPECT_NEAR(*EpochSecondsOfTimeText(TimeTextFromMillis(millis)), millis / 1000.0, 1e-4) << millis;
+}
+
+} // namespace
+} // namespace zelvora

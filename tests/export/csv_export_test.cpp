@@ -56,19 +56,19 @@ TEST(CsvExport, RecordsPairedByIndexWithTheCallersSeparator) {
     TelemetryState state;
     state.stmCount = 3;
     state.avrCount = 1;
-    state.stmRecords[1].rxTime = "2024-05-28 16:19:37";
-    state.stmRecords[1].values[0] = 1.5;
-    state.stmRecords[1].values[30] = -2;
-    state.stmRecords[1].values[31] = 99; // not an STM field: never written from the STM table
-    state.avrRecords[1].values[31] = 0.25;
-    state.avrRecords[1].values[44] = 1234567;
-    state.avrRecords[1].values[0] = 77; // not an AVR field
-    state.stmRecords[2].rxTime = "";    // an empty time gives a line starting with ";"
-    state.stmRecords[2].values[5] = 0.1;
+    state.MutableRecord(FrameKind::Stm, 1).rxTime = "2024-05-28 16:19:37";
+    state.MutableRecord(FrameKind::Stm, 1).values[0] = 1.5;
+    state.MutableRecord(FrameKind::Stm, 1).values[30] = -2;
+    state.MutableRecord(FrameKind::Stm, 1).values[31] = 99; // not an STM field: never written from the STM table
+    state.MutableRecord(FrameKind::Avr, 1).values[31] = 0.25;
+    state.MutableRecord(FrameKind::Avr, 1).values[44] = 1234567;
+    state.MutableRecord(FrameKind::Avr, 1).values[0] = 77; // not an AVR field
+    state.MutableRecord(FrameKind::Stm, 2).rxTime = "";    // an empty time gives a line starting with ";"
+    state.MutableRecord(FrameKind::Stm, 2).values[5] = 0.1;
     // AVR record 3 lies above avrCount: what an earlier, larger load left there shows.
-    state.stmRecords[3].rxTime = "t3";
-    state.avrRecords[3].values[40] = -0.5;
-    state.avrRecords[4].values[40] = 8; // above stmCount: not written
+    state.MutableRecord(FrameKind::Stm, 3).rxTime = "t3";
+    state.MutableRecord(FrameKind::Avr, 3).values[40] = -0.5;
+    state.MutableRecord(FrameKind::Avr, 4).values[40] = 8; // above stmCount: not written
 
     const auto lines = CrLfLines(CsvExportBytes(state, ','));
     ASSERT_EQ(lines.size(), 4u);
@@ -81,9 +81,9 @@ TEST(CsvExport, RecordsPairedByIndexWithTheCallersSeparator) {
 TEST(CsvExport, PointSeparatorAndGeneralTextWithoutTrailingZeros) {
     TelemetryState state;
     state.stmCount = 1;
-    state.stmRecords[1].values[1] = 2.50;
-    state.stmRecords[1].values[2] = 1.0 / 3.0;
-    state.stmRecords[1].values[3] = 100;
+    state.MutableRecord(FrameKind::Stm, 1).values[1] = 2.50;
+    state.MutableRecord(FrameKind::Stm, 1).values[2] = 1.0 / 3.0;
+    state.MutableRecord(FrameKind::Stm, 1).values[3] = 100;
     const auto lines = CrLfLines(CsvExportBytes(state, '.'));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], LineOf("", {{1, "2.5"}, {2, "0.333333333333333"}, {3, "100"}}));
@@ -93,7 +93,7 @@ TEST(CsvExport, ThousandRecordsGiveThousandDataLines) {
     TelemetryState state;
     state.stmCount = kTableCapacity;
     for (int n = 1; n <= kTableCapacity; ++n) {
-        state.stmRecords[static_cast<std::size_t>(n)].rxTime = std::to_string(n);
+        state.MutableRecord(FrameKind::Stm, n).rxTime = std::to_string(n);
     }
     const auto lines = CrLfLines(CsvExportBytes(state, '.'));
     ASSERT_EQ(lines.size(), 1001u);

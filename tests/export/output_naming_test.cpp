@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{"SatnogsInputReportName", "/data/obs.csv", ".tlm", {"/data/obs.csv"}, "/data/obs.tlm"},
         NamingCase{"DecodedNameIsAnInputToo", "/data/obs.csv", ".csv", {"/data/obs.csv", "/data/obs-decoded.csv"},
                    "/data/obs-decoded-decoded.csv"},
+        NamingCase{"AvrSuffix", "/data/orbit.12.kss", "-avr.csv", {}, "/data/orbit-avr.csv"},
+        NamingCase{"AvrSuffixNeverReplacesAnInput", "/data/obs.csv", "-avr.csv", {"/data/obs.csv", "/data/obs-avr.csv"},
+                   "/data/obs-decoded-avr.csv"},
         NamingCase{"OtherInputNameIrrelevant", "/data/obs.csv", ".csv", {"/data/other.csv"}, "/data/obs.csv"},
         NamingCase{"InputWithSeveralDots", "/data/obs.2024.csv", ".csv", {"/data/obs.csv"}, "/data/obs-decoded.csv"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -84,8 +84,8 @@ TEST(TlmReport, ShowsTheRecordViewsTexts) {
     TelemetryState state;
     state.stmCount = 2;
     state.avrCount = 2;
-    state.stmRecords[2].values[static_cast<std::size_t>(twoDecimalField)] = 1.005;
-    state.avrRecords[2].beaconText = "ABCDEF";
+    state.MutableRecord(FrameKind::Stm, 2).values[static_cast<std::size_t>(twoDecimalField)] = 1.005;
+    state.MutableRecord(FrameKind::Avr, 2).beaconText = "ABCDEF";
     RecordView view;
     ASSERT_TRUE(view.MoveTo(2, state, ','));
     const ShownTexts shown = ShownTextsOf(view);

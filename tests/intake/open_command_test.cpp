@@ -23,11 +23,11 @@ TEST(OpenCommand, ResetsTheCountsOfItsCommand) {
         TelemetryState state;
         state.stmCount = 7;
         state.avrCount = 5;
-        state.stmRecords[3].rxTime = "stays";
+        state.MutableRecord(FrameKind::Stm, 3).rxTime = "stays";
         ResetCountsForOpen(state, c.kind);
         EXPECT_EQ(state.stmCount, c.stm);
         EXPECT_EQ(state.avrCount, c.avr);
-        EXPECT_EQ(state.stmRecords[3].rxTime, "stays"); // records are only overwritten by later loads
+        EXPECT_EQ(state.Record(FrameKind::Stm, 3).rxTime, "stays"); // records are only overwritten by later loads
     }
 }
 

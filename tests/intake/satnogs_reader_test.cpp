@@ -158,8 +158,8 @@ TEST(SatnogsEvents, ProgressAndPendingEventsEveryHundredKeptLines) {
     EXPECT_EQ(pass, expected);
     EXPECT_EQ(events.CountOf("progress"), 249 + 2); // comparisons 2..250, then 200 and 100
     EXPECT_EQ(state.stmCount, 250);
-    EXPECT_EQ(state.stmRecords[1].rxTime, Time(249));
-    EXPECT_EQ(state.stmRecords[250].rxTime, Time(0));
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, Time(249));
+    EXPECT_EQ(state.Record(FrameKind::Stm, 250).rxTime, Time(0));
 }
 
 // Pending events run with the records made so far in the tables.
@@ -206,9 +206,9 @@ TEST(SatnogsEvents, StopAskedForAtPendingEventsEndsThePass) {
 TEST(SatnogsEvents, FullTableReportsDroppedFramesBeforeBusyEnds) {
     TelemetryState state;
     state.stmCount = 999;
-    state.stmRecords[999].rxTime = "kept";
+    state.MutableRecord(FrameKind::Stm, 999).rxTime = "kept";
     state.avrCount = 1000;
-    state.avrRecords[1000].rxTime = "kept too";
+    state.MutableRecord(FrameKind::Avr, 1000).rxTime = "kept too";
     RecordingEvents events;
     ReadSatnogsText(state, StmLine(1) + "\n" + StmLine(2) + "\n" + AvrLine(3) + "\n" + StmLine(4) + "\n", events);
 
@@ -220,9 +220,9 @@ TEST(SatnogsEvents, FullTableReportsDroppedFramesBeforeBusyEnds) {
     EXPECT_EQ(events.CountOf("dropped"), 1);
     EXPECT_EQ(state.stmCount, 1000);
     EXPECT_EQ(state.avrCount, 1000);
-    EXPECT_EQ(state.stmRecords[999].rxTime, "kept");
-    EXPECT_EQ(state.stmRecords[1000].rxTime, Time(4)); // the first line decoded: the file's last
-    EXPECT_EQ(state.avrRecords[1000].rxTime, "kept too");
+    EXPECT_EQ(state.Record(FrameKind::Stm, 999).rxTime, "kept");
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1000).rxTime, Time(4)); // the first line decoded: the file's last
+    EXPECT_EQ(state.Record(FrameKind::Avr, 1000).rxTime, "kept too");
 }
 
 TEST(SatnogsEvents, NothingDroppedSendsNoDropNotification) {
@@ -281,7 +281,7 @@ TEST(SatnogsHex, LowerAndUpperCaseGiveTheSameSlots) {
     ReadSatnogsText(a, Time(1) + "|" + upper, events);
     ReadSatnogsText(b, Time(1) + "|" + lower, events);
     for (int k = 1; k <= kFrameSlots; ++k) ASSERT_EQ(a.frameBuffer.Slot(k), b.frameBuffer.Slot(k)) << k;
-    EXPECT_EQ(a.stmRecords[1].values, b.stmRecords[1].values);
+    EXPECT_EQ(a.Record(FrameKind::Stm, 1).values, b.Record(FrameKind::Stm, 1).values);
 }
 
 TEST(SatnogsHex, SixHundredBytesFillSlotsUpTo512AndSignatureBeyondIsFound) {
@@ -428,11 +428,11 @@ TEST(SatnogsTime, CarriageReturnsChangeNoSlotAndNoTimeText) {
     ASSERT_EQ(b.stmCount, 2);
     ASSERT_EQ(b.avrCount, 2);
     for (int n = 1; n <= 2; ++n) {
-        EXPECT_EQ(a.stmRecords[n].rxTime, b.stmRecords[n].rxTime);
-        EXPECT_EQ(a.stmRecords[n].values, b.stmRecords[n].values);
-        EXPECT_EQ(a.avrRecords[n].rxTime, b.avrRecords[n].rxTime);
-        EXPECT_EQ(a.avrRecords[n].values, b.avrRecords[n].values);
-        EXPECT_EQ(a.avrRecords[n].beaconText, b.avrRecords[n].beaconText);
+        EXPECT_EQ(a.Record(FrameKind::Stm, n).rxTime, b.Record(FrameKind::Stm, n).rxTime);
+        EXPECT_EQ(a.Record(FrameKind::Stm, n).values, b.Record(FrameKind::Stm, n).values);
+        EXPECT_EQ(a.Record(FrameKind::Avr, n).rxTime, b.Record(FrameKind::Avr, n).rxTime);
+        EXPECT_EQ(a.Record(FrameKind::Avr, n).values, b.Record(FrameKind::Avr, n).values);
+        EXPECT_EQ(a.Record(FrameKind::Avr, n).beaconText, b.Record(FrameKind::Avr, n).beaconText);
     }
 }
 
@@ -444,7 +444,7 @@ TEST(SatnogsTables, AvrRecordsAppendAfterEarlierOnes) {
     ReadSatnogsText(state, A + "\n" + V + "\n", events);
     EXPECT_EQ(state.stmCount, 1);
     EXPECT_EQ(state.avrCount, 6);
-    EXPECT_EQ(state.avrRecords[6].rxTime, Time(5));
+    EXPECT_EQ(state.Record(FrameKind::Avr, 6).rxTime, Time(5));
 }
 
 // ---------------------------------------------------------------------------

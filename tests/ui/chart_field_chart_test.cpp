@@ -38,11 +38,11 @@ std::unique_ptr<TelemetryState> MakeState(int stmCount, int avrCount) {
     auto state = std::make_unique<TelemetryState>();
     for (int n = 1; n <= kTableCapacity; ++n) {
         for (int f = 0; f < kFieldCount; ++f) {
-            state->stmRecords[n].values[f] = ValueOf(f, n);
-            state->avrRecords[n].values[f] = -ValueOf(f, n);
+            state->MutableRecord(FrameKind::Stm, n).values[f] = ValueOf(f, n);
+            state->MutableRecord(FrameKind::Avr, n).values[f] = -ValueOf(f, n);
         }
-        state->stmRecords[n].rxTime = KissTime(n);
-        state->avrRecords[n].rxTime = KissTime(5000 + n);
+        state->MutableRecord(FrameKind::Stm, n).rxTime = KissTime(n);
+        state->MutableRecord(FrameKind::Avr, n).rxTime = KissTime(5000 + n);
     }
     state->stmCount = stmCount;
     state->avrCount = avrCount;
@@ -75,6 +75,7 @@ class FieldChartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void timeAxisPlacesRecordsAtTheirTimes();
     void singleFieldTakesItsTable_data();
     void singleFieldTakesItsTable();
     void avrFieldAfterStmOnlyLoadHasNoRows();
@@ -186,7 +187,7 @@ void FieldChartTest::rowLabelsAreTheTimeOfDay() {
     QFETCH(QString, rxTime);
     QFETCH(QString, label);
     auto state = MakeState(2, 0);
-    state->stmRecords[2].rxTime = rxTime.toStdString();
+    state->MutableRecord(FrameKind::Stm, 2).rxTime = rxTime.toStdString();
     FieldChart chart;
     chart.PlotField(*state, 1, true);
     QCOMPARE(chart.RowLabels().value(1), label);
@@ -216,7 +217,7 @@ void FieldChartTest::categoryTicks() {
 
     QCOMPARE(chart.LabelStep(), step);
     QMap<double, QString> expected;
-    for (int row = 1; row <= rows; row += std::max(step, 1)) expected.insert(row, RowLabel(state->stmRecords[row].rxTime));
+    for (int row = 1; row <= rows; row += std::max(step, 1)) expected.insert(row, RowLabel(state->Record(FrameKind::Stm, row).rxTime));
     QCOMPARE(CategoryTicks(chart), expected);
 }
 
@@ -322,7 +323,7 @@ void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
     QFETCH(bool, bars);
     auto state = MakeState(0, 6);
     const std::vector<double> values{2.0, kNaN, 5.0, kInf, -kInf, 3.0};
-    for (int n = 1; n <= 6; ++n) state->avrRecords[n].values[34] = values[n - 1];
+    for (int n = 1; n <= 6; ++n) state->MutableRecord(FrameKind::Avr, n).values[34] = values[n - 1];
     FieldChart chart;
     chart.PlotField(*state, 34, bars);
 
@@ -465,8 +466,8 @@ void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
 
 void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     auto state = MakeState(10, 0);
-    for (int n = 1; n <= 10; ++n) state->stmRecords[n].values[6] = 100.0;
-    state->stmRecords[7].values[6] = 123.5;
+    for (int n = 1; n <= 10; ++n) state->MutableRecord(FrameKind::Stm, n).values[6] = 100.0;
+    state->MutableRecord(FrameKind::Stm, 7).values[6] = 123.5;
     FieldChart chart;
     chart.setToolTip(QStringLiteral("graphical value")); // the window's tool tip for the chart as a whole
     chart.resize(673, 273);
@@ -483,7 +484,7 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     hoverAt(7.0, 50.0);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(),
-             QStringLiteral("Record 7\n%1\n%2: 123.5").arg(RowLabel(state->stmRecords[7].rxTime), Caption(6)));
+             QStringLiteral("Record 7\n%1\n%2: 123.5").arg(RowLabel(state->Record(FrameKind::Stm, 7).rxTime), Caption(6)));
 
     // Above a bar there is no point: the chart's own tool tip shows.
     hoverAt(3.0, 115.0);
@@ -495,7 +496,7 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     chart.Plot()->replot();
     hoverAt(4.0, ValueOf(10, 4));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("Record 4\n%1\n%2: %3")
-                                       .arg(RowLabel(state->stmRecords[4].rxTime), Caption(10))
+                                       .arg(RowLabel(state->Record(FrameKind::Stm, 4).rxTime), Caption(10))
                                        .arg(ValueOf(10, 4)));
 }
 
@@ -683,7 +684,7 @@ void FieldChartTest::valueAxisLabels() {
 void FieldChartTest::valueAxisLooksTheSameInEveryLocale() {
     // Runtime over a long pass: values up to fifteen million.
     auto state = MakeState(50, 50);
-    for (int n = 1; n <= 50; ++n) state->avrRecords[n].values[39] = 5012000.0 + 200000.0 * n;
+    for (int n = 1; n <= 50; ++n) state->MutableRecord(FrameKind::Avr, n).values[39] = 5012000.0 + 200000.0 * n;
     QStringList labelsPerLocale;
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         FieldChart chart;
@@ -709,12 +710,12 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
     // A pass-like history: a slow swing with a little ripple, one record per 10 s.
     auto state = MakeState(1000, 0);
     for (int n = 1; n <= 1000; ++n) {
-        auto& record = state->stmRecords[n];
+        auto& record = state->MutableRecord(FrameKind::Stm, n);
         record.values[9] = 7.4 + 0.6 * std::sin(n / 90.0) + 0.05 * std::sin(n * 1.7);
         record.values[11] = 7.2 + 0.5 * std::cos(n / 110.0);
         record.rxTime = KissTime(n * 10);
     }
-    const auto value = [&](int field, int row) { return state->stmRecords[row].values[field]; };
+    const auto value = [&](int field, int row) { return state->Record(FrameKind::Stm, row).values[field]; };
     FieldChart chart;
     chart.resize(673, 273); // the chart's place in the window
     chart.show();
@@ -770,6 +771,58 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
     }
     CheckLegend(picture, chart);
     if (QTest::currentTestFailed()) return;
+}
+
+// Records out of time order, across a day change, in both readers' time
+// layouts, one without a readable time: the points stand at their times in
+// time order, the unreadable one is counted in the legend, and the tip of a
+// point gives its record's date and time.
+void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
+    auto state = MakeState(5, 0);
+    const char* times[] = {"21.07.2020 23:59:50.000", "--.--.---- --:--:--.---", "2020-07-22 00:00:10",
+                           "21.07.2020 12:00:00.500", "22.07.2020 06:00:00.000"};
+    for (int n = 1; n <= 5; ++n) {
+        state->MutableRecord(FrameKind::Stm, n).rxTime = times[n - 1];
+        state->MutableRecord(FrameKind::Stm, n).values[6] = n * 10.0;
+    }
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.SetTimeAxis(true);
+    chart.PlotField(*state, 6, false);
+    chart.Plot()->replot();
+
+    QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(chart.Plot()->xAxis->ticker()));
+    QCOMPARE(chart.UnreadableTimes(), 1);
+    QCOMPARE(chart.LegendTexts(), QStringList{Caption(6) + " (1 record without a readable time left out)"});
+    const double noon = 1595332800.5; // 21.07.2020 12:00:00.500 UTC
+    const QVector<double> keys = {noon, noon + 43190.0 - 0.5, noon + 43210.0 - 0.5, noon + 64800.0 - 0.5};
+    const QVector<double> values = {40.0, 10.0, 30.0, 50.0};
+    auto* graph = chart.Plot()->graph(0);
+    QCOMPARE(graph->dataCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(graph->dataMainKey(i), keys[i]);
+        QCOMPARE(graph->dataMainValue(i), values[i]);
+    }
+    const QCPRange range = chart.Plot()->xAxis->range();
+    QVERIFY(range.lower < keys.first() && range.upper > keys.last());
+
+    const QPoint at(qRound(chart.Plot()->xAxis->coordToPixel(keys[2])), qRound(chart.Plot()->yAxis->coordToPixel(30.0)));
+    QHelpEvent help(QEvent::ToolTip, at, chart.Plot()->mapToGlobal(at));
+    QApplication::sendEvent(chart.Plot(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Record 3\n2020-07-22 00:00:10\n%1: 30").arg(Caption(6)));
+
+    // Bars on the time axis: one per readable record, as wide as the mean gap allows.
+    chart.PlotField(*state, 6, true);
+    QCOMPARE(chart.Plot()->plottable(0)->interface1D()->dataCount(), 4);
+    // Back to the record axis: every row, category labels, a plain legend.
+    chart.SetTimeAxis(false);
+    chart.PlotField(*state, 6, false);
+    QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerText>(chart.Plot()->xAxis->ticker()));
+    QCOMPARE(chart.LegendTexts(), QStringList{Caption(6)});
+    QCOMPARE(chart.Plot()->graph(0)->dataCount(), 5);
 }
 
 QTEST_MAIN(FieldChartTest)

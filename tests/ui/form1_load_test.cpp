@@ -19,6 +19,7 @@
 #include "chart/field_chart.h"
 #include "core/value_text.h"
 #include "decimal_separator.h"
+#include "export/avr_csv_export.h"
 #include "export/csv_export.h"
 #include "field_grid.h"
 #include "field_selection.h"
@@ -122,10 +123,10 @@ void Form1LoadTest::kissLoadOfOneFile() {
     QCOMPARE(grid.Text1[1]->palette().color(QPalette::Base), kSelectedValueColor);
     QCOMPARE(w.MSChart2->SeriesCount(), 1);
     QCOMPARE(w.MSChart2->RowCount(), alone.stmCount);
-    for (int field : {0, 6, 7, 12, 30}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.stmRecords[1], field));
-    for (int field : {31, 34, 39, 44}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.avrRecords[1], field));
-    QCOMPARE(w.Label6->text(), QString::fromLatin1(alone.stmRecords[1].rxTime.c_str()));
-    QCOMPARE(w.Label1->text(), QString::fromLatin1(alone.avrRecords[1].beaconText.c_str()));
+    for (int field : {0, 6, 7, 12, 30}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.Record(FrameKind::Stm, 1), field));
+    for (int field : {31, 34, 39, 44}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.Record(FrameKind::Avr, 1), field));
+    QCOMPARE(w.Label6->text(), QString::fromLatin1(alone.Record(FrameKind::Stm, 1).rxTime.c_str()));
+    QCOMPARE(w.Label1->text(), QString::fromLatin1(alone.Record(FrameKind::Avr, 1).beaconText.c_str()));
 
     // Every 82-byte frame is a line of the hex dump; the busy pointer is gone.
     const QString dump = window->Log().Text3->toPlainText();
@@ -198,9 +199,9 @@ void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
     window->MnuOpenServerlog_Click();
     QCOMPARE(window->State().stmCount, alone.stmCount);
     QCOMPARE(window->State().avrCount, alone.avrCount);
-    QCOMPARE(window->State().stmRecords[1].values, alone.stmRecords[1].values);
+    QCOMPARE(window->State().Record(FrameKind::Stm, 1).values, alone.Record(FrameKind::Stm, 1).values);
     QCOMPARE(window->Widgets().List3->count(), 1);
-    QCOMPARE(window->Grid().Text1[0]->text(), Expected(alone.stmRecords[1], 0));
+    QCOMPARE(window->Grid().Text1[0]->text(), Expected(alone.Record(FrameKind::Stm, 1), 0));
     const QString dump = window->Log().Text3->toPlainText();
     QCOMPARE(dump.count('\n') % 2, 0); // read twice, nothing cleared
     QCOMPARE(dump.left(dump.size() / 2), dump.mid(dump.size() / 2));
@@ -236,7 +237,7 @@ void Form1LoadTest::valueTextsUseTheLocaleSeparator() {
 
     // Two decimals with a comma, no grouping; whole numbers stay plain.
     for (int field : {6, 7, 12, 13, 34}) {
-        const TelemetryRecord& record = field == 34 ? alone.avrRecords[1] : alone.stmRecords[1];
+        const TelemetryRecord& record = field == 34 ? alone.Record(FrameKind::Avr, 1) : alone.Record(FrameKind::Stm, 1);
         const std::string point =
             ValueText(DisplayFormat::TwoDecimals, record.values[static_cast<std::size_t>(field)], '.');
         QString comma = QString::fromStdString(point);
@@ -262,9 +263,9 @@ void Form1LoadTest::scrollingShowsRecordAndCounter() {
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(bar->value(), 3);
     QCOMPARE(window->Widgets().Text2->text(), QString("#3 / %1").arg(alone.stmCount));
-    QCOMPARE(window->Grid().Text1[7]->text(), Expected(alone.stmRecords[3], 7));
-    QCOMPARE(window->Grid().Text1[39]->text(), Expected(alone.avrRecords[3], 39));
-    QCOMPARE(window->Widgets().Label6->text(), QString::fromLatin1(alone.stmRecords[3].rxTime.c_str()));
+    QCOMPARE(window->Grid().Text1[7]->text(), Expected(alone.Record(FrameKind::Stm, 3), 7));
+    QCOMPARE(window->Grid().Text1[39]->text(), Expected(alone.Record(FrameKind::Avr, 3), 39));
+    QCOMPARE(window->Widgets().Label6->text(), QString::fromLatin1(alone.Record(FrameKind::Stm, 3).rxTime.c_str()));
 
     bar->setValue(alone.stmCount + 5); // clamped by the bar to its maximum
     QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(alone.stmCount));
@@ -307,6 +308,9 @@ void Form1LoadTest::exportsBeforeAnyLoadSayNoInputFile() {
     window->Widgets().Text4->clear();
     window->findChild<QAction*>("WriteTLMFile")->trigger();
     QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
+    window->Widgets().Text4->clear();
+    window->findChild<QAction*>("WriteAVRCSVFile")->trigger();
+    QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
 }
 
 void Form1LoadTest::exportsWriteBesideTheInput() {
@@ -339,6 +343,15 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
     window->WriteCSVFile_Click();
     QCOMPARE(window->Widgets().Text4->text(), dir_.path() + "/obs-decoded.csv has been written");
     QCOMPARE(ReadAll(satnogs_), input);
+
+    // The SatNOGS load appended its AVR records after the KISS ones: more AVR
+    // records than STM32 records, and every one of them reaches the AVR CSV.
+    QVERIFY(window->State().avrCount > window->State().stmCount);
+    window->findChild<QAction*>("WriteAVRCSVFile")->trigger();
+    const QString avrCsv = dir_.path() + "/obs-avr.csv";
+    QCOMPARE(window->Widgets().Text4->text(), avrCsv + " has been written");
+    QCOMPARE(ReadAll(avrCsv).toStdString(), AvrCsvExportBytes(window->State(), LocaleDecimalSeparator()));
+    QCOMPARE(ReadAll(avrCsv).count('\n'), window->State().avrCount + 1);
 }
 
 void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
@@ -376,7 +389,7 @@ void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {
     window->MenuFileOpen_Click();
     QCOMPARE(window->State().stmCount, kTableCapacity);
     QCOMPARE(window->Widgets().Text4->text(),
-             QString("a table was full (1000 records): %1 STM32 and %2 AVR frames were dropped")
+             QString("a table was full (MAX_RECORDS 1000): %1 STM32 and %2 AVR frames were dropped")
                  .arg(dropped.stm)
                  .arg(dropped.avr));
 }

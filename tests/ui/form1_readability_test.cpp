@@ -268,11 +268,11 @@ void Form1ReadabilityTest::loadWithoutTelemetrySaysSo() {
     events.FramesCounted(seen, withTelemetry);
     events.BusyEnds();
     events.FileDone();
-    QCOMPARE(events.LoadReport(), report);
+    QCOMPARE(events.LoadReport(kTableCapacity), report);
     QCOMPARE(events.ReportPaths(), report.isEmpty() ? QStringList{} : QStringList{"/logs/pass.kss"});
     // A new load starts a new report.
     events.BeginLoad();
-    QCOMPARE(events.LoadReport(), QString());
+    QCOMPARE(events.LoadReport(kTableCapacity), QString());
 }
 
 void Form1ReadabilityTest::emptyFileLoadedThroughTheWindowSaysSo() {

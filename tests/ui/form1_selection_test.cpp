@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <qcustomplot.h>
 
 #include "chart/field_chart.h"
 #include "field_grid.h"
@@ -21,6 +23,7 @@ using namespace zelvora::testing;
 class Form1SelectionTest : public QObject {
     Q_OBJECT
 private slots:
+    void timeAxisSwitchIsRememberedInTheSettings();
     void initTestCase();
     void clickSelectsHighlightsAndCaptions_data();
     void clickSelectsHighlightsAndCaptions();
@@ -228,6 +231,50 @@ void Form1SelectionTest::styleSwitchBeforeAnySelectionDrawsTheFirstField() {
     QCOMPARE(Legend(window), QStringList{"ID"});
     QCOMPARE(window->Widgets().MSChart2->RowCount(), 0);
     QVERIFY(!window->Widgets().MSChart2->BarStyle());
+}
+
+// The "T" switch beside the style switch puts reception times on the chart's
+// axis, redraws the selected field and is kept in conf.ini for the next run.
+void Form1SelectionTest::timeAxisSwitchIsRememberedInTheSettings() {
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString conf = program.filePath("conf.ini");
+    {
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("SCREENSHOT=NO\r\n");
+    }
+    const auto readConf = [&conf] {
+        QFile file(conf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        TestWindow window(program.path());
+        QCheckBox* timeSwitch = window->Widgets().CheckTimeAxis;
+        QVERIFY(!timeSwitch->isChecked()); // the record axis is the default
+        window.dialog->Select(Bytes(SampleKiss()));
+        window->MenuFileOpen_Click();
+        window->Option1_Click(6);
+        FieldChart* chart = window->Widgets().MSChart2;
+        QVERIFY(!chart->TimeAxis());
+
+        timeSwitch->click();
+        QVERIFY(chart->TimeAxis());
+        QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(chart->Plot()->xAxis->ticker()));
+        QCOMPARE(chart->RowCount(), window->State().stmCount); // field 6 is drawn again
+        QCOMPARE(chart->UnreadableTimes(), 0);
+        const QByteArray folderLine = "LAST_FOLDER=" + QFile::encodeName(SamplesDir()) + "\r\n";
+        QCOMPARE(readConf(), "SCREENSHOT=NO\r\n" + folderLine + "TIME_AXIS=YES\r\n");
+    }
+    {
+        TestWindow next(program.path());
+        QVERIFY(next->Widgets().CheckTimeAxis->isChecked());
+        QVERIFY(next->Widgets().MSChart2->TimeAxis());
+        next->Widgets().CheckTimeAxis->click();
+        QVERIFY(!next->Widgets().MSChart2->TimeAxis());
+        QVERIFY(readConf().endsWith("\r\nTIME_AXIS=NO\r\n"));
+        QCOMPARE(readConf().count("TIME_AXIS"), 1);
+    }
 }
 
 QTEST_MAIN(Form1SelectionTest)

@@ -151,7 +151,8 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     TestWindow window;
     const QList<std::pair<const char*, const char*>> items = {
         {"MenuFileOpen", "&Open Kissfile"}, {"MnuOpenServerlog", "Open &SatNOGS CSV"}, {"MenuFileExit", "E&xit"},
-        {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"}, {"MnuInfo", "&Info"}};
+        {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"},
+        {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"MnuInfo", "&Info"}};
     for (const auto& [name, caption] : items) {
         auto* action = window->findChild<QAction*>(name);
         QVERIFY2(action, name);
@@ -165,7 +166,7 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     // Open Kissfile, Open SatNOGS CSV, Recent Files, Exit.
     QCOMPARE(file->actions().size(), 4);
     QCOMPARE(file->actions()[2]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
-    QCOMPARE(settings->actions().size(), 2);
+    QCOMPARE(settings->actions().size(), 3);
     // Info is a command on the menu bar itself.
     QVERIFY(window->menuBar()->actions().contains(window->findChild<QAction*>("MnuInfo")));
 }

@@ -10,7 +10,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/kiss_reader.h"
@@ -72,6 +74,12 @@ public:
     QStringList messages;
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     void ShowError(QWidget*, const QString& text, const QString& title) override { messages << title + ": " + text; }
+    // The next number the user types; nullopt cancels the question.
+    std::optional<int> nextNumber;
+    std::optional<int> AskNumber(QWidget*, const QString& title, const QString& label, int current) override {
+        messages << title + ": " + label + " [" + QString::number(current) + "]";
+        return std::exchange(nextNumber, std::nullopt);
+    }
 };
 
 // A window with the scripted dialog and messages; conf.ini is looked for in

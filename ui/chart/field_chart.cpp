@@ -12,6 +12,7 @@
 
 #include "chart_view_rules.h"
 #include "core/field_table.h"
+#include "core/time_text.h"
 #include "core/value_text.h"
 #include "value_axis_labels.h"
 #include "ui/qt_text.h"
@@ -93,6 +94,19 @@ void FieldChart::PlotFieldPair(const TelemetryState& state, int first, int secon
 
 void FieldChart::SetBarStyle(bool barStyle) { barStyle_ = barStyle; }
 
+void FieldChart::SetTimeAxis(bool timeAxis) {
+    if (timeAxis == timeAxis_) return;
+    timeAxis_ = timeAxis;
+    if (timeAxis_) {
+        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        ticker->setDateTimeSpec(Qt::UTC); // reception times are UTC
+        ticker->setDateTimeFormat("dd.MM.yyyy\nhh:mm:ss");
+        plot_->xAxis->setTicker(ticker);
+    } else {
+        plot_->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+    }
+}
+
 void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const std::vector<int>& fields) {
     rows_ = std::clamp(rows, 0, static_cast<int>(table.size()) - 1);
     labelStep_ = LabelStepForRows(rows_);
@@ -103,9 +117,19 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
     values_.assign(fields.size(), std::vector<double>(static_cast<std::size_t>(rows_)));
     rowLabels_.clear();
     rowLabels_.reserve(rows_);
+    rxTimes_.clear();
+    timedRows_.clear();
+    unreadableTimes_ = 0;
     for (int row = 1; row <= rows_; ++row) {
         const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
         keys[row - 1] = row;
+        if (timeAxis_) {
+            rxTimes_.append(Latin1(record.rxTime));
+            if (const std::optional<double> seconds = EpochSecondsOfTimeText(record.rxTime))
+                timedRows_.emplace_back(*seconds, row);
+            else
+                ++unreadableTimes_;
+        }
         for (std::size_t s = 0; s < fields.size(); ++s)
             values_[s][static_cast<std::size_t>(row - 1)] = record.values[static_cast<std::size_t>(fields[s])];
         const std::string label = RowLabelOf(record.rxTime);
@@ -131,19 +155,39 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
         }
         group = pairBars_;
     }
+    // On the time axis the points go in time order, the records without a
+    // readable time left out.
+    std::sort(timedRows_.begin(), timedRows_.end());
+    QVector<double> plotKeys = keys;
+    std::vector<std::vector<double>> plotValues = values_;
+    if (timeAxis_) {
+        plotKeys.resize(static_cast<qsizetype>(timedRows_.size()));
+        for (std::size_t s = 0; s < fields.size(); ++s) plotValues[s].resize(timedRows_.size());
+        for (std::size_t i = 0; i < timedRows_.size(); ++i) {
+            plotKeys[static_cast<qsizetype>(i)] = timedRows_[i].first;
+            for (std::size_t s = 0; s < fields.size(); ++s)
+                plotValues[s][i] = values_[s][static_cast<std::size_t>(timedRows_[i].second - 1)];
+        }
+        firstTime_ = timedRows_.empty() ? 0.0 : timedRows_.front().first;
+        lastTime_ = timedRows_.empty() ? 1.0 : timedRows_.back().first;
+    }
     for (std::size_t s = 0; s < fields.size(); ++s) {
         const QColor color = s == 0 ? kFirstSeriesColor : kSecondSeriesColor;
         if (barStyle_) {
-            AddBarSeries(keys, values_[s], color);
+            AddBarSeries(plotKeys, plotValues[s], color);
             auto* bars = static_cast<QCPBars*>(plot_->plottable(plot_->plottableCount() - 1));
             if (group) {
-                bars->setWidth(kBarWidth / 2);
+                bars->setWidth(bars->width() / 2);
                 bars->setBarsGroup(group);
             }
         } else {
-            AddLineSeries(keys, values_[s], color);
+            AddLineSeries(plotKeys, plotValues[s], color);
         }
-        plot_->plottable(plot_->plottableCount() - 1)->setName(Latin1(kFields[static_cast<std::size_t>(fields[s])].caption));
+        QString name = Latin1(kFields[static_cast<std::size_t>(fields[s])].caption);
+        if (timeAxis_ && unreadableTimes_ > 0)
+            name += unreadableTimes_ == 1 ? tr(" (1 record without a readable time left out)")
+                                          : tr(" (%1 records without a readable time left out)").arg(unreadableTimes_);
+        plot_->plottable(plot_->plottableCount() - 1)->setName(name);
     }
 
     ResetView();
@@ -162,7 +206,9 @@ void FieldChart::AddBarSeries(const QVector<double>& keys, const std::vector<dou
         barValues.append(values[static_cast<std::size_t>(i)]);
     }
     auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
-    bars->setWidth(kBarWidth);
+    double width = kBarWidth;
+    if (timeAxis_ && keys.size() > 1) width = kBarWidth * std::max(1.0, (lastTime_ - firstTime_) / (keys.size() - 1));
+    bars->setWidth(width);
     // Close to the fill: with a thousand bars of less than a pixel the outline is most of what shows.
     bars->setPen(QPen(color.darker(115), kBarPenWidth));
     bars->setBrush(color);
@@ -190,6 +236,13 @@ void FieldChart::ResetView() {
     const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0);
     valueTicker_->SetRange(lower, upper);
     plot_->yAxis->setRange(lower, upper);
+    if (timeAxis_) {
+        const auto [first, last] = TimeBounds();
+        plot_->xAxis->setRange(first, last);
+        plot_->xAxis->setTickLabelRotation(0.0);
+        plot_->xAxis->setTickLabelFont(baseLabelFont_);
+        return;
+    }
     if (rows_ == 0) {
         plot_->xAxis->setRange(0.0, 1.0);
     } else {
@@ -198,16 +251,23 @@ void FieldChart::ResetView() {
     UpdateCategoryTicks();
 }
 
+std::pair<double, double> FieldChart::TimeBounds() const {
+    // A little room beside the first and last record, at least a second.
+    const double pad = std::max(1.0, (lastTime_ - firstTime_) * 0.02);
+    return {firstTime_ - pad, lastTime_ + pad};
+}
+
 void FieldChart::KeepRangeInsideRows(const QCPRange& range) {
-    const double first = 0.5;
-    const double last = rows_ == 0 ? 1.0 : rows_ + 0.5;
+    const auto [timeFirst, timeLast] = TimeBounds();
+    const double first = timeAxis_ ? timeFirst : 0.5;
+    const double last = timeAxis_ ? timeLast : rows_ == 0 ? 1.0 : rows_ + 0.5;
     const double minimumSize = std::min(4.0, last - first);
     QCPRange bounded = range;
     if (bounded.size() > last - first) bounded = QCPRange(first, last);
     if (bounded.size() < minimumSize) bounded = QCPRange(bounded.center() - minimumSize / 2, bounded.center() + minimumSize / 2);
     if (bounded.lower < first) bounded = QCPRange(first, first + bounded.size());
     if (bounded.upper > last) bounded = QCPRange(last - bounded.size(), last);
-    if (rows_ == 0) bounded = QCPRange(0.0, 1.0);
+    if (rows_ == 0 && !timeAxis_) bounded = QCPRange(0.0, 1.0);
     if (bounded.lower != range.lower || bounded.upper != range.upper) {
         plot_->xAxis->setRange(bounded); // emits rangeChanged again, now inside
         return;
@@ -216,8 +276,9 @@ void FieldChart::KeepRangeInsideRows(const QCPRange& range) {
 }
 
 void FieldChart::UpdateCategoryTicks() {
-    auto ticker = qSharedPointerCast<QCPAxisTickerText>(plot_->xAxis->ticker());
-    if (!ticker) return;
+    // The time axis has a date-time ticker and no category labels.
+    auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(plot_->xAxis->ticker());
+    if (timeAxis_ || !ticker) return;
     ticker->clear();
     if (rows_ == 0) {
         viewStep_ = 1;
@@ -234,7 +295,8 @@ void FieldChart::UpdateCategoryTicks() {
 }
 
 void FieldChart::UpdateLabelRotation() {
-    if (!LabelsWouldOverlap(viewStep_)) {
+    // Date-time ticks are spaced by their ticker and stand upright.
+    if (timeAxis_ || !LabelsWouldOverlap(viewStep_)) {
         plot_->xAxis->setTickLabelRotation(0.0);
         plot_->xAxis->setTickLabelFont(baseLabelFont_);
         return;
@@ -279,15 +341,25 @@ QString FieldChart::PointToolTip(QPoint position) const {
     for (int i = 0; plottable && i < plot_->plottableCount(); ++i)
         if (plot_->plottable(i) == plottable) series = i;
     if (series < 0 || series >= static_cast<int>(values_.size()) || dataIndex < 0 || !plottable->interface1D()) return {};
-    const int row = static_cast<int>(std::lround(plottable->interface1D()->dataMainKey(dataIndex)));
+    const double key = plottable->interface1D()->dataMainKey(dataIndex);
+    int row = static_cast<int>(std::lround(key));
+    if (timeAxis_) {
+        // The point's record by binary search over the sorted times: no scan of the rows.
+        const auto found = std::lower_bound(timedRows_.begin(), timedRows_.end(), std::make_pair(key, 0));
+        if (found == timedRows_.end() || found->first != key) return {};
+        row = found->second;
+    }
     if (row < 1 || row > rows_) return {};
 
     const double value = values_[static_cast<std::size_t>(series)][static_cast<std::size_t>(row - 1)];
     const QString separator = QLocale().decimalPoint();
     const std::string valueText = GeneralText(value, separator.isEmpty() ? '.' : separator.at(0).toLatin1());
+    // On the time axis the tip gives the whole reception time, date and time.
+    const QString when = timeAxis_ ? rxTimes_.value(row - 1) : rowLabels_.value(row - 1);
+    const QString caption = Latin1(kFields[static_cast<std::size_t>(fields_[static_cast<std::size_t>(series)])].caption);
     return tr("Record %1\n%2\n%3: %4")
         .arg(row)
-        .arg(rowLabels_.value(row - 1), plottable->name(),
+        .arg(when, caption,
              Latin1(valueText));
 }
 

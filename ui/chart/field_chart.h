@@ -35,6 +35,13 @@ public:
     // The style switch changes the style only; the caller redraws.
     void SetBarStyle(bool barStyle);
     bool BarStyle() const { return barStyle_; }
+    // The horizontal axis shows reception times (date and time ticks) rather
+    // than record numbers; records whose time cannot be read are left out and
+    // counted in the legend. Changes the mode only; the caller redraws.
+    void SetTimeAxis(bool timeAxis);
+    bool TimeAxis() const { return timeAxis_; }
+    // Records of the last drawing left out of the time axis.
+    int UnreadableTimes() const { return unreadableTimes_; }
 
     // What the chart holds, for tests and tool tips.
     int SeriesCount() const;
@@ -63,6 +70,8 @@ private:
     bool LabelsWouldOverlap(int step) const;
     double PixelsPerLabel(int step) const;
     void KeepRangeInsideRows(const QCPRange& range);
+    // The time axis' full range: first to last record time with a margin.
+    std::pair<double, double> TimeBounds() const;
     // "Record n", the row label and the series' caption and value of the point
     // under `position`; empty when there is none.
     QString PointToolTip(QPoint position) const;
@@ -79,6 +88,14 @@ private:
     int widestLabel_ = 0;            // pixels in baseLabelFont_, for turning crowded labels
     QFont baseLabelFont_;            // the row labels' font while upright
     QSharedPointer<ValueAxisTicker> valueTicker_;
+    bool timeAxis_ = false;
+    int unreadableTimes_ = 0;
+    // Time axis: (seconds, row) of every drawn record, sorted, so that a
+    // point's record is found by binary search; the first and last time.
+    std::vector<std::pair<double, int>> timedRows_;
+    double firstTime_ = 0.0;
+    double lastTime_ = 1.0;
+    QStringList rxTimes_; // the whole reception time text per row, for tool tips
 };
 
 // Rows per label and tick above 40 rows: rows / 40 rounded half to even;

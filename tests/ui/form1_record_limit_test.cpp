@@ -1,0 +1,141 @@
+// The record limit in the window: read from conf.ini at start, asked for by
+// the Record menu and written back there, applied to the next load, named by
+// the status line when a table fills; the record view works past 1000.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/conf_ini.h"
+#include "window_reader_events.h"
+#include "window_test_support.h"
+
+using namespace zelvora;
+using namespace zelvora::testing;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class Form1RecordLimitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void limitFromSettingsAskedSavedAndApplied();
+    void cancelledQuestionChangesNothing();
+    void unwritableSettingsStillSetTheLimit();
+
+private:
+    QTemporaryDir dir_;
+    QString longLog_; // the sample 40 times over: 1120 STM32 records
+    int longLogRecords_ = 0;
+};
+
+void Form1RecordLimitTest::initTestCase() {
+    QVERIFY(dir_.isValid());
+    const QByteArray sample = ReadAll(SampleKiss());
+    QVERIFY(!sample.isEmpty());
+    longLog_ = dir_.filePath("long-pass.kss");
+    QByteArray log;
+    for (int i = 0; i < 40; ++i) log += sample;
+    QVERIFY(WriteAll(longLog_, log));
+    TelemetryState alone;
+    alone.maxRecords = 0;
+    ReaderEvents quiet;
+    ReadKissLog(alone, Bytes(longLog_), quiet);
+    longLogRecords_ = alone.stmCount;
+    QVERIFY(longLogRecords_ > 1001);
+}
+
+void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString conf = program.filePath("conf.ini");
+    QVERIFY(WriteAll(conf, "SCREENSHOT=NO\r\nmax_records = 5\r\nLAST_FOLDER=/x\r\n"));
+    {
+        TestWindow window(program.path());
+        QCOMPARE(window->State().maxRecords, 5);
+        window.dialog->Select(Bytes(longLog_));
+        window->MenuFileOpen_Click();
+        QCOMPARE(window->State().stmCount, 5);
+        QVERIFY(window->Widgets().Text4->text().startsWith("a table was full (MAX_RECORDS 5): "));
+
+        // The question starts at the limit in force; the answer is kept and saved.
+        window.messages->nextNumber = 0;
+        window->Widgets().MnuRecordLimit->trigger();
+        QCOMPARE(window.messages->messages.back(),
+                 QString("Record Limit: Records per table (MAX_RECORDS, 0 for no limit): [5]"));
+        QCOMPARE(window->State().maxRecords, 0);
+        // Only its own line changes; the load before wrote the folder.
+        QCOMPARE(ReadAll(conf), "SCREENSHOT=NO\r\nMAX_RECORDS=0\r\nLAST_FOLDER=" + QFile::encodeName(dir_.path()) + "\r\n");
+        QVERIFY(window->Widgets().Text4->toolTip().startsWith("MAX_RECORDS no limit (saved in "));
+
+        // The next load takes every record; the record view reaches the last one.
+        window.dialog->Select(Bytes(longLog_));
+        window->MenuFileOpen_Click();
+        QCOMPARE(window->State().stmCount, longLogRecords_);
+        QCOMPARE(window->Widgets().Text4->text(), longLog_);
+        QCOMPARE(window->Widgets().HScroll1->maximum(), longLogRecords_);
+        window->Widgets().MnuRecordLast->trigger();
+        const QString last = QString::number(longLogRecords_);
+        QCOMPARE(window->Widgets().Text2->text(), "#" + last + " / " + last);
+        QCOMPARE(window->Widgets().Label6->text(),
+                 QString::fromLatin1(window->State().Record(FrameKind::Stm, longLogRecords_).rxTime.c_str()));
+
+        // 1001 takes exactly one record more than the default.
+        window.messages->nextNumber = 1001;
+        window->Widgets().MnuRecordLimit->trigger();
+        window.dialog->Select(Bytes(longLog_));
+        window->MenuFileOpen_Click();
+        QCOMPARE(window->State().stmCount, 1001);
+        QVERIFY(window->Widgets().Text4->text().startsWith("a table was full (MAX_RECORDS 1001): "));
+    }
+    // The next run starts with the saved limit.
+    TestWindow next(program.path());
+    QCOMPARE(next->State().maxRecords, 1001);
+}
+
+void Form1RecordLimitTest::cancelledQuestionChangesNothing() {
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString conf = program.filePath("conf.ini");
+    QVERIFY(WriteAll(conf, "IMAGE_PATH=/a/\n"));
+    TestWindow window(program.path());
+    QCOMPARE(window->State().maxRecords, kTableCapacity);
+    window->Widgets().MnuRecordLimit->trigger(); // no answer: cancelled
+    QCOMPARE(window.messages->messages.size(), 1);
+    QCOMPARE(window->State().maxRecords, kTableCapacity);
+    QCOMPARE(ReadAll(conf), QByteArray("IMAGE_PATH=/a/\n"));
+    window.dialog->Select(Bytes(longLog_));
+    window->MenuFileOpen_Click();
+    QCOMPARE(window->State().stmCount, kTableCapacity);
+}
+
+void Form1RecordLimitTest::unwritableSettingsStillSetTheLimit() {
+    // The program folder below a regular file: conf.ini cannot be written.
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(dir.filePath("file"), "x"));
+    TestWindow window(dir.filePath("file"));
+    window.messages->nextNumber = 1;
+    window->Widgets().MnuRecordLimit->trigger();
+    QCOMPARE(window->State().maxRecords, 1);
+    QVERIFY(window->Widgets().Text4->toolTip().contains("not saved"));
+    window.dialog->Select(Bytes(longLog_));
+    window->MenuFileOpen_Click();
+    QCOMPARE(window->State().stmCount, 1);
+}
+
+QTEST_MAIN(Form1RecordLimitTest)
+#include "form1_record_limit_test.moc"
