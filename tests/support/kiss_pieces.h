@@ -50,9 +50,9 @@ inline void ReadKissInPieces(TelemetryState& state, const std::uint8_t* data, st
 inline std::string StateText(const TelemetryState& state) {
     std::string text = "stm " + std::to_string(state.stmCount) + " avr " + std::to_string(state.avrCount) +
                        " time " + state.currentRxTime + "\n";
-    auto addTable = [&text](const std::vector<TelemetryRecord>& table, int count, const char* name) {
+    auto addTable = [&text, &state](FrameKind kind, int count, const char* name) {
         for (int n = 1; n <= count; ++n) {
-            const TelemetryRecord& record = table[static_cast<std::size_t>(n)];
+            const TelemetryRecord& record = state.Record(kind, n);
             text += std::string(name) + " " + std::to_string(n) + " " + record.rxTime + " " + record.beaconText + ":";
             for (double value : record.values) {
                 std::uint64_t bits;
@@ -62,8 +62,8 @@ inline std::string StateText(const TelemetryState& state) {
             text += "\n";
         }
     };
-    addTable(state.stmRecords, state.stmCount, "stm");
-    addTable(state.avrRecords, state.avrCount, "avr");
+    addTable(FrameKind::Stm, state.stmCount, "stm");
+    addTable(FrameKind::Avr, state.avrCount, "avr");
     text += "slots";
     for (int k = 1; k <= kFrameSlots; ++k) text += " " + std::to_string(state.frameBuffer.Slot(k));
     return text;

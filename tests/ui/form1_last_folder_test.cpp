@@ -96,10 +96,11 @@ void Form1LastFolderTest::filesFromTheCommandLineAreRememberedAbsolute() {
 }
 
 void Form1LastFolderTest::unwritableSettingsFileIsNoError() {
-    // The program folder below a regular file: conf.ini can be neither read nor written.
+    // The program and configuration folders below a regular file: conf.ini can
+    // be neither read nor written.
     QTemporaryDir dir;
     QVERIFY(WriteAll(dir.filePath("file"), "x"));
-    TestWindow window(dir.filePath("file"));
+    TestWindow window(dir.filePath("file"), dir.filePath("file"));
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
     QVERIFY(window->State().stmCount > 0);

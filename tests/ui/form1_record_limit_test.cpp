@@ -15,20 +15,6 @@
 using namespace zelvora;
 using namespace zelvora::testing;
 
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
-
 class Form1RecordLimitTest : public QObject {
     Q_OBJECT
 private slots:
@@ -124,10 +110,11 @@ void Form1RecordLimitTest::cancelledQuestionChangesNothing() {
 }
 
 void Form1RecordLimitTest::unwritableSettingsStillSetTheLimit() {
-    // The program folder below a regular file: conf.ini cannot be written.
+    // The program folder and the configuration folder below a regular file:
+    // conf.ini can be written in neither.
     QTemporaryDir dir;
     QVERIFY(WriteAll(dir.filePath("file"), "x"));
-    TestWindow window(dir.filePath("file"));
+    TestWindow window(dir.filePath("file"), dir.filePath("file"));
     window.messages->nextNumber = 1;
     window->Widgets().MnuRecordLimit->trigger();
     QCOMPARE(window->State().maxRecords, 1);

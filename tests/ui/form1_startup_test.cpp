@@ -179,6 +179,7 @@ void Form1StartupTest::everyCommandHasItsOwnMnemonic() {
     for (const QList<QAction*>& actions : menus) {
         QString letters;
         for (const QAction* action : actions) {
+            if (action->isSeparator()) continue;
             const QString text = action->text();
             const qsizetype at = text.indexOf('&');
             QVERIFY2(at >= 0 && at + 1 < text.size() && text[at + 1] != '&', qPrintable(text));
