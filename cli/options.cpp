@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include <climits>
+#include "core/telemetry_state.h"
 
 namespace zelvora::cli {
 
@@ -10,15 +10,9 @@ bool StartsWithDashes(const std::string& arg) { return arg.size() >= 2 && arg[0]
 
 // Decimal digits only; values beyond int saturate (they show the last record anyway).
 std::optional<int> ParseRecordNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > INT_MAX) value = INT_MAX;
-    }
-    if (value < 1) return std::nullopt;
-    return static_cast<int>(value);
+    const std::optional<int> value = ParseRecordLimit(text);
+    if (!value || *value < 1) return std::nullopt;
+    return value;
 }
 
 ParseResult UsageError(std::string message) {
