@@ -71,6 +71,15 @@ Form1::Form1(Form1Options options)
 
     // Start-up: the grid, the default screenshot folder, then conf.ini.
     ResetFieldGrid();
+    ReadSettings();
+    BuildCommands();
+    ConnectMenus();
+    FitPicture2();
+}
+
+// conf.ini from where it is found, and what depends on its place: the
+// screenshot folder, the last folder and the recent-files list.
+void Form1::ReadSettings() {
     const SettingsPlaces places =
         FindSettingsPlaces({options_.programFolder, options_.configHome, options_.picturesFolder, {}});
     imageFolder_ = PathBytes(places.imageFolder) + "/";
@@ -81,6 +90,10 @@ Form1::Form1(Form1Options options)
     recentFiles_ = std::make_unique<RecentFiles>(
         PathBytes(QFileInfo(places.confPath).absolutePath() + "/recent-files"));
 
+}
+
+// The open, export and recent-file commands, each given the parts it works on.
+void Form1::BuildCommands() {
     LoadCommandsParts loadParts;
     loadParts.state = &state_;
     loadParts.session = &session_;
@@ -104,6 +117,9 @@ Form1::Form1(Form1Options options)
         *recentFiles_, [this](const RecentFile& file) { loads_->Reopen(file.kind, file.path); }, this);
     exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, grid_, w_.Label1, status_.get()});
 
+}
+
+void Form1::ConnectMenus() {
     connect(w_.MenuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen_Click);
     connect(w_.MnuOpenServerlog, &QAction::triggered, this, &Form1::MnuOpenServerlog_Click);
     connect(w_.MenuFileExit, &QAction::triggered, this, &Form1::MenuFileExit_Click);
@@ -120,7 +136,6 @@ Form1::Form1(Form1Options options)
     connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(w_.HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
 
-    FitPicture2();
 }
 
 Form1::~Form1() {

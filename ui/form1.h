@@ -88,6 +88,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void ReadSettings();
+    void BuildCommands();
+    void ConnectMenus();
     void ApplySettings(const ConfSettings& settings);
     void FileDone();
     void LoadStopped();

@@ -111,10 +111,26 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
     rows_ = std::clamp(rows, 0, static_cast<int>(table.size()) - 1);
     labelStep_ = LabelStepForRows(rows_);
     fields_ = fields;
+    CollectRows(table);
 
-    // All values of a series are collected first and handed to the plottable in one step.
-    QVector<double> keys(rows_);
-    values_.assign(fields.size(), std::vector<double>(static_cast<std::size_t>(rows_)));
+    plot_->clearPlottables();
+    if (plot_->legend->layout() != plot_->plotLayout()) {
+        plot_->plotLayout()->addElement(1, 0, plot_->legend);
+        plot_->plotLayout()->setRowStretchFactor(1, 0.001);
+    }
+    QVector<double> plotKeys;
+    std::vector<std::vector<double>> plotValues;
+    SeriesPoints(plotKeys, plotValues);
+    for (std::size_t s = 0; s < fields.size(); ++s) AddSeries(s, plotKeys, plotValues[s]);
+
+    ResetView();
+    plot_->replot();
+}
+
+// Row labels, values per series and, on the time axis, the rows' times: all
+// collected first and handed to the plottables in one step.
+void FieldChart::CollectRows(const std::vector<TelemetryRecord>& table) {
+    values_.assign(fields_.size(), std::vector<double>(static_cast<std::size_t>(rows_)));
     rowLabels_.clear();
     rowLabels_.reserve(rows_);
     rxTimes_.clear();
@@ -122,7 +138,6 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
     unreadableTimes_ = 0;
     for (int row = 1; row <= rows_; ++row) {
         const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
-        keys[row - 1] = row;
         if (timeAxis_) {
             rxTimes_.append(Latin1(record.rxTime));
             if (const std::optional<double> seconds = EpochSecondsOfTimeText(record.rxTime))
@@ -130,68 +145,60 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
             else
                 ++unreadableTimes_;
         }
-        for (std::size_t s = 0; s < fields.size(); ++s)
-            values_[s][static_cast<std::size_t>(row - 1)] = record.values[static_cast<std::size_t>(fields[s])];
-        const std::string label = RowLabelOf(record.rxTime);
-        rowLabels_.append(Latin1(label));
+        for (std::size_t s = 0; s < fields_.size(); ++s)
+            values_[s][static_cast<std::size_t>(row - 1)] = record.values[static_cast<std::size_t>(fields_[s])];
+        rowLabels_.append(Latin1(RowLabelOf(record.rxTime)));
     }
     const QFontMetrics metrics(baseLabelFont_);
     widestLabel_ = 0;
     for (const QString& label : rowLabels_) widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(label));
+}
 
-    plot_->clearPlottables();
-    if (plot_->legend->layout() != plot_->plotLayout()) {
-        plot_->plotLayout()->addElement(1, 0, plot_->legend);
-        plot_->plotLayout()->setRowStretchFactor(1, 0.001);
+// The points as drawn: keyed by row number, or on the time axis in time order
+// with the records without a readable time left out.
+void FieldChart::SeriesPoints(QVector<double>& keys, std::vector<std::vector<double>>& values) {
+    if (!timeAxis_) {
+        keys.resize(rows_);
+        for (int row = 1; row <= rows_; ++row) keys[row - 1] = row;
+        values = values_;
+        return;
     }
-    const bool pair = fields.size() == 2;
-    QCPBarsGroup* group = nullptr;
-    if (pair && barStyle_) {
-        // A pair's bars stand side by side in their row. The group outlives
-        // its bars, so one is kept rather than a new one per drawing.
-        if (!pairBars_) {
-            pairBars_ = new QCPBarsGroup(plot_);
-            pairBars_->setSpacing(0);
-        }
-        group = pairBars_;
-    }
-    // On the time axis the points go in time order, the records without a
-    // readable time left out.
     std::sort(timedRows_.begin(), timedRows_.end());
-    QVector<double> plotKeys = keys;
-    std::vector<std::vector<double>> plotValues = values_;
-    if (timeAxis_) {
-        plotKeys.resize(static_cast<qsizetype>(timedRows_.size()));
-        for (std::size_t s = 0; s < fields.size(); ++s) plotValues[s].resize(timedRows_.size());
-        for (std::size_t i = 0; i < timedRows_.size(); ++i) {
-            plotKeys[static_cast<qsizetype>(i)] = timedRows_[i].first;
-            for (std::size_t s = 0; s < fields.size(); ++s)
-                plotValues[s][i] = values_[s][static_cast<std::size_t>(timedRows_[i].second - 1)];
-        }
-        firstTime_ = timedRows_.empty() ? 0.0 : timedRows_.front().first;
-        lastTime_ = timedRows_.empty() ? 1.0 : timedRows_.back().first;
+    keys.resize(static_cast<qsizetype>(timedRows_.size()));
+    values.assign(fields_.size(), std::vector<double>(timedRows_.size()));
+    for (std::size_t i = 0; i < timedRows_.size(); ++i) {
+        keys[static_cast<qsizetype>(i)] = timedRows_[i].first;
+        for (std::size_t s = 0; s < fields_.size(); ++s)
+            values[s][i] = values_[s][static_cast<std::size_t>(timedRows_[i].second - 1)];
     }
-    for (std::size_t s = 0; s < fields.size(); ++s) {
-        const QColor color = s == 0 ? kFirstSeriesColor : kSecondSeriesColor;
-        if (barStyle_) {
-            AddBarSeries(plotKeys, plotValues[s], color);
-            auto* bars = static_cast<QCPBars*>(plot_->plottable(plot_->plottableCount() - 1));
-            if (group) {
-                bars->setWidth(bars->width() / 2);
-                bars->setBarsGroup(group);
-            }
-        } else {
-            AddLineSeries(plotKeys, plotValues[s], color);
-        }
-        QString name = Latin1(kFields[static_cast<std::size_t>(fields[s])].caption);
-        if (timeAxis_ && unreadableTimes_ > 0)
-            name += unreadableTimes_ == 1 ? tr(" (1 record without a readable time left out)")
-                                          : tr(" (%1 records without a readable time left out)").arg(unreadableTimes_);
-        plot_->plottable(plot_->plottableCount() - 1)->setName(name);
-    }
+    firstTime_ = timedRows_.empty() ? 0.0 : timedRows_.front().first;
+    lastTime_ = timedRows_.empty() ? 1.0 : timedRows_.back().first;
+}
 
-    ResetView();
-    plot_->replot();
+// Series `s` in the current style, named by its field's caption.
+void FieldChart::AddSeries(std::size_t s, const QVector<double>& keys, const std::vector<double>& values) {
+    const QColor color = s == 0 ? kFirstSeriesColor : kSecondSeriesColor;
+    if (barStyle_) {
+        AddBarSeries(keys, values, color);
+        if (fields_.size() == 2) {
+            // A pair's bars stand side by side in their row. The group
+            // outlives its bars, so one is kept rather than a new one per drawing.
+            if (!pairBars_) {
+                pairBars_ = new QCPBarsGroup(plot_);
+                pairBars_->setSpacing(0);
+            }
+            auto* bars = static_cast<QCPBars*>(plot_->plottable(plot_->plottableCount() - 1));
+            bars->setWidth(bars->width() / 2);
+            bars->setBarsGroup(pairBars_);
+        }
+    } else {
+        AddLineSeries(keys, values, color);
+    }
+    QString name = Latin1(kFields[static_cast<std::size_t>(fields_[s])].caption);
+    if (timeAxis_ && unreadableTimes_ > 0)
+        name += unreadableTimes_ == 1 ? tr(" (1 record without a readable time left out)")
+                                      : tr(" (%1 records without a readable time left out)").arg(unreadableTimes_);
+    plot_->plottable(plot_->plottableCount() - 1)->setName(name);
 }
 
 void FieldChart::AddBarSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color) {

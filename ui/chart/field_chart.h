@@ -60,6 +60,9 @@ protected:
 private:
     // One drawing: the given fields of `table`'s records 1..rows in the current style.
     void Draw(const std::vector<TelemetryRecord>& table, int rows, const std::vector<int>& fields);
+    void CollectRows(const std::vector<TelemetryRecord>& table);
+    void SeriesPoints(QVector<double>& keys, std::vector<std::vector<double>>& values);
+    void AddSeries(std::size_t s, const QVector<double>& keys, const std::vector<double>& values);
     void AddBarSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color);
     void AddLineSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color);
     // The full view of the drawing: all rows, the value axis over the finite values.
