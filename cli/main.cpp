@@ -39,7 +39,7 @@ char LocaleDecimalSeparator() {
 // the inputs (known only by name before they are read) nor take another
 // output, which would then come before the one asked for first.
 bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string& target) {
-    for (const auto* other : {&options.csvOut, &options.tlmOut, &options.summaryOut})
+    for (const auto* other : {&options.csvOut, &options.avrCsvOut, &options.tlmOut, &options.summaryOut})
         if (*other == target) return false;
     const auto targetIdentity = IdentityOf(target);
     if (!targetIdentity) return false;
@@ -60,7 +60,7 @@ int Run(const cli::Options& options) {
     // while the logs are read: to its file (a target that cannot be written
     // is reported in its turn among the outputs, and nothing is kept for it),
     // or to standard output when it is the first output there. Otherwise
-    // (after the CSV or the report on standard output, or to a device or a
+    // (after the CSV, the AVR CSV or the report on standard output, or to a device or a
     // pipe that another output or an input also names) it is kept and
     // written at the end, in its turn.
     StreamedFile hexDumpFile;
@@ -69,7 +69,9 @@ int Run(const cli::Options& options) {
     const bool streamHexDumpFile =
         options.hexdumpOut && !hexDumpToStdout &&
         (IsReplacedOnWrite(*options.hexdumpOut) || MayWriteDirectlyWhileReading(options, *options.hexdumpOut));
-    const bool streamHexDumpStdout = hexDumpToStdout && options.csvOut != "-" && options.tlmOut != "-";
+    // The outputs that come before the hex-dump log on standard output.
+    const bool earlierOutputToStdout = options.csvOut == "-" || options.avrCsvOut == "-" || options.tlmOut == "-";
+    const bool streamHexDumpStdout = hexDumpToStdout && !earlierOutputToStdout;
     const bool streamHexDump = streamHexDumpFile || streamHexDumpStdout;
     cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value() && !streamHexDump, stderr);
     if (streamHexDumpFile && hexDumpFile.Open(*options.hexdumpOut))

@@ -91,19 +91,43 @@ TEST(CliOutputs, WithoutOutputOptionsCsvGoesToStandardOutput) {
     EXPECT_EQ(run.out, ReadFileBytes(GoldenPath("edge-kiss-record-3.csv")));
 }
 
+// A KISS log of count STM32 frames (82 bytes each, no time stamps).
+std::string StmLog(int count) {
+    const Bytes frame = KissLog({Frame82(0x00, 1, SignatureBytes(FrameKind::Stm), 0x01)});
+    std::string log;
+    for (int i = 0; i < count; ++i) log.append(frame.begin(), frame.end());
+    return log;
+}
+
 TEST(CliOutputs, SeveralStandardOutputsComeInFixedOrder) {
-    // Asked for in the opposite order: csv, tlm, hexdump, summary all the same.
+    // Asked for in the opposite order: csv, avr csv, tlm, hexdump, summary all the same.
     const DecoderRun run = RunDecoder({"--satnogs", Fixture("edge-cases.csv"), "--kiss", Fixture("B-second.kss"),
-                                       "--summary", "-", "--hexdump", "-", "--tlm", "-", "--csv", "-"});
+                                       "--summary", "-", "--hexdump", "-", "--tlm", "-", "--avr-csv", "-", "--csv", "-"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     TempDir dir;
-    const DecoderRun files =
-        RunDecoder({"--satnogs", Fixture("edge-cases.csv"), "--kiss", Fixture("B-second.kss"), "--csv", dir / "c",
-                    "--tlm", dir / "t", "--hexdump", dir / "h", "--summary", dir / "s"});
+    const DecoderRun files = RunDecoder({"--satnogs", Fixture("edge-cases.csv"), "--kiss", Fixture("B-second.kss"),
+                                         "--csv", dir / "c", "--avr-csv", dir / "a", "--tlm", dir / "t", "--hexdump",
+                                         dir / "h", "--summary", dir / "s"});
     ASSERT_EQ(files.exitCode, 0) << files.err;
-    EXPECT_EQ(run.out, ReadFileBytes(dir / "c") + ReadFileBytes(dir / "t") + ReadFileBytes(dir / "h") +
-                           ReadFileBytes(dir / "s"));
+    EXPECT_EQ(run.out, ReadFileBytes(dir / "c") + ReadFileBytes(dir / "a") + ReadFileBytes(dir / "t") +
+                           ReadFileBytes(dir / "h") + ReadFileBytes(dir / "s"));
     EXPECT_EQ(CountLines(ReadFileBytes(dir / "s")), 2); // the SatNOGS file's summary is kept across commands
+}
+
+// A hex-dump log larger than one output block is written while the logs are
+// read only when it is the first output on standard output; after the AVR
+// CSV there it must wait its turn.
+TEST(CliOutputs, LargeHexDumpWaitsForAnEarlierStandardOutput) {
+    TempDir dir;
+    const std::string log = dir / "long.kss";
+    WriteFileBytes(log, StmLog(5000)); // some 1.4 MB of hex-dump lines, more than one block
+    const DecoderRun run = RunDecoder({"--max-records", "0", "--kiss", log, "--hexdump", "-", "--avr-csv", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const DecoderRun files = RunDecoder(
+        {"--max-records", "0", "--kiss", log, "--avr-csv", dir / "a", "--hexdump", dir / "h"});
+    ASSERT_EQ(files.exitCode, 0) << files.err;
+    EXPECT_EQ(run.out.substr(0, 5), "time;");
+    EXPECT_EQ(run.out, ReadFileBytes(dir / "a") + ReadFileBytes(dir / "h"));
 }
 
 TEST(CliInputs, UnreadableInputsAreReportedAndOutputsStillWritten) {
@@ -177,14 +201,6 @@ TEST(CliOutputs, AnExistingOutputIsReplacedKeepingItsPermissions) {
     EXPECT_EQ(ReadFileBytes(csv), ReadFileBytes(GoldenPath("edge-kiss-record-3.csv")));
     EXPECT_EQ(fs::status(csv).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
-// A KISS log of count STM32 frames (82 bytes each, no time stamps).
-std::string StmLog(int count) {
-    const Bytes frame = KissLog({Frame82(0x00, 1, SignatureBytes(FrameKind::Stm), 0x01)});
-    std::string log;
-    for (int i = 0; i < count; ++i) log.append(frame.begin(), frame.end());
-    return log;
 }
 
 TEST(CliInputs, AFullTableDropsFramesReportsThemAndExitsOne) {
