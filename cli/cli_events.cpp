@@ -40,10 +40,21 @@ void CliEvents::FramesCutOff(std::int64_t count) {
 
 void CliEvents::FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) {
     anyDropped_ = true;
+    if (stmDropped_ == 0 && avrDropped_ == 0) firstFullPath_ = currentPath_;
+    stmDropped_ += stmDropped;
+    avrDropped_ += avrDropped;
+}
+
+// One line for the whole command: a command of thousands of small logs
+// would otherwise repeat it for every file after the table filled.
+void CliEvents::CommandDone() {
+    if (stmDropped_ == 0 && avrDropped_ == 0) return;
     std::fprintf(messages_,
-                 "zelvora-decode: %s: table full (--max-records %d): %lld STM32 and %lld AVR frames dropped\n",
-                 currentPath_.c_str(), state_.maxRecords, static_cast<long long>(stmDropped),
-                 static_cast<long long>(avrDropped));
+                 "zelvora-decode: table full (--max-records %d) from %s on: %lld STM32 and %lld AVR frames dropped\n",
+                 state_.maxRecords, firstFullPath_.c_str(), static_cast<long long>(stmDropped_),
+                 static_cast<long long>(avrDropped_));
+    stmDropped_ = 0;
+    avrDropped_ = 0;
 }
 
 } // namespace zelvora::cli

@@ -33,6 +33,11 @@ public:
     void FramesCutOff(std::int64_t count) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
 
+    // The open command has read its last file: a full table is reported
+    // once, with the frames dropped over all its files and the first file
+    // in which a table filled.
+    void CommandDone();
+
     const std::string& HexDumpText() const { return hexDump_; }
     const std::string& SummaryText() const { return summary_; }
     bool AnyInputUnreadable() const { return anyUnreadable_; }
@@ -50,6 +55,9 @@ private:
     std::string summary_;
     bool anyUnreadable_ = false;
     bool anyDropped_ = false;
+    std::string firstFullPath_;
+    std::int64_t stmDropped_ = 0; // over the files of the current command
+    std::int64_t avrDropped_ = 0;
 };
 
 } // namespace zelvora::cli

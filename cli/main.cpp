@@ -87,24 +87,24 @@ int Run(const cli::Options& options) {
             events.SetCurrentPath(path);
             return true;
         });
+        events.CommandDone();
     }
     // The user moves the scroll bar once, after the last load.
     if (options.record) view.MoveTo(*options.record, state, separator);
 
     // Standard output takes its outputs in this order.
     std::vector<cli::Output> outputs;
-    std::string csv;
-    std::string avrCsv;
     std::string tlm;
     const bool csvToStdout = !options.AnyOutput();
-    if (options.csvOut || csvToStdout) {
-        csv = CsvExportBytes(state, separator);
-        outputs.push_back({"CSV export", csvToStdout ? "-" : *options.csvOut, csv});
-    }
-    if (options.avrCsvOut) {
-        avrCsv = AvrCsvExportBytes(state, separator);
-        outputs.push_back({"AVR CSV export", *options.avrCsvOut, avrCsv});
-    }
+    // The CSV exports are made from the tables as they are written.
+    if (options.csvOut || csvToStdout)
+        outputs.push_back({.what = "CSV export",
+                           .target = csvToStdout ? "-" : *options.csvOut,
+                           .produce = [&](const ByteSink& sink) { WriteCsvExport(state, separator, sink); }});
+    if (options.avrCsvOut)
+        outputs.push_back({.what = "AVR CSV export",
+                           .target = *options.avrCsvOut,
+                           .produce = [&](const ByteSink& sink) { WriteAvrCsvExport(state, separator, sink); }});
     if (options.tlmOut) {
         tlm = TlmReportBytes(ShownTextsOf(view));
         outputs.push_back({"TLM report", *options.tlmOut, tlm});

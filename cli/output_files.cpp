@@ -49,8 +49,15 @@ bool WriteOutputs(const std::vector<Output>& outputs, const std::function<bool(c
     for (const Output& output : outputs) {
         if (output.target == "-") {
             std::string error;
-            const bool written = output.streamedStdout != nullptr ? output.streamedStdout->Finish(error)
-                                                                  : WriteStdout(output.bytes, error);
+            bool written = false;
+            if (output.produce) {
+                StdoutStream stream;
+                output.produce([&stream](std::string_view bytes) { stream.Append(bytes); });
+                written = stream.Finish(error);
+            } else {
+                written = output.streamedStdout != nullptr ? output.streamedStdout->Finish(error)
+                                                           : WriteStdout(output.bytes, error);
+            }
             if (!written) {
                 std::fprintf(messages, "zelvora-decode: cannot write the %s to standard output: %s\n",
                              output.what.c_str(), error.c_str());
@@ -65,8 +72,17 @@ bool WriteOutputs(const std::vector<Output>& outputs, const std::function<bool(c
             allWritten = false;
             continue;
         }
-        const WriteResult result = output.streamed != nullptr ? output.streamed->Commit()
-                                                              : WriteFileReplacing(output.target, output.bytes);
+        WriteResult result;
+        if (output.streamed != nullptr) {
+            result = output.streamed->Commit();
+        } else if (output.produce) {
+            StreamedFile file;
+            file.Open(output.target);
+            output.produce([&file](std::string_view bytes) { file.Append(bytes); });
+            result = file.Commit();
+        } else {
+            result = WriteFileReplacing(output.target, output.bytes);
+        }
         if (!result.ok) {
             // The writer's message names the path and the reason.
             std::fprintf(messages, "zelvora-decode: %s not written: %s\n", output.what.c_str(), result.error.c_str());

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/byte_sink.h"
 #include "export/file_writer.h"
 
 namespace zelvora::cli {
@@ -31,12 +32,15 @@ private:
 struct Output {
     std::string what;   // "CSV", "TLM report", ... for messages
     std::string target; // a path, or "-" for standard output
-    std::string_view bytes;
+    std::string_view bytes = {};
     // Set when the output was written while it was made: only the commit
     // (the rename over the target) is left, and bytes is unused.
     StreamedFile* streamed = nullptr;
     // The same for standard output (target "-"), which then only needs the last block.
     StdoutStream* streamedStdout = nullptr;
+    // Set when the output is made as it is written: it hands its bytes to the
+    // sink in bounded pieces, and bytes is unused.
+    std::function<void(const ByteSink&)> produce = {};
 };
 
 // Writes the outputs in the given order. A target that isInput names is

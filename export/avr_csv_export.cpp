@@ -11,11 +11,9 @@ constexpr std::size_t kLineEstimate = 24 + 14 * 16;
 
 } // namespace
 
-std::string AvrCsvExportBytes(const TelemetryState& state, char decimalSeparator) {
-    const int count = state.avrCount;
-    std::string out;
-    out.reserve(kLineEstimate * (static_cast<std::size_t>(count > 0 ? count : 0) + 1));
-
+void WriteAvrCsvExport(const TelemetryState& state, char decimalSeparator, const ByteSink& sink) {
+    SinkBuffer buffer(sink);
+    std::string& out = buffer.text();
     out += "time;";
     for (const FieldSpec& field : kFields) {
         if (field.source != FrameKind::Avr) continue;
@@ -24,7 +22,7 @@ std::string AvrCsvExportBytes(const TelemetryState& state, char decimalSeparator
     }
     out += "\r\n";
 
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= state.avrCount; ++i) {
         const TelemetryRecord& avr = state.Record(FrameKind::Avr, i);
         out += avr.rxTime;
         out += ';';
@@ -34,7 +32,15 @@ std::string AvrCsvExportBytes(const TelemetryState& state, char decimalSeparator
             out += ';';
         }
         out += "\r\n";
+        buffer.LineDone();
     }
+    buffer.Flush();
+}
+
+std::string AvrCsvExportBytes(const TelemetryState& state, char decimalSeparator) {
+    std::string out;
+    out.reserve(kLineEstimate * (static_cast<std::size_t>(state.avrCount > 0 ? state.avrCount : 0) + 1));
+    WriteAvrCsvExport(state, decimalSeparator, [&out](std::string_view piece) { out += piece; });
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/telemetry_state.h"
+#include "export/byte_sink.h"
 
 namespace zelvora {
 
@@ -13,5 +14,8 @@ namespace zelvora {
 // one line per record 1..avrCount (its rxTime, then values 31..44), every
 // field followed by ";", every line ending CR LF; numbers as in the CSV export.
 std::string AvrCsvExportBytes(const TelemetryState& state, char decimalSeparator);
+
+// The same bytes handed to sink in pieces of bounded size as the lines are made.
+void WriteAvrCsvExport(const TelemetryState& state, char decimalSeparator, const ByteSink& sink);
 
 } // namespace zelvora

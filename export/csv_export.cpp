@@ -11,11 +11,9 @@ constexpr std::size_t kLineEstimate = 24 + kFieldCount * 16;
 
 } // namespace
 
-std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
-    const int count = state.stmCount;
-    std::string out;
-    out.reserve(kLineEstimate * (static_cast<std::size_t>(count > 0 ? count : 0) + 1));
-
+void WriteCsvExport(const TelemetryState& state, char decimalSeparator, const ByteSink& sink) {
+    SinkBuffer buffer(sink);
+    std::string& out = buffer.text();
     out += "time;";
     for (const FieldSpec& field : kFields) {
         out += field.caption;
@@ -25,7 +23,7 @@ std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
 
     // Record i of both tables shares line i; each field is read from the
     // table of its source frame.
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= state.stmCount; ++i) {
         const TelemetryRecord& stm = state.Record(FrameKind::Stm, i);
         const TelemetryRecord& avr = state.Record(FrameKind::Avr, i);
         out += stm.rxTime;
@@ -36,7 +34,15 @@ std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
             out += ';';
         }
         out += "\r\n";
+        buffer.LineDone();
     }
+    buffer.Flush();
+}
+
+std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
+    std::string out;
+    out.reserve(kLineEstimate * (static_cast<std::size_t>(state.stmCount > 0 ? state.stmCount : 0) + 1));
+    WriteCsvExport(state, decimalSeparator, [&out](std::string_view piece) { out += piece; });
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/telemetry_state.h"
+#include "export/byte_sink.h"
 
 namespace zelvora {
 
@@ -11,5 +12,9 @@ namespace zelvora {
 // 1..stmCount (rxTime, STM values 0..30, AVR values 31..44 of the same index),
 // every field followed by ";", every line ending CR LF.
 std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator);
+
+// The same bytes handed to sink in pieces of bounded size as the lines are
+// made, for exports too large to hold whole.
+void WriteCsvExport(const TelemetryState& state, char decimalSeparator, const ByteSink& sink);
 
 } // namespace zelvora

@@ -97,6 +97,7 @@ bool StreamedFile::Open(const std::string& path) {
     Abandon();
     path_ = path;
     error_ = 0;
+    written_ = 0;
     openError_.clear();
     if (path.empty()) {
         openError_ = "cannot write: no file name";
@@ -158,15 +159,28 @@ void StreamedFile::Append(std::string_view bytes) {
     Flush();
     // Large pieces go out as they are, in blocks.
     while (error_ == 0 && bytes.size() >= kBlockBytes) {
-        Fail(WriteAll(fd_, bytes.substr(0, kBlockBytes), writeFn_));
+        WriteBlock(bytes.substr(0, kBlockBytes));
         bytes.remove_prefix(kBlockBytes);
     }
     if (error_ == 0) pending_.append(bytes);
 }
 
 void StreamedFile::Flush() {
-    if (!pending_.empty() && error_ == 0) Fail(WriteAll(fd_, pending_, writeFn_));
+    if (!pending_.empty() && error_ == 0) WriteBlock(pending_);
     pending_.clear();
+}
+
+void StreamedFile::WriteBlock(std::string_view block) {
+    Fail(WriteAll(fd_, block, writeFn_));
+    if (error_ != 0 || direct_) return;
+#if defined(__linux__)
+    // The temporary file is flushed to disk before the rename; asking the
+    // kernel to start writing each block now lets that flush overlap the
+    // work instead of waiting for hundreds of megabytes at the end. Only a
+    // hint: the fsync in Commit still reports every error.
+    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(block.size()), SYNC_FILE_RANGE_WRITE);
+#endif
+    written_ += block.size();
 }
 
 WriteResult StreamedFile::Commit() {

@@ -45,6 +45,7 @@ public:
 
 private:
     void Flush();
+    void WriteBlock(std::string_view block);
     void Fail(int error);
 
     WriteFn writeFn_;
@@ -54,6 +55,7 @@ private:
     std::string pending_;
     std::string openError_;
     mode_t mode_ = 0;
+    std::size_t written_ = 0; // bytes of the temporary file written so far
     int fd_ = -1;
     int error_ = 0;
     bool direct_ = false;

@@ -69,6 +69,10 @@ void WindowReaderEvents::FramesCounted(std::int64_t framesSeen, std::int64_t fra
 }
 
 void WindowReaderEvents::FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) {
+    if (firstFullPath_.isEmpty()) {
+        firstFullPath_ = currentPath_;
+        reportPaths_ << currentPath_;
+    }
     stmDropped_ += stmDropped;
     avrDropped_ += avrDropped;
 }
@@ -84,6 +88,7 @@ void WindowReaderEvents::BeginLoad() {
     unreadable_.clear();
     noTelemetry_.clear();
     reportPaths_.clear();
+    firstFullPath_.clear();
     stmDropped_ = 0;
     avrDropped_ = 0;
 }
@@ -92,8 +97,9 @@ QString WindowReaderEvents::LoadReport(int recordLimit) const {
     QStringList parts;
     parts << unreadable_ << noTelemetry_;
     if (stmDropped_ > 0 || avrDropped_ > 0) {
-        parts << QString("a table was full (MAX_RECORDS %1): %2 STM32 and %3 AVR frames were dropped")
+        parts << QString("a table was full (MAX_RECORDS %1) from %2 on: %3 STM32 and %4 AVR frames were dropped")
                      .arg(recordLimit)
+                     .arg(firstFullPath_)
                      .arg(stmDropped_)
                      .arg(avrDropped_);
     }

@@ -46,7 +46,8 @@ public:
     void BeginFile(const std::string& path);
     // What the status line says after the load: unreadable inputs, files
     // without telemetry and dropped frames; empty when there is nothing to tell.
-    // A full table names the limit in force, `recordLimit`.
+    // A full table names the limit in force, `recordLimit`, the file in
+    // which a table first filled, and the frames dropped by the whole load.
     QString LoadReport(int recordLimit) const;
     // The paths named in the report, which the status line may shorten.
     QStringList ReportPaths() const { return reportPaths_; }
@@ -62,6 +63,7 @@ private:
     QStringList unreadable_;     // "Could not read <path>: <reason>"
     QStringList noTelemetry_;    // "<path> held no telemetry: ..."
     QStringList reportPaths_;
+    QString firstFullPath_;      // the file in which a table first filled
     std::int64_t stmDropped_ = 0;
     std::int64_t avrDropped_ = 0;
 };

@@ -209,10 +209,30 @@ TEST(CliInputs, AFullTableDropsFramesReportsThemAndExitsOne) {
     WriteFileBytes(log, StmLog(1003));
     const DecoderRun run = RunDecoder({"--kiss", log, "--csv", dir / "out.csv", "--hexdump", dir / "hex.txt"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(log + ": table full (--max-records 1000): 3 STM32 and 0 AVR frames dropped"), std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.err, "zelvora-decode: table full (--max-records 1000) from " + log +
+                           " on: 3 STM32 and 0 AVR frames dropped\n");
     EXPECT_EQ(CountLines(ReadFileBytes(dir / "out.csv")), 1 + 1000);
     EXPECT_EQ(CountLines(ReadFileBytes(dir / "hex.txt")), 1003); // dropped frames are still logged
+}
+
+// A command of many small logs tells of its full table once, at its end,
+// with the totals of all its files and the first file that lost a frame;
+// the next command starts with empty tables and its own report.
+TEST(CliInputs, AFullTableIsReportedOncePerCommand) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        int frames;
+    } logs[] = {{"a.kss", 1}, {"b.kss", 3}, {"c.kss", 2}, {"d.kss", 5}, {"e.kss", 2}};
+    for (const auto& log : logs) WriteFileBytes(dir / log.name, StmLog(log.frames));
+    const DecoderRun run = RunDecoder({"--max-records", "1", "--kiss", dir / "d.kss", dir / "a.kss", dir / "c.kss",
+                                       dir / "b.kss", "--kiss", dir / "e.kss", "--csv", dir / "out.csv"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "zelvora-decode: table full (--max-records 1) from " + dir / "b.kss" +
+                           " on: 10 STM32 and 0 AVR frames dropped\n"
+                           "zelvora-decode: table full (--max-records 1) from " + dir / "e.kss" +
+                           " on: 1 STM32 and 0 AVR frames dropped\n");
+    EXPECT_EQ(CountLines(ReadFileBytes(dir / "out.csv")), 1 + 1);
 }
 
 TEST(CliInputs, ExactlyAFullTableIsNoError) {
@@ -234,21 +254,22 @@ TEST(CliInputs, MaxRecordsLimitsEachTable) {
     const struct {
         const char* limit;
         std::size_t rows;
-        const char* message; // empty: no message and exit 0
+        const char* dropped; // empty: no message and exit 0
     } cases[] = {
         {"0", 1005, ""},
-        {"1", 1, ": table full (--max-records 1): 1004 STM32 and 0 AVR frames dropped"},
-        {"1000", 1000, ": table full (--max-records 1000): 5 STM32 and 0 AVR frames dropped"},
-        {"1001", 1001, ": table full (--max-records 1001): 4 STM32 and 0 AVR frames dropped"},
+        {"1", 1, "1004 STM32 and 0 AVR"},
+        {"1000", 1000, "5 STM32 and 0 AVR"},
+        {"1001", 1001, "4 STM32 and 0 AVR"},
     };
     const std::string defaultCsv = RunDecoder({"--kiss", log}).out;
     for (const auto& c : cases) {
         const std::string csv = dir / (std::string("out-") + c.limit + ".csv");
         const DecoderRun run = RunDecoder({"--max-records", c.limit, "--kiss", log, "--csv", csv});
-        const std::string message = c.message;
-        EXPECT_EQ(run.exitCode, message.empty() ? 0 : 1) << c.limit;
-        if (message.empty()) EXPECT_EQ(run.err, "") << c.limit;
-        else EXPECT_NE(run.err.find(log + message), std::string::npos) << c.limit << ": " << run.err;
+        const std::string dropped = c.dropped;
+        EXPECT_EQ(run.exitCode, dropped.empty() ? 0 : 1) << c.limit;
+        const std::string message = std::string("zelvora-decode: table full (--max-records ") + c.limit + ") from " +
+                                    log + " on: " + dropped + " frames dropped\n";
+        EXPECT_EQ(run.err, dropped.empty() ? "" : message) << c.limit;
         const std::string written = ReadFileBytes(csv);
         EXPECT_EQ(CountLines(written), 1 + c.rows) << c.limit;
         // Every limit begins with the default run's lines.

@@ -369,27 +369,32 @@ void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
 }
 
 void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {
-    // The sample 40 times over holds more than 1000 records of each kind.
+    // The sample 40 times over holds more than 1000 records of each kind: in
+    // a load of the sample, that log and a second copy of it, the tables fill
+    // in the long log, and the report gives the drops of both long ones.
     const QByteArray sample = ReadAll(kiss_);
-    const QString path = dir_.path() + "/long-pass.kss";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 40; ++i) file.write(sample);
-    file.close();
+    QByteArray longLog;
+    for (int i = 0; i < 40; ++i) longLog += sample;
+    for (const char* name : {"long-pass-1.kss", "long-pass-2.kss"}) QVERIFY(WriteAll(dir_.filePath(name), longLog));
     struct DropCount : ReaderEvents {
         std::int64_t stm = 0, avr = 0;
         void FramesDropped(std::int64_t s, std::int64_t a) override { stm += s; avr += a; }
     } dropped;
     TelemetryState alone;
-    ReadKissLog(alone, Bytes(path), dropped);
+    for (const char* name : {"pass.kss", "long-pass-1.kss", "long-pass-2.kss"})
+        ReadKissLog(alone, Bytes(dir_.filePath(name)), dropped);
     QVERIFY(dropped.stm > 0);
 
     TestWindow window;
-    window.dialog->Select(Bytes(path));
+    window.dialog->Select(Bytes(dir_.path()) + Nul() + "long-pass-2.kss" + Nul() + "pass.kss" + Nul() +
+                          "long-pass-1.kss");
     window->MenuFileOpen_Click();
     QCOMPARE(window->State().stmCount, kTableCapacity);
-    QCOMPARE(window->Widgets().Text4->text(),
-             QString("a table was full (MAX_RECORDS 1000): %1 STM32 and %2 AVR frames were dropped")
+    // The whole text is the tool tip; the line itself may shorten the path.
+    QVERIFY(window->Widgets().Text4->text().startsWith("a table was full (MAX_RECORDS 1000) from"));
+    QCOMPARE(window->Widgets().Text4->toolTip(),
+             QString("a table was full (MAX_RECORDS 1000) from %1 on: %2 STM32 and %3 AVR frames were dropped")
+                 .arg(dir_.filePath("long-pass-1.kss"))
                  .arg(dropped.stm)
                  .arg(dropped.avr));
 }

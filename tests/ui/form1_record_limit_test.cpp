@@ -56,7 +56,7 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
         QCOMPARE(window->State().stmCount, 5);
-        QVERIFY(window->Widgets().Text4->text().startsWith("a table was full (MAX_RECORDS 5): "));
+        QVERIFY(window->Widgets().Text4->toolTip().startsWith("a table was full (MAX_RECORDS 5) from " + longLog_ + " on: "));
 
         // The question starts at the limit in force; the answer is kept and saved.
         window.messages->nextNumber = 0;
@@ -86,7 +86,7 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
         QCOMPARE(window->State().stmCount, 1001);
-        QVERIFY(window->Widgets().Text4->text().startsWith("a table was full (MAX_RECORDS 1001): "));
+        QVERIFY(window->Widgets().Text4->toolTip().startsWith("a table was full (MAX_RECORDS 1001) from " + longLog_ + " on: "));
     }
     // The next run starts with the saved limit.
     TestWindow next(program.path());
