@@ -10,6 +10,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +84,27 @@ bool ReadToEnd(int fd, std::size_t maxBytes, std::unique_ptr<std::uint8_t, FreeB
     }
 }
 
+// Room for a file of `length` bytes, read into at once. Large pages where the
+// system gives them: the text is touched once by the copy from the page cache
+// and then walked line by line, and with small pages the faults and the
+// page-table walks of a few hundred MB cost more than the copy itself.
+std::uint8_t* MapBuffer(std::size_t length, std::size_t& mappedLength) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    mappedLength = (length + kLargePage - 1) / kLargePage * kLargePage;
+    void* map = ::mmap(nullptr, mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+    ::madvise(map, mappedLength, MADV_HUGEPAGE); // only advice: small pages still work
+#endif
+    return static_cast<std::uint8_t*>(map);
+}
+
 } // namespace
+
+void FreeBytes::operator()(std::uint8_t* bytes) const {
+    if (mappedLength != 0) ::munmap(bytes, mappedLength);
+    else std::free(bytes);
+}
 
 bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
     buffer_.reset();
@@ -108,8 +129,9 @@ bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
     try {
         if (S_ISREG(info.st_mode) && info.st_size > 0) {
             const std::size_t length = static_cast<std::size_t>(info.st_size);
-            buffer_.reset(static_cast<std::uint8_t*>(std::malloc(length)));
-            if (!buffer_) throw std::bad_alloc();
+            std::size_t mappedLength = 0;
+            std::uint8_t* const mapped = MapBuffer(length, mappedLength);
+            buffer_ = std::unique_ptr<std::uint8_t, FreeBytes>(mapped, FreeBytes{mappedLength});
             const ssize_t read = ReadFull(fd.get(), buffer_.get(), length);
             if (read < 0) {
                 error_ = std::strerror(errno);
@@ -121,6 +143,7 @@ bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
             return true;
         }
         // Pipes and files that report no size (/proc) are read to their end.
+        buffer_ = std::unique_ptr<std::uint8_t, FreeBytes>();
         std::size_t size = 0;
         if (!ReadToEnd(fd.get(), maxUnsizedBytes, buffer_, size, error_)) {
             buffer_.reset();

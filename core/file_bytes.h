@@ -11,9 +11,12 @@
 
 namespace zelvora {
 
-// The buffer is malloc'ed, so that an input of unknown size can grow it with realloc.
+// The buffer of an input of unknown size is malloc'ed, so that it can grow
+// with realloc; that of a regular file is mapped memory of its size, which
+// mappedLength gives.
 struct FreeBytes {
-    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    std::size_t mappedLength = 0;
+    void operator()(std::uint8_t* bytes) const;
 };
 
 class FileBytes {

@@ -78,6 +78,25 @@ TEST_F(FileBytesTest, ReopeningReplacesTheBytes) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), "second!");
 }
 
+// Regular files and inputs of unknown size are held in buffers of two kinds
+// (mapped memory and a growing heap block); one object going from one kind to
+// the other releases each as it was taken.
+TEST_F(FileBytesTest, ReopeningSwitchesBetweenSizedAndUnsizedInputs) {
+    // Past two large pages, so that the last bytes lie in a page of their own.
+    std::string large(std::size_t{4} << 20, 'z');
+    large += "end\n";
+    const std::string largePath = Write("large", large);
+    FileBytes file;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(file.Open(largePath));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), large);
+        ASSERT_TRUE(file.Open("/proc/self/status"));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 5), "Name:");
+        ASSERT_TRUE(file.Open(Write("small", "small")));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), "small");
+    }
+}
+
 TEST_F(FileBytesTest, UnreadableInputsAreErrorsWithAReason) {
     FileBytes file;
     EXPECT_FALSE(file.Open((dir_ / "missing.kss").string()));
