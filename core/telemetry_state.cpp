@@ -2,9 +2,37 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+
+#include <sys/mman.h>
 
 namespace zelvora {
+
+namespace {
+
+// Moves a full table into storage of twice its size. The new storage is
+// advised to use large pages before the records are moved in: a table of
+// millions of records would otherwise pay a fault for every 4 KiB it touches,
+// which costs more than the moves themselves.
+void GrowTable(std::vector<TelemetryRecord>& table) {
+    std::vector<TelemetryRecord> bigger;
+    bigger.reserve(std::max<std::size_t>(2 * table.capacity(), 16));
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bigger.data());
+    const std::uintptr_t end = begin + bigger.capacity() * sizeof(TelemetryRecord);
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = end & ~(kLargePage - 1);
+    // Only advice: where it is refused the table works with small pages.
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    bigger.insert(bigger.end(), std::make_move_iterator(table.begin()), std::make_move_iterator(table.end()));
+    table.swap(bigger);
+}
+
+} // namespace
 
 void FrameBuffer::PlaceRun(const std::uint8_t* bytes, std::size_t count) {
     const std::size_t n = std::min<std::size_t>(count, kFrameSlots);
@@ -42,9 +70,11 @@ TelemetryRecord* TelemetryState::NewRecord(FrameKind kind) {
     if (maxRecords > 0 && count >= maxRecords) return nullptr;
     ++count;
     std::vector<TelemetryRecord>& table = Table(kind);
-    // The vector's capacity grows geometrically, so growth costs amortised
-    // constant time per record.
-    if (static_cast<std::size_t>(count) >= table.size()) table.resize(static_cast<std::size_t>(count) + 1);
+    // The capacity doubles, so growth costs amortised constant time per record.
+    if (static_cast<std::size_t>(count) >= table.size()) {
+        if (table.size() == table.capacity()) GrowTable(table);
+        table.resize(static_cast<std::size_t>(count) + 1);
+    }
     TelemetryRecord& record = table[static_cast<std::size_t>(count)];
     record.rxTime = currentRxTime;
     return &record;

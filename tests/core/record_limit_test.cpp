@@ -45,8 +45,9 @@ TEST_P(RecordLimit, TableTakesRecordsUpToTheLimitAndKeepsThem) {
     }
     EXPECT_EQ(state.stmCount, c.kept);
     EXPECT_EQ(refused, c.offered - c.kept);
-    // The first records stay; a refused record changes none of them.
-    for (int n : {1, c.kept}) {
+    // Every record stays where it was made, through the table's growth; a
+    // refused record changes none of them.
+    for (int n = 1; n <= c.kept; ++n) {
         EXPECT_EQ(state.Record(FrameKind::Stm, n).values[0], n);
         EXPECT_EQ(state.Record(FrameKind::Stm, n).rxTime, std::to_string(n));
     }
