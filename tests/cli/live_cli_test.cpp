@@ -263,7 +263,10 @@ TEST(LiveCli, SigintWhileWaitingToReconnectEndsTheRun) {
 
 struct LiveErrorCase {
     const char* what;
-    std::string address; // "{port}" stands for the port of a socket that refuses
+    // "{refusing}" and "{listening}" stand for the ports of two loopback
+    // sockets, in the address and the message.
+    std::string address;
+    bool csvBelowAFile; // --csv names a path below a regular file
     int exitCode;
     const char* message;
 };
@@ -271,24 +274,38 @@ void PrintTo(const LiveErrorCase& c, std::ostream* os) { *os << c.what; }
 
 class LiveCliErrors : public ::testing::TestWithParam<LiveErrorCase> {};
 
+// Each failure is told on standard error, and an existing CSV of that name
+// is left as it was when no connection was made.
 TEST_P(LiveCliErrors, ClearMessageAndExitStatus) {
     const LiveErrorCase& c = GetParam();
     KissTcpServer refusing("127.0.0.1", false); // bound, not listening: connections are refused
-    ASSERT_TRUE(refusing.Ok());
-    std::string address = c.address;
-    if (const auto at = address.find("{port}"); at != std::string::npos)
-        address.replace(at, 6, std::to_string(refusing.Port()));
+    KissTcpServer listening("127.0.0.1");       // the system takes the connection without an accept
+    ASSERT_TRUE(refusing.Ok() && listening.Ok());
+    auto withPorts = [&](std::string text) {
+        for (const auto& [name, port] : {std::pair{std::string("{refusing}"), refusing.Port()},
+                                         std::pair{std::string("{listening}"), listening.Port()}})
+            if (const auto at = text.find(name); at != std::string::npos) text.replace(at, name.size(), std::to_string(port));
+        return text;
+    };
+    const std::string address = withPorts(c.address);
     TempDir dir;
-    const DecoderRun run = RunDecoder({"--kiss-tcp", address, "--once", "--csv", dir / "out.csv"});
+    WriteFileBytes(dir / "file", "x");
+    WriteFileBytes(dir / "out.csv", "an older CSV\r\n");
+    const std::string csv = c.csvBelowAFile ? dir / "file" + "/out.csv" : dir / "out.csv";
+    const DecoderRun run = RunDecoder({"--kiss-tcp", address, "--once", "--csv", csv});
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(withPorts(c.message)), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir / "out.csv"), "an older CSV\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LiveCliErrors,
-    ::testing::Values(LiveErrorCase{"refused", "127.0.0.1:{port}", 1, "Connection refused"},
-                      LiveErrorCase{"unknown_host", "no-such-host.invalid:8100", 1, "cannot find host no-such-host.invalid"},
-                      LiveErrorCase{"port_out_of_range", "127.0.0.1:70000", 2, "port out of range"}),
+    ::testing::Values(
+        LiveErrorCase{"refused", "127.0.0.1:{refusing}", false, 1,
+                      "zelvora-decode: cannot connect to 127.0.0.1:{refusing}: Connection refused\n"},
+        LiveErrorCase{"unknown_host", "no-such-host.invalid:8100", false, 1, "cannot find host no-such-host.invalid"},
+        LiveErrorCase{"port_out_of_range", "127.0.0.1:70000", false, 2, "port out of range"},
+        LiveErrorCase{"csv_cannot_be_written", "127.0.0.1:{listening}", true, 1, "cannot write"}),
     [](const ::testing::TestParamInfo<LiveErrorCase>& info) { return std::string(info.param.what); });
 
 } // namespace
