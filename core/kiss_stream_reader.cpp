@@ -166,8 +166,24 @@ void KissStreamReader::HandleBounded(const std::uint8_t* begin, const std::uint8
     ++framesCutOff_;
 }
 
-// One frame as cut from the input, escapes still in it.
+void KissStreamReader::InsertFrame(std::span<const std::uint8_t> raw) {
+    Unescape(raw.data(), raw.data() + raw.size());
+}
+
+bool KissStreamReader::DropOpenFrame() {
+    const bool dropped = phase_ == Phase::InFrame && !pending_.empty();
+    pending_.clear();
+    phase_ = Phase::Looking;
+    return dropped;
+}
+
 void KissStreamReader::HandleRaw(const std::uint8_t* begin, const std::uint8_t* end) {
+    if (listener_ != nullptr && begin != end) listener_->FrameArrives({begin, end});
+    Unescape(begin, end);
+}
+
+// One frame as cut from the input, escapes still in it.
+void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* end) {
     const std::size_t rawLength = static_cast<std::size_t>(end - begin);
     // Most frames hold no escape and are read where they lie.
     const auto* firstEscape =
@@ -215,8 +231,15 @@ void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length) {
         // frame, and then counts as one.
         if (timeStamp) ++framesSeen_;
     }
-    if (hits.stm && !DecodeStmFrame(state_)) ++stmDropped_;
-    if (hits.avr && !DecodeAvrFrame(state_)) ++avrDropped_;
+    const bool stmAdded = hits.stm && DecodeStmFrame(state_);
+    const bool avrAdded = hits.avr && DecodeAvrFrame(state_);
+    stmDropped_ += hits.stm && !stmAdded ? 1 : 0;
+    avrDropped_ += hits.avr && !avrAdded ? 1 : 0;
+    // Told once the frame is decoded whole: a frame with both signatures has
+    // made both records, so a CSV line written for the STM32 record pairs it
+    // with the AVR record of the same frame.
+    if (stmAdded) events_.RecordAdded(FrameKind::Stm, state_.stmCount);
+    if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.avrCount);
 }
 
 void KissStreamReader::SetTime(const std::uint8_t* data, std::size_t count) {

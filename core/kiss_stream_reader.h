@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,17 @@
 #include "time_text.h"
 
 namespace zelvora {
+
+// Sees each frame the reader cuts from its input just before the reader
+// handles it. The live session puts its clock stamps before data frames and
+// writes its log with it; file loads set none.
+class KissFrameListener {
+public:
+    virtual ~KissFrameListener() = default;
+    // raw: the bytes between the frame's FENDs, escapes still in, never empty
+    // (a frame cut off at the bound: its first kMaxFrameBytes bytes).
+    virtual void FrameArrives(std::span<const std::uint8_t> raw) = 0;
+};
 
 class KissStreamReader {
 public:
@@ -51,10 +63,26 @@ public:
     // sent. Busy and file-done notifications are the feeder's.
     void Finish();
 
+    // The listener (or nullptr) sees every frame from here on.
+    void SetFrameListener(KissFrameListener* listener) { listener_ = listener; }
+
+    // Handles one whole frame that is not in the input (raw, escapes still
+    // in) as if it stood there now; the listener does not see it. The
+    // listener may call it to put a frame before the one it is shown.
+    void InsertFrame(std::span<const std::uint8_t> raw);
+
+    // Forgets a frame that the input opened and has not closed, unhandled,
+    // and any bytes being skipped: what is fed next is read as the start of
+    // an input (a connection lost part-way through a frame, then a new one).
+    // True when a frame with at least one byte was forgotten.
+    bool DropOpenFrame();
+
 private:
     enum class Phase { Looking, InFrame, Skipping };
 
+    // A frame cut from the input: shown to the listener, then handled.
     void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end);
+    void Unescape(const std::uint8_t* begin, const std::uint8_t* end);
     // A frame found whole in a piece, cut off when it passes the bound.
     void HandleBounded(const std::uint8_t* begin, const std::uint8_t* end);
     void Handle(const std::uint8_t* frame, std::size_t length);
@@ -62,6 +90,7 @@ private:
 
     TelemetryState& state_;
     ReaderEvents& events_;
+    KissFrameListener* listener_ = nullptr;
     Phase phase_ = Phase::Looking;
     // The raw bytes of a frame that an earlier piece opened and no FEND has
     // closed yet; empty while the open frame starts in the current piece.

@@ -14,26 +14,9 @@ constexpr std::size_t kLineEstimate = 24 + kFieldCount * 16;
 void WriteCsvExport(const TelemetryState& state, char decimalSeparator, const ByteSink& sink) {
     SinkBuffer buffer(sink);
     std::string& out = buffer.text();
-    out += "time;";
-    for (const FieldSpec& field : kFields) {
-        out += field.caption;
-        out += ';';
-    }
-    out += "\r\n";
-
-    // Record i of both tables shares line i; each field is read from the
-    // table of its source frame.
+    AppendCsvHeader(out);
     for (int i = 1; i <= state.stmCount; ++i) {
-        const TelemetryRecord& stm = state.Record(FrameKind::Stm, i);
-        const TelemetryRecord& avr = state.Record(FrameKind::Avr, i);
-        out += stm.rxTime;
-        out += ';';
-        for (const FieldSpec& field : kFields) {
-            const TelemetryRecord& record = field.source == FrameKind::Stm ? stm : avr;
-            out += GeneralText(record.values[static_cast<std::size_t>(field.index)], decimalSeparator);
-            out += ';';
-        }
-        out += "\r\n";
+        AppendCsvRecordLine(state, i, decimalSeparator, out);
         buffer.LineDone();
     }
     buffer.Flush();
@@ -44,6 +27,30 @@ std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
     out.reserve(kLineEstimate * (static_cast<std::size_t>(state.stmCount > 0 ? state.stmCount : 0) + 1));
     WriteCsvExport(state, decimalSeparator, [&out](std::string_view piece) { out += piece; });
     return out;
+}
+
+void AppendCsvHeader(std::string& out) {
+    out += "time;";
+    for (const FieldSpec& field : kFields) {
+        out += field.caption;
+        out += ';';
+    }
+    out += "\r\n";
+}
+
+void AppendCsvRecordLine(const TelemetryState& state, int n, char decimalSeparator, std::string& out) {
+    // Record n of both tables shares line n; each field is read from the
+    // table of its source frame.
+    const TelemetryRecord& stm = state.Record(FrameKind::Stm, n);
+    const TelemetryRecord& avr = state.Record(FrameKind::Avr, n);
+    out += stm.rxTime;
+    out += ';';
+    for (const FieldSpec& field : kFields) {
+        const TelemetryRecord& record = field.source == FrameKind::Stm ? stm : avr;
+        out += GeneralText(record.values[static_cast<std::size_t>(field.index)], decimalSeparator);
+        out += ';';
+    }
+    out += "\r\n";
 }
 
 } // namespace zelvora

@@ -17,4 +17,11 @@ std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator);
 // made, for exports too large to hold whole.
 void WriteCsvExport(const TelemetryState& state, char decimalSeparator, const ByteSink& sink);
 
+// The header line of that file, appended to out.
+void AppendCsvHeader(std::string& out);
+// Line n of that file as the state stands now (STM32 record n with AVR
+// record n), appended to out: a live session writes each line as its record
+// is made.
+void AppendCsvRecordLine(const TelemetryState& state, int n, char decimalSeparator, std::string& out);
+
 } // namespace zelvora

@@ -58,8 +58,8 @@ bool FollowLinks(const std::string& path, std::string& target) {
     return false;
 }
 
-// Writes every byte, going on after short writes and EINTR. Returns 0 or
-// the errno of the failure.
+} // namespace
+
 int WriteAll(int fd, std::string_view bytes, WriteFn writeFn) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -76,6 +76,8 @@ int WriteAll(int fd, std::string_view bytes, WriteFn writeFn) {
     }
     return 0;
 }
+
+namespace {
 
 mode_t NewFileMode() {
     const mode_t mask = ::umask(0);

@@ -20,6 +20,10 @@ struct WriteResult {
 // The low-level write, replaceable by tests to inject failures (ENOSPC).
 using WriteFn = long (*)(int fd, const void* data, unsigned long size);
 
+// Writes every byte to fd, going on after short writes and EINTR; a write
+// that makes no progress counts as ENOSPC. Returns 0 or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes, WriteFn writeFn);
+
 // An export written while it is made: Open() prepares the target (the
 // temporary file beside it, or the device or pipe itself), Append() adds bytes,
 // written in blocks of at most kBlockBytes, and Commit() writes the rest and

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/frame_kind.h"
+#include "core/kiss_reader.h"
+#include "export/csv_export.h"
+#include "tests/support/kiss_pieces.h"
+#include "tests/support/recording_events.h"
+#include "tests/support/kiss_tcp_server.h"
+#include "tests/support/run_decoder.h"
+
+extern char** environ;
+
+namespace zelvora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous bounds on every wait, so that a fault ends the test instead of
+// hanging it; nothing is measured against them.
+constexpr auto kWait = 30s;
+
+// zelvora-decode running in the background, its standard error in a file.
+class BackgroundDecoder {
+public:
+    // Standard output goes to outPath, or is inherited when it is empty.
+    BackgroundDecoder(const std::vector<std::string>& args, const std::string& errPath, const std::string& outPath = {}) {
+        std::vector<std::string> strings{ZELVORA_DECODE_PATH};
+        strings.insert(strings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : strings) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!outPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Numbers in the C locale, as the expected lines are written.
+        std::vector<std::string> envStrings;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::strncmp(*entry, "LC_", 3) != 0 && std::strncmp(*entry, "LANG", 4) != 0) envStrings.emplace_back(*entry);
+        envStrings.push_back("LC_ALL=C");
+        std::vector<char*> envp;
+        for (std::string& entry : envStrings) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundDecoder() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+
+    // The exit status; -1 when it did not exit normally within the wait (it is then killed).
+    int Wait() {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(10ms);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Waits until the file holds the text; false when the wait ran out.
+bool WaitForText(const std::string& path, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (ReadFileBytes(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// Waits until the file has the given number of CR LF lines.
+bool WaitForLines(const std::string& path, std::size_t lines) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    for (;;) {
+        const std::string text = ReadFileBytes(path);
+        std::size_t count = 0;
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
+        if (count >= lines) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// The live CSV of a pass: the header, then for each STM32 record the line
+// that the CSV export of a file load of the pass up to that record's frame
+// ends with (the AVR record of the same index as it stood then).
+std::string LiveCsvOfPass(const std::string& pass) {
+    std::string csv;
+    AppendCsvHeader(csv);
+    int lines = 0;
+    for (std::size_t end = 0; end < pass.size(); ++end) {
+        if (static_cast<unsigned char>(pass[end]) != 0xC0) continue;
+        TelemetryState state;
+        RecordingEvents events;
+        ReadKissBytes(state, reinterpret_cast<const std::uint8_t*>(pass.data()), end + 1, events);
+        if (state.stmCount == lines) continue;
+        const std::string exported = CsvExportBytes(state, '.');
+        const std::size_t lastLine = exported.rfind("\r\n", exported.size() - 3);
+        csv += exported.substr(lastLine + 2);
+        lines = state.stmCount;
+    }
+    return csv;
+}
+
+// The CSV a file load of the log gives.
+std::string FileLoadCsv(const std::string& path) {
+    const DecoderRun run = RunDecoder({"--kiss", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.out;
+}
+
+// Where the frame that holds byte `at` begins (its opening FEND): a
+// connection cut there is taken up again from that frame.
+std::size_t StartOfFrameAt(const std::string& bytes, std::size_t at) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) != 0xC0) continue;
+        const std::size_t close = bytes.find('\xC0', i + 1);
+        if (close == std::string::npos || at <= close) return at <= i ? at : i;
+        start = close + 1;
+        i = close;
+    }
+    return std::min(start, at);
+}
+
+const auto* Begin(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+// A recorded pass sent in random pieces over two connections, the first
+// dropped part-way through a frame (the source takes up again from that
+// frame), then SIGTERM: each CSV line is the one the file load of the pass so
+// far ends with, and the log loads to the records of the whole pass.
+TEST(LiveCli, PassOverTwoConnectionsThenSigtermWritesTheLinesOfTheFileLoad) {
+    const std::string fixture = PeerLogPath("gr-satellites-kiss-file-sink.kss").string();
+    const std::string pass = ReadFileBytes(fixture);
+    ASSERT_FALSE(pass.empty()) << fixture;
+    const std::string expected = LiveCsvOfPass(pass);
+    ASSERT_GT(LineCount(expected), 1u);
+
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    TempDir dir;
+    BackgroundDecoder decoder({"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--csv", dir / "live.csv",
+                               "--log", dir / "live.kss"},
+                              dir / "stderr");
+    ASSERT_TRUE(decoder.Started());
+
+    PieceSizes sizes(97, 2024);
+    const std::size_t cut = pass.size() / 2 + 3;
+    ASSERT_TRUE(server.Accept(kWait));
+    ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + cut, [&] { return sizes.Next(); }));
+    server.DropClient();
+    ASSERT_TRUE(server.Accept(kWait)) << ReadFileBytes(dir / "stderr");
+    const std::size_t resume = StartOfFrameAt(pass, cut);
+    ASSERT_TRUE(server.Send(Begin(pass) + resume, Begin(pass) + pass.size(), [&] { return sizes.Next(); }));
+
+    ASSERT_TRUE(WaitForLines(dir / "live.csv", LineCount(expected))) << ReadFileBytes(dir / "live.csv");
+    decoder.Signal(SIGTERM);
+    EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
+    EXPECT_EQ(ReadFileBytes(dir / "live.csv"), expected);
+    EXPECT_EQ(FileLoadCsv(dir / "live.kss"), FileLoadCsv(fixture));
+    EXPECT_NE(ReadFileBytes(dir / "stderr").find("lost"), std::string::npos);
+}
+
+// With --once the run ends when the source closes; one byte at a time over
+// IPv6 gives the same lines, here on standard output.
+TEST(LiveCli, OnceEndsWhenTheSourceClosesOverIpv6) {
+    KissTcpServer server("::1");
+    if (!server.Ok()) GTEST_SKIP() << "no IPv6 loopback here";
+    const std::string sample = SamplePath("pass-2020-07-21.kss").string();
+    const std::string pass = ReadFileBytes(sample);
+    ASSERT_FALSE(pass.empty()) << sample;
+    TempDir dir;
+    const std::string out = dir / "stdout";
+    BackgroundDecoder decoder({"--kiss-tcp", "[::1]:" + std::to_string(server.Port()), "--once"}, dir / "stderr", out);
+    ASSERT_TRUE(decoder.Started());
+    ASSERT_TRUE(server.Accept(kWait));
+    ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + pass.size(), [] { return 1; }));
+    server.DropClient();
+    EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
+    EXPECT_EQ(ReadFileBytes(out), LiveCsvOfPass(pass));
+}
+
+// A source without time stamps (as Dire Wolf sends): the records carry this
+// computer's clock, and the log, which holds the run's own stamps, loads to
+// the same CSV.
+TEST(LiveCli, UnstampedSourceGetsTheClocksTimeAndItsLogLoadsToTheSameCsv) {
+    std::string pass;
+    for (int i = 0; i < 12; ++i) {
+        std::vector<std::uint8_t> frame(82, static_cast<std::uint8_t>(0x30 + i));
+        frame[0] = 0x00;
+        const auto signature = SignatureOf(FrameKind::Stm);
+        std::copy(signature.begin(), signature.end(), frame.begin() + 1);
+        pass += '\xC0';
+        pass.append(frame.begin(), frame.end());
+        pass += '\xC0';
+    }
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    TempDir dir;
+    BackgroundDecoder decoder({"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--once", "--csv",
+                               dir / "live.csv", "--log", dir / "live.kss"},
+                              dir / "stderr");
+    ASSERT_TRUE(server.Accept(kWait));
+    PieceSizes sizes(13, 77);
+    ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + pass.size(), [&] { return sizes.Next(); }));
+    server.DropClient();
+    EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
+
+    const std::string csv = ReadFileBytes(dir / "live.csv");
+    EXPECT_EQ(LineCount(csv), 13u);
+    EXPECT_EQ(FileLoadCsv(dir / "live.kss"), csv);
+    // Not the 01.01.1970 of a file without stamps: the clock's date.
+    const std::size_t firstLine = csv.find("\r\n") + 2;
+    EXPECT_GE(std::stoi(csv.substr(firstLine + 6, 4)), 2024) << csv.substr(firstLine, 23);
+}
+
+// SIGINT while the run waits to connect again ends it at once, the CSV complete.
+TEST(LiveCli, SigintWhileWaitingToReconnectEndsTheRun) {
+    const std::string fixture = PeerLogPath("gr-satellites-kiss-file-sink.kss").string();
+    const std::string pass = ReadFileBytes(fixture);
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    TempDir dir;
+    BackgroundDecoder decoder({"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--csv", dir / "live.csv"},
+                              dir / "stderr");
+    ASSERT_TRUE(server.Accept(kWait));
+    ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + pass.size(), [] { return 4096; }));
+    server.DropClient();
+    server.Close();
+    ASSERT_TRUE(WaitForText(dir / "stderr", "connecting again")) << ReadFileBytes(dir / "stderr");
+    decoder.Signal(SIGINT);
+    EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
+    EXPECT_EQ(ReadFileBytes(dir / "live.csv"), LiveCsvOfPass(pass));
+}
+
+struct LiveErrorCase {
+    const char* what;
+    // "{refusing}" and "{listening}" stand for the ports of two loopback
+    // sockets, in the address and the message.
+    std::string address;
+    bool csvBelowAFile; // --csv names a path below a regular file
+    int exitCode;
+    const char* message;
+};
+void PrintTo(const LiveErrorCase& c, std::ostream* os) { *os << c.what; }
+
+class LiveCliErrors : public ::testing::TestWithParam<LiveErrorCase> {};
+
+// Each failure is told on standard error, and an existing CSV of that name
+// is left as it was when no connection was made.
+TEST_P(LiveCliErrors, ClearMessageAndExitStatus) {
+    const LiveErrorCase& c = GetParam();
+    KissTcpServer refusing("127.0.0.1", false); // bound, not listening: connections are refused
+    KissTcpServer listening("127.0.0.1");       // the system takes the connection without an accept
+    ASSERT_TRUE(refusing.Ok() && listening.Ok());
+    auto withPorts = [&](std::string text) {
+        for (const auto& [name, port] : {std::pair{std::string("{refusing}"), refusing.Port()},
+                                         std::pair{std::string("{listening}"), listening.Port()}})
+            if (const auto at = text.find(name); at != std::string::npos) text.replace(at, name.size(), std::to_string(port));
+        return text;
+    };
+    const std::string address = withPorts(c.address);
+    TempDir dir;
+    WriteFileBytes(dir / "file", "x");
+    WriteFileBytes(dir / "out.csv", "an older CSV\r\n");
+    const std::string csv = c.csvBelowAFile ? dir / "file" + "/out.csv" : dir / "out.csv";
+    const DecoderRun run = RunDecoder({"--kiss-tcp", address, "--once", "--csv", csv});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.err.find(withPorts(c.message)), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir / "out.csv"), "an older CSV\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiveCliErrors,
+    ::testing::Values(
+        LiveErrorCase{"refused", "127.0.0.1:{refusing}", false, 1,
+                      "zelvora-decode: cannot connect to 127.0.0.1:{refusing}: Connection refused\n"},
+        LiveErrorCase{"unknown_host", "no-such-host.invalid:8100", false, 1, "cannot find host no-such-host.invalid"},
+        LiveErrorCase{"port_out_of_range", "127.0.0.1:70000", false, 2, "port out of range"},
+        LiveErrorCase{"csv_cannot_be_written", "127.0.0.1:{listening}", true, 1, "cannot write"}),
+    [](const ::testing::TestParamInfo<LiveErrorCase>& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace zelvora::testing
