@@ -78,9 +78,8 @@ void HexDumpView::Append(std::string_view text) {
     while (!text.empty()) {
         const std::size_t lineFeed = text.find('\n');
         const bool ends = lineFeed != std::string_view::npos;
-        std::string_view piece = text.substr(0, ends ? lineFeed : text.size());
+        const std::string_view piece = text.substr(0, ends ? lineFeed : text.size());
         text.remove_prefix(ends ? lineFeed + 1 : text.size());
-        if (ends && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
 
         MakeRoom(piece.size());
         Chunk& chunk = chunks_.back();
@@ -88,6 +87,11 @@ void HexDumpView::Append(std::string_view text) {
         std::memcpy(chunk.bytes.get() + chunk.used, piece.data(), piece.size());
         chunk.used += static_cast<std::uint32_t>(piece.size());
         textBytes_ += piece.size() + (ends ? 1 : 0);
+        // A CR before the line end is not kept, also when an earlier piece ended with it.
+        if (ends && chunk.used > lines_.back().offset && chunk.bytes[chunk.used - 1] == '\r') {
+            --chunk.used;
+            --textBytes_;
+        }
         longestLine_ = std::max(longestLine_, static_cast<qsizetype>(LineBytes(LineCount() - 1).size()));
         lastLineOpen_ = !ends;
     }
