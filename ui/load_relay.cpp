@@ -1,7 +1,9 @@
 #include "load_relay.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
+#include <algorithm>
 
 namespace zelvora {
 
@@ -11,7 +13,7 @@ void LoadRelay::Enqueue(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     if (abandoned_) return;
     QueueCollectedLocked();
-    queue_.push_back(std::move(work));
+    queue_.push_back({std::move(work)});
     ++queued_;
 }
 
@@ -19,7 +21,7 @@ void LoadRelay::EnqueueAndPost(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     if (abandoned_) return;
     QueueCollectedLocked();
-    queue_.push_back(std::move(work));
+    queue_.push_back({std::move(work)});
     ++queued_;
     PostLocked();
 }
@@ -27,12 +29,13 @@ void LoadRelay::EnqueueAndPost(std::function<void()> work) {
 void LoadRelay::QueueCollectedLocked() {
     if (!collectedHexDump_.empty()) {
         queuedBytes_ += collectedHexDump_.size();
-        queue_.push_back([this, text = std::move(collectedHexDump_)] { window_.HexDumpLine(text); });
+        const std::size_t bytes = collectedHexDump_.size();
+        queue_.push_back({[this, text = std::move(collectedHexDump_)] { window_.HexDumpLine(text); }, bytes});
         ++queued_;
         collectedHexDump_ = std::string();
     }
     if (collectedProgress_) {
-        queue_.push_back([this, value = *collectedProgress_] { window_.Progress(value); });
+        queue_.push_back({[this, value = *collectedProgress_] { window_.Progress(value); }});
         ++queued_;
         collectedProgress_.reset();
     }
@@ -46,18 +49,33 @@ void LoadRelay::PostLocked() {
 }
 
 void LoadRelay::Drain() {
-    std::vector<std::function<void()>> work;
+    std::vector<Step> work;
     {
         std::lock_guard lock(mutex_);
         drainPosted_ = false;
         if (abandoned_) return;
         work.swap(queue_);
-        queuedBytes_ = 0;
     }
-    for (auto& step : work) step();
+    // A drain gives the window back after a while, so that input and
+    // painting come between the pieces of a large queue.
+    QElapsedTimer clock;
+    clock.start();
+    std::size_t done = 0;
+    std::size_t doneBytes = 0;
+    while (done < work.size()) {
+        doneBytes += work[done].hexDumpBytes;
+        work[done++].run();
+        if (clock.elapsed() >= kDrainMilliseconds) break;
+    }
     {
         std::lock_guard lock(mutex_);
-        handled_ += work.size();
+        handled_ += done;
+        queuedBytes_ -= std::min(queuedBytes_, doneBytes);
+        if (done < work.size() && !abandoned_) {
+            queue_.insert(queue_.begin(), std::make_move_iterator(work.begin() + static_cast<std::ptrdiff_t>(done)),
+                          std::make_move_iterator(work.end()));
+            PostLocked();
+        }
     }
     drained_.notify_all();
 }

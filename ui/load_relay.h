@@ -29,6 +29,8 @@ public:
     // on but not yet taken by the window before the reader waits for it.
     static constexpr std::size_t kHandOnBytes = std::size_t{1} << 20;
     static constexpr std::size_t kMostQueuedBytes = std::size_t{64} << 20;
+    // How long one turn of the window's thread hands on notifications.
+    static constexpr int kDrainMilliseconds = 20;
 
     // `window` is called on the thread of `context`, the window's.
     LoadRelay(ReaderEvents& window, QObject* context);
@@ -73,8 +75,12 @@ private:
 
     std::mutex mutex_;
     std::condition_variable drained_;
-    std::vector<std::function<void()>> queue_;
-    std::size_t queuedBytes_ = 0;
+    struct Step {
+        std::function<void()> run;
+        std::size_t hexDumpBytes = 0;
+    };
+    std::vector<Step> queue_;
+    std::size_t queuedBytes_ = 0; // hex-dump text in the queue
     bool drainPosted_ = false;
     bool abandoned_ = false;
     std::uint64_t queued_ = 0;  // steps queued since the start
