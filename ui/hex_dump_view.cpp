@@ -38,6 +38,7 @@ HexDumpView::HexDumpView(QWidget* parent) : QAbstractScrollArea(parent) {
     clearAction_->setObjectName("ClearHexDump");
     clearAction_->setToolTip("Empty the hex-dump log and give its memory back");
     connect(clearAction_, &QAction::triggered, this, &HexDumpView::Clear);
+    MeasureFont();
     UpdateScrollBars();
 }
 
@@ -73,8 +74,14 @@ void HexDumpView::MakeRoom(std::size_t bytes) {
 
 void HexDumpView::Append(std::string_view text) {
     if (text.empty()) return;
-    QScrollBar* bar = verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    // The scroll bars follow once per turn of the event loop, however many
+    // appends came in it; the view stays at the end when it was there.
+    if (!refreshPending_) {
+        QScrollBar* bar = verticalScrollBar();
+        followEnd_ = bar->value() == bar->maximum();
+        refreshPending_ = true;
+        QMetaObject::invokeMethod(this, &HexDumpView::Refresh, Qt::QueuedConnection);
+    }
     while (!text.empty()) {
         const std::size_t lineFeed = text.find('\n');
         const bool ends = lineFeed != std::string_view::npos;
@@ -95,8 +102,13 @@ void HexDumpView::Append(std::string_view text) {
         longestLine_ = std::max(longestLine_, static_cast<qsizetype>(LineBytes(LineCount() - 1).size()));
         lastLineOpen_ = !ends;
     }
+}
+
+void HexDumpView::Refresh() {
+    if (!refreshPending_) return;
+    refreshPending_ = false;
     UpdateScrollBars();
-    if (atEnd) bar->setValue(bar->maximum());
+    if (followEnd_) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
 }
 
@@ -107,6 +119,7 @@ void HexDumpView::Clear() {
     textBytes_ = 0;
     longestLine_ = 0;
     anchor_ = cursor_ = Position{};
+    refreshPending_ = false;
     UpdateScrollBars();
     viewport()->update();
 }
@@ -174,14 +187,37 @@ void HexDumpView::CopySelection() const {
     if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
 }
 
-int HexDumpView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
+int HexDumpView::LineHeight() const { return lineHeight_; }
 
-int HexDumpView::CharWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
+int HexDumpView::CharWidth() const { return charWidth_; }
+
+void HexDumpView::MeasureFont() {
+    const QFontMetrics metrics = fontMetrics();
+    lineHeight_ = std::max(1, metrics.lineSpacing());
+    charWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    ascent_ = metrics.ascent();
+}
+
+void HexDumpView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        MeasureFont();
+        UpdateScrollBars();
+    }
+    QAbstractScrollArea::changeEvent(event);
+}
 
 int HexDumpView::VisibleLines() const { return std::max(1, viewport()->height() / LineHeight()); }
 
 void HexDumpView::UpdateScrollBars() {
+    // Called for every append: the scroll bars are only touched when their range changes.
     const int visible = VisibleLines();
+    if (visible == shownVisible_ && LineCount() == shownLines_ && longestLine_ == shownLongest_ &&
+        viewport()->width() == shownWidth_)
+        return;
+    shownVisible_ = visible;
+    shownLines_ = LineCount();
+    shownLongest_ = longestLine_;
+    shownWidth_ = viewport()->width();
     const qsizetype lines = LineCount();
     verticalScrollBar()->setRange(0, static_cast<int>(std::max<qsizetype>(0, lines - visible)));
     verticalScrollBar()->setPageStep(visible);
@@ -200,12 +236,13 @@ void HexDumpView::resizeEvent(QResizeEvent* event) {
 void HexDumpView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void HexDumpView::paintEvent(QPaintEvent*) {
+    Refresh();
     QPainter painter(viewport());
     painter.setFont(font());
     const QPalette& colours = palette();
     const int lineHeight = LineHeight();
     const int charWidth = CharWidth();
-    const int ascent = fontMetrics().ascent();
+    const int ascent = ascent_;
     const int scrolledX = horizontalScrollBar()->value();
     const qsizetype first = verticalScrollBar()->value();
     const qsizetype last = std::min(LineCount(), first + VisibleLines() + 1);
@@ -265,6 +302,7 @@ HexDumpView::Position HexDumpView::PositionAt(QPoint point) const {
 }
 
 void HexDumpView::MoveCursor(Position to, bool extend) {
+    Refresh();
     cursor_ = Clamped(to);
     if (!extend) anchor_ = cursor_;
     EnsureCursorVisible();

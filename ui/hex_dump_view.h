@@ -55,6 +55,9 @@ public:
     void SelectAll();
     void CopySelection() const;
     QAction* ClearAction() const { return clearAction_; }
+    // Brings the scroll bars up to lines appended since the last turn of the
+    // event loop (which does it by itself).
+    void Refresh();
 
 protected:
     bool event(QEvent* event) override;
@@ -66,6 +69,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Chunk {
@@ -83,6 +87,7 @@ private:
     void MakeRoom(std::size_t bytes);
     void AddLineStart(LineStart start);
     void UpdateScrollBars();
+    void MeasureFont();
     int LineHeight() const;
     int CharWidth() const;
     int VisibleLines() const;
@@ -97,6 +102,16 @@ private:
     bool lastLineOpen_ = false;
     std::size_t textBytes_ = 0;
     qsizetype longestLine_ = 0;
+    int lineHeight_ = 1;
+    int charWidth_ = 1;
+    int ascent_ = 0;
+    // What the scroll bars were last set for.
+    int shownVisible_ = -1;
+    qsizetype shownLines_ = -1;
+    qsizetype shownLongest_ = -1;
+    int shownWidth_ = -1;
+    bool refreshPending_ = false;
+    bool followEnd_ = false;
     Position anchor_;
     Position cursor_;
     QAction* copyAction_ = nullptr;

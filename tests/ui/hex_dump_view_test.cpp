@@ -149,11 +149,16 @@ void HexDumpViewTest::viewFollowsTheEndOnlyWhileItIsThere() {
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QScrollBar* bar = view.verticalScrollBar();
-    for (int n = 0; n < 100; ++n) view.Append(DumpLine(n));
+    for (int n = 0; n < 100; ++n) {
+        view.Append(DumpLine(n));
+        if (n % 7 == 0) QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
     bar->setValue(10);
     view.Append(DumpLine(100));
+    QCoreApplication::processEvents();
     QCOMPARE(bar->value(), 10);
     QCOMPARE(bar->maximum(), view.LineCount() - bar->pageStep());
     QVERIFY(view.horizontalScrollBar()->maximum() > 0); // the lines are wider than the view
