@@ -68,6 +68,7 @@ int main(int argc, char* argv[]) {
     qint64 lastTick = 0;
     qint64 largestGap = 0;
     qint64 largestGapWhileReading = 0;
+    qint64 readEnd = 0; // the first tick that saw the last byte read
     const QProgressBar* bar = window.Progress().Bar();
     long ticks = 0;
     QTimer ticker;
@@ -78,9 +79,13 @@ int main(int argc, char* argv[]) {
         largestGap = std::max(largestGap, now - lastTick);
         if (window.IsLoading() && bar->value() < bar->maximum())
             largestGapWhileReading = std::max(largestGapWhileReading, now - lastTick);
+
         lastTick = now;
         ++ticks;
         if (!window.IsLoading()) QCoreApplication::quit();
+    });
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (value == bar->maximum() && readEnd == 0) readEnd = clock.nsecsElapsed();
     });
     clock.start();
     ticker.start();
@@ -92,6 +97,7 @@ int main(int argc, char* argv[]) {
     const long records = static_cast<long>(state.stmCount) + state.avrCount;
     const zelvora::HexDumpView& log = *window.Log().Text3;
     std::printf("window_load_seconds %.3f\n", seconds);
+    std::printf("window_read_seconds %.3f\n", static_cast<double>(readEnd) / 1e9);
     std::printf("largest_event_gap_ms %.1f\n", static_cast<double>(largestGap) / 1e6);
     std::printf("largest_event_gap_while_reading_ms %.1f\n", static_cast<double>(largestGapWhileReading) / 1e6);
     std::printf("timer_ticks %ld\n", ticks);
