@@ -9,6 +9,7 @@ void ReadKissBytes(TelemetryState& state, const std::uint8_t* data, std::size_t 
     events.BusyBegins();
     KissStreamReader reader(state, events);
     reader.Feed(data, size);
+    events.BytesRead(static_cast<std::int64_t>(size));
     reader.Finish();
     events.BusyEnds();
     events.FileDone();
@@ -20,7 +21,11 @@ void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& e
     KissStreamReader reader(state, events);
     InputBlocks input;
     if (input.Open(path)) {
-        for (auto block = input.Next(); !block.empty(); block = input.Next()) reader.Feed(block.data(), block.size());
+        for (auto block = input.Next(); !block.empty(); block = input.Next()) {
+            reader.Feed(block.data(), block.size());
+            events.BytesRead(static_cast<std::int64_t>(block.size()));
+            if (reader.Stopped()) break;
+        }
     }
     // An unreadable input is read as an empty one; one that fails part-way
     // keeps what was read before.

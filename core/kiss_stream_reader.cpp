@@ -91,9 +91,15 @@ KissStreamReader::KissStreamReader(TelemetryState& state, ReaderEvents& events) 
 void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* p = data;
     const std::uint8_t* const end = data + size;
-    while (p < end) {
+    while (p < end && !stopped_) {
         switch (phase_) {
         case Phase::Looking:
+            // Every frame ends here or in Skipping: a stop asked for during
+            // it takes effect before the next one.
+            if (events_.StopRequested()) {
+                stopped_ = true;
+                break;
+            }
             // A FEND here opens a frame; anything else is skipped up to and
             // including the next FEND, which opens nothing.
             phase_ = *p++ == kFend ? Phase::InFrame : Phase::Skipping;
@@ -149,7 +155,7 @@ void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
 
 void KissStreamReader::Finish() {
     // A frame cut by the end of the input is handled as it is.
-    if (phase_ == Phase::InFrame) HandleRaw(pending_.data(), pending_.data() + pending_.size());
+    if (phase_ == Phase::InFrame && !stopped_) HandleRaw(pending_.data(), pending_.data() + pending_.size());
     pending_.clear();
     phase_ = Phase::Looking;
     if (framesCutOff_ != 0) events_.FramesCutOff(framesCutOff_);

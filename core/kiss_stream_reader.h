@@ -55,10 +55,14 @@ public:
     KissStreamReader(const KissStreamReader&) = delete;
     KissStreamReader& operator=(const KissStreamReader&) = delete;
 
-    // Takes the next piece of the input; frames it completes are handled at once.
+    // Takes the next piece of the input; frames it completes are handled at
+    // once. After each frame the events are asked whether the load is to
+    // stop; once they say so, nothing more is handled, in this piece or later.
     void Feed(const std::uint8_t* data, std::size_t size);
+    bool Stopped() const { return stopped_; }
 
-    // The input has ended: a frame still open is handled as it is, then
+    // The input has ended (or a stop was asked for): a frame still open is
+    // handled as it is unless the load stopped, then
     // FramesCutOff (when any), FramesDropped (when any) and FramesCounted are
     // sent. Busy and file-done notifications are the feeder's.
     void Finish();
@@ -92,6 +96,7 @@ private:
     ReaderEvents& events_;
     KissFrameListener* listener_ = nullptr;
     Phase phase_ = Phase::Looking;
+    bool stopped_ = false;
     // The raw bytes of a frame that an earlier piece opened and no FEND has
     // closed yet; empty while the open frame starts in the current piece.
     std::vector<std::uint8_t> pending_;

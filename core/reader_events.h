@@ -31,10 +31,19 @@ public:
     virtual void FileDone() {}
     // Let pending window events run once (SatNOGS reader, every 100th line).
     virtual void RunPendingEvents() {}
-    // Asked right after each RunPendingEvents: true when an event handled
-    // there asked the load to stop (the window is closing). The reader then
-    // decodes no further line and ends the file as usual (busy ends, file done).
+    // True when the load is to stop (the user stopped it, or the window is
+    // closing). The window asks for the stop from another thread than the
+    // reader's, so an implementation answers thread-safely. The KISS reader
+    // asks after every frame, the SatNOGS reader right after each
+    // RunPendingEvents; the reader then handles no further frame or line and
+    // ends the file as usual (dropped and counted frames, busy ends, file done).
     virtual bool StopRequested() const { return false; }
+    // Bytes of the input taken since the last notification, so that a front
+    // end can show how far a load has come. KISS: after each block read;
+    // SatNOGS: the text decoded at each pending-events point, and the rest when
+    // the file ends. A file's notifications add up to the bytes it was read
+    // for (up to a stop, or a read error).
+    virtual void BytesRead(std::int64_t /*count*/) {}
     // The input could not be opened or read (a directory counts as unreadable).
     // The reader still finishes the file as an empty one. The KISS reader,
     // which reads as the bytes come, also sends it when a read fails part-way,

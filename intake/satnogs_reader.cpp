@@ -22,6 +22,7 @@ struct PassCounts {
     std::int64_t avrDropped = 0;
     std::int64_t framesSeen = 0;
     std::int64_t framesWithTelemetry = 0;
+    std::int64_t bytesReported = 0; // through BytesRead
 };
 
 void DecodeLine(TelemetryState& state, std::string_view line, PassCounts& counts) {
@@ -117,12 +118,17 @@ bool DecodeKeptLinesNewestFirst(TelemetryState& state, std::string_view text, st
                                 ReaderEvents& events, PassCounts& counts) {
     const char* const textStart = text.data();
     PieceBefore current = PieceEndingAt(textStart, textStart + text.size());
+    std::int64_t& reported = counts.bytesReported;
     std::size_t k = keptLines;
     while (current.lineFeed != nullptr) { // pieces P - 1 down to 1
         const PieceBefore previous = PieceEndingAt(textStart, current.lineFeed);
         if (previous.lineFeed == nullptr || !SameText(current.piece, previous.piece)) {
             if (k % kProgressStep == 0) {
                 events.Progress(static_cast<std::int64_t>(k));
+                // The lines from the end of the text down to this one have been taken.
+                const auto taken = static_cast<std::int64_t>(textStart + text.size() - current.piece.data());
+                if (taken > reported) events.BytesRead(taken - reported);
+                reported = taken;
                 events.RunPendingEvents();
                 if (events.StopRequested()) return false;
             }
@@ -140,16 +146,20 @@ void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events
     SendSummary(census, events);
 
     PassCounts counts;
+    bool stopped = false;
     if (census.pieceCount >= 2) {
         // The first line is a frame too (exports carry no header), unless it
         // only repeats kept line 1 (piece 1).
-        if (DecodeKeptLinesNewestFirst(state, text, census.keptLines, events, counts) &&
-            !SameText(census.piece0, census.piece1))
-            DecodeLine(state, census.piece0, counts);
+        stopped = !DecodeKeptLinesNewestFirst(state, text, census.keptLines, events, counts);
+        if (!stopped && !SameText(census.piece0, census.piece1)) DecodeLine(state, census.piece0, counts);
     } else if (census.pieceCount == 1) {
         DecodeLine(state, census.piece0, counts);
     }
 
+    // A stopped pass reports the text up to where it stopped; a whole one all of it.
+    if (!stopped) counts.bytesReported = static_cast<std::int64_t>(text.size()) - counts.bytesReported;
+    else counts.bytesReported = 0;
+    if (counts.bytesReported > 0) events.BytesRead(counts.bytesReported);
     if (counts.stmDropped != 0 || counts.avrDropped != 0) events.FramesDropped(counts.stmDropped, counts.avrDropped);
     events.FramesCounted(counts.framesSeen, counts.framesWithTelemetry);
 }

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QUrl>
 
 #include "application_icon.h"
@@ -30,6 +32,7 @@
 #include "info_window.h"
 #include "last_folder.h"
 #include "load_commands.h"
+#include "load_progress.h"
 #include "log_tab.h"
 #include "qt_text.h"
 #include "recent_files.h"
@@ -107,6 +110,10 @@ void Form1::BuildCommands() {
     loadParts.resetFieldGrid = [this] { ResetFieldGrid(); };
     loadParts.clearValues = [this] { recordView_->ClearValues(); };
     loadParts.loadStopped = [this] { LoadStopped(); };
+    progress_ = new LoadProgress(w_.central, w_.Text2->geometry().united(w_.HScroll1->geometry()));
+    loadParts.progress = progress_;
+    loadParts.loadRunning = [this](bool running) { SetLoadRunning(running); };
+    events_->SetBytesReadSink([this](std::int64_t bytes) { progress_->Add(bytes); });
     loadParts.filesOpened = [this](OpenKind kind, const std::vector<std::string>& paths) {
         recentFiles_->Add(kind, paths);
         recentMenu_->Refresh();
@@ -135,6 +142,9 @@ void Form1::ConnectMenus() {
     });
     connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(w_.HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+    connect(progress_, &LoadProgress::stopClicked, this, &Form1::StopLoad);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &Form1::StopLoad);
 
 }
 
@@ -171,6 +181,20 @@ void Form1::MenuFileExit_Click() {
 void Form1::ExitNow() {
     if (info_) info_->close();
     close();
+}
+
+void Form1::StopLoad() { loads_->StopByUser(); }
+
+void Form1::SetLoadRunning(bool running) {
+    // The grid, the chart and the record view show whole files only: they
+    // change at each file's end, and take no input in between. The exports,
+    // the screenshot (it names the input) and the record limit wait too.
+    for (QRadioButton* option : grid_->Option1) option->setEnabled(!running);
+    for (QWidget* widget : std::initializer_list<QWidget*>{w_.Frame1, w_.HScroll1, w_.Command1})
+        widget->setEnabled(!running);
+    for (QAction* action : {w_.WriteCSVFile, w_.WriteTLMFile, w_.WriteAVRCSVFile, w_.MnuRecordLimit,
+                            w_.MnuRecordPrevious, w_.MnuRecordNext, w_.MnuRecordFirst, w_.MnuRecordLast})
+        action->setEnabled(!running);
 }
 
 void Form1::LoadStopped() {

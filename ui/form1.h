@@ -24,6 +24,7 @@ class FieldGrid;
 class FieldSelection;
 class LastFolder;
 class LoadCommands;
+class LoadProgress;
 class LogTab;
 class RecordKeys;
 class RecentFiles;
@@ -79,6 +80,10 @@ public:
     StatusLine& Status() { return *status_; }
     const RecentFiles& Recent() const { return *recentFiles_; }
     bool IsLoading() const;
+    // The Stop button and Esc while a load runs.
+    void StopLoad();
+    const LoadCommands& Loads() const { return *loads_; }
+    LoadProgress& Progress() { return *progress_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -94,6 +99,8 @@ private:
     void ApplySettings(const ConfSettings& settings);
     void FileDone();
     void LoadStopped();
+    // What reads the records waits while a load writes them.
+    void SetLoadRunning(bool running);
     void ExitNow();
     void FitPicture2();
 
@@ -113,6 +120,7 @@ private:
     RecentFilesMenu* recentMenu_ = nullptr;
     RecordKeys* recordKeys_ = nullptr;
     std::unique_ptr<WindowReaderEvents> events_;
+    LoadProgress* progress_ = nullptr;
     std::unique_ptr<LoadCommands> loads_;
     std::unique_ptr<ExportCommands> exports_;
     QPointer<InfoWindow> info_;

@@ -1,10 +1,13 @@
 #include "load_commands.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 
 #include "file_dialog.h"
 #include "last_folder.h"
+#include "load_progress.h"
+#include "load_relay.h"
 #include "qt_text.h"
 #include "status_line.h"
 #include "user_messages.h"
@@ -18,8 +21,14 @@ bool IsSatnogsName(const std::string& path) {
 
 LoadCommands::LoadCommands(LoadCommandsParts parts) : parts_(std::move(parts)) {}
 
+LoadCommands::~LoadCommands() {
+    // The thread reads into state the window owns: it ends before the window does.
+    if (relay_) relay_->Abandon();
+    if (thread_.joinable()) thread_.join();
+}
+
 void LoadCommands::RunOpenCommand(OpenKind kind) {
-    if (RunCommand(kind, nullptr) == LoadEnd::Stopped && parts_.loadStopped) parts_.loadStopped();
+    RunCommand(kind, nullptr, [this](LoadEnd end) { CommandEnded(end); });
 }
 
 bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
@@ -30,32 +39,48 @@ bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
     std::vector<std::string> kiss;
     std::vector<std::string> satnogs;
     for (const std::string& path : paths) (IsSatnogsName(path) ? satnogs : kiss).push_back(path);
-    LoadEnd end = LoadEnd::Finished;
-    if (!kiss.empty()) end = RunCommand(OpenKind::Kiss, &kiss);
-    // A stop asked for during the first load (the window closing) ends both.
-    if (!satnogs.empty() && end != LoadEnd::Stopped) end = RunCommand(OpenKind::Satnogs, &satnogs);
-    if (end == LoadEnd::Stopped && parts_.loadStopped) parts_.loadStopped();
+    LoadDone thenSatnogs = [this, satnogs](LoadEnd end) {
+        // A stop asked for during the first load ends both.
+        if (satnogs.empty() || end == LoadEnd::Stopped ||
+            !RunCommand(OpenKind::Satnogs, &satnogs, [this](LoadEnd last) { CommandEnded(last); }))
+            CommandEnded(end);
+    };
+    if (kiss.empty()) thenSatnogs(LoadEnd::Finished);
+    else RunCommand(OpenKind::Kiss, &kiss, std::move(thenSatnogs));
     return true;
 }
 
 bool LoadCommands::Reopen(OpenKind kind, const std::string& path) {
     const std::vector<std::string> paths{path};
-    const LoadEnd end = RunCommand(kind, &paths);
-    if (end == LoadEnd::Stopped && parts_.loadStopped) parts_.loadStopped();
-    return end != LoadEnd::Refused;
+    return RunCommand(kind, &paths, [this](LoadEnd end) { CommandEnded(end); });
 }
 
-bool LoadCommands::RequestStop() {
+void LoadCommands::CommandEnded(LoadEnd end) {
+    const bool closing = closeRequested_;
+    closeRequested_ = false;
+    if (end == LoadEnd::Stopped && closing && parts_.loadStopped) parts_.loadStopped();
+}
+
+bool LoadCommands::Stop() {
     if (!loading_) return false;
     stopRequested_ = true;
+    if (relay_) relay_->RequestStop();
     parts_.status->Show(kStoppingLoad);
     return true;
 }
 
-LoadCommands::LoadEnd LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths) {
+bool LoadCommands::RequestStop() {
+    if (!loading_) return false;
+    closeRequested_ = true;
+    return Stop();
+}
+
+bool LoadCommands::StopByUser() { return Stop(); }
+
+bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done) {
     if (loading_) {
         parts_.status->Show(kLoadRunningRefusal);
-        return LoadEnd::Refused;
+        return false;
     }
     parts_.resetFieldGrid();
     parts_.clearValues();
@@ -73,7 +98,8 @@ LoadCommands::LoadEnd LoadCommands::RunCommand(OpenKind kind, const std::vector<
             break;
         case DialogOutcome::Kind::TooLarge:
             parts_.messages->ShowMessage(parts_.window, QString::fromLatin1(kTooManyFilesMessage));
-            return LoadEnd::Finished;
+            done(LoadEnd::Finished);
+            return true;
         case DialogOutcome::Kind::Cancelled:
             // The previous list is read again as its own command read it, with
             // that command's reader and counts reset.
@@ -84,7 +110,8 @@ LoadCommands::LoadEnd LoadCommands::RunCommand(OpenKind kind, const std::vector<
     MirrorFileList();
     // The list is sorted; its last file is the last one opened.
     if (!parts_.session->FileList().empty()) parts_.lastFolder->Remember(parts_.session->FileList().back());
-    return RunLoad();
+    StartLoad(std::move(done));
+    return true;
 }
 
 void LoadCommands::MirrorFileList() {
@@ -92,25 +119,57 @@ void LoadCommands::MirrorFileList() {
     for (const std::string& path : parts_.session->FileList()) parts_.List3->addItem(PathText(path));
 }
 
-LoadCommands::LoadEnd LoadCommands::RunLoad() {
+void LoadCommands::StartLoad(LoadDone done) {
     loading_ = true;
     stopRequested_ = false;
+    done_ = std::move(done);
     parts_.events->BeginLoad();
-    parts_.events->SetStopQuery([this] { return stopRequested_; });
-    parts_.session->LoadList(*parts_.state, *parts_.events, [this](const std::string& path) {
-        if (stopRequested_) return false;
-        const QString shown = PathText(path);
-        parts_.status->Show(shown, {shown});
-        parts_.events->BeginFile(path);
-        parts_.events->RunPendingEvents();
-        return !stopRequested_;
+    std::int64_t totalBytes = 0;
+    for (const std::string& path : parts_.session->FileList()) {
+        const QFileInfo info(PathText(path));
+        if (info.isFile()) totalBytes += info.size();
+    }
+    if (parts_.progress) parts_.progress->Begin(totalBytes);
+    if (parts_.loadRunning) parts_.loadRunning(true);
+
+    relay_ = std::make_shared<LoadRelay>(*parts_.events, parts_.window);
+    thread_ = std::thread([this, relay = relay_] {
+        parts_.session->LoadList(*parts_.state, *relay, [this, &relay](const std::string& path) {
+            if (relay->StopRequested()) return false;
+            relay->Enqueue([this, path] {
+                const QString shown = PathText(path);
+                parts_.status->Show(shown, {shown});
+                parts_.events->BeginFile(path);
+            });
+            // A stop asked for before the window showed the file is in time.
+            relay->Sync();
+            return !relay->StopRequested();
+        });
+        relay->Enqueue([this] { EndLoad(); });
+        relay->Sync();
     });
+}
+
+void LoadCommands::EndLoad() {
+    // The thread has queued this as its last step and ends without waiting.
+    relay_->Abandon();
+    thread_.join();
+    relay_.reset();
     loading_ = false;
-    const QString report = parts_.events->LoadReport(parts_.state->maxRecords);
-    if (!report.isEmpty()) parts_.status->Show(report, parts_.events->ReportPaths());
+    if (parts_.progress) parts_.progress->End();
+    if (parts_.loadRunning) parts_.loadRunning(false);
     const bool stopped = stopRequested_;
     stopRequested_ = false;
-    return stopped ? LoadEnd::Stopped : LoadEnd::Finished;
+    const QString report = parts_.events->LoadReport(parts_.state->maxRecords);
+    if (stopped && !closeRequested_) {
+        const QString text = report.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report;
+        parts_.status->Show(text, parts_.events->ReportPaths());
+    } else if (!report.isEmpty()) {
+        parts_.status->Show(report, parts_.events->ReportPaths());
+    }
+    LoadDone done = std::move(done_);
+    done_ = nullptr;
+    if (done) done(stopped ? LoadEnd::Stopped : LoadEnd::Finished);
 }
 
 } // namespace zelvora

@@ -2,12 +2,18 @@
 // on the command line or dropped on the window. A command resets the grid and
 // the counts, asks the dialog, fills the sorted list List3 and reads every
 // listed file with the reader of the list's kind, the path on the status line
-// and pending events run once before each file.
+// before each file. The files are read on a thread of their own, so the
+// window goes on answering while they load; a command returns once its load
+// has started. The readers write the window's telemetry state and load
+// session, which the window reads only at the end of each file (through
+// fileDone, while the reader waits) and after the load.
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "intake/open_command.h"
@@ -18,6 +24,8 @@ class QWidget;
 namespace zelvora {
 
 class LastFolder;
+class LoadProgress;
+class LoadRelay;
 class OpenFileDialog;
 class StatusLine;
 class UserMessages;
@@ -27,6 +35,7 @@ inline constexpr const char* kTooManyFilesMessage = "Es wurden zu viele Dateien 
 inline constexpr const char* kLoadRunningRefusal = "A load is still running: the new command was not started.";
 inline constexpr const char* kDropRefusal = "A load is still running: the dropped files were not loaded.";
 inline constexpr const char* kStoppingLoad = "Stopping the load ...";
+inline constexpr const char* kLoadStoppedByUser = "The load was stopped; what was read before is kept";
 
 struct LoadCommandsParts {
     TelemetryState* state = nullptr;
@@ -39,7 +48,10 @@ struct LoadCommandsParts {
     StatusLine* status = nullptr; // Text4
     std::function<void()> resetFieldGrid; // ResetFieldGrid: texts, and stmCount 0
     std::function<void()> clearValues;    // the 45 value boxes
-    std::function<void()> loadStopped;    // a stop was asked for and the load has ended
+    std::function<void()> loadStopped;    // the window asked for a stop to close, and the load has ended
+    // A load starts (true) or has ended (false): what reads the state waits.
+    std::function<void(bool)> loadRunning;
+    LoadProgress* progress = nullptr;     // the bar and Stop button of the status line
     LastFolder* lastFolder = nullptr;     // where the dialog starts; follows every load's files
     // Files chosen in the dialog, given on the command line, dropped or
     // reopened, before they are read; not the list a cancelled dialog reads again.
@@ -49,32 +61,53 @@ struct LoadCommandsParts {
 class LoadCommands {
 public:
     explicit LoadCommands(LoadCommandsParts parts);
+    // Stops a running load and waits for its thread.
+    ~LoadCommands();
+    LoadCommands(const LoadCommands&) = delete;
+    LoadCommands& operator=(const LoadCommands&) = delete;
 
     // "Open Kissfile" and "Open SatNOGS CSV". Refused while a load runs.
     void RunOpenCommand(OpenKind kind);
     // Files from the command line or a drop: ".csv" in any case is a SatNOGS
-    // export, every other name a KISS log; the KISS load runs first. Returns
-    // false when refused because a load is running.
+    // export, every other name a KISS log; the KISS load runs first, the
+    // SatNOGS load when it has ended unstopped. Returns false when refused
+    // because a load is running.
     bool OpenPaths(const std::vector<std::string>& paths);
     // A remembered file read again with the command that opened it. Returns
     // false when refused because a load is running.
     bool Reopen(OpenKind kind, const std::string& path);
 
+    // From the start of a command's load to the window's handling of its end.
     bool IsLoading() const { return loading_; }
-    // Stops a running load at its next pending-events point (before its next
-    // file, or at the next hundredth line of a SatNOGS file); loadStopped runs when it
-    // has ended. False when no load is running.
+    // The window is closing: the load stops after the current frame of a
+    // KISS log, at the next hundredth line of a SatNOGS file or before the
+    // next file; loadStopped runs when it has ended. False when no load runs.
     bool RequestStop();
+    // The Stop button and Esc: the load stops as for RequestStop and what was
+    // read stays, without loadStopped. False when no load runs.
+    bool StopByUser();
+    // True while the reading thread exists (it ends before the load's end is handled).
+    bool ThreadRunning() const { return thread_.joinable(); }
 
 private:
-    enum class LoadEnd { Finished, Stopped, Refused };
-    LoadEnd RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths);
+    enum class LoadEnd { Finished, Stopped };
+    using LoadDone = std::function<void(LoadEnd)>;
+    // Starts the command; `done` runs when its load has ended (at once when
+    // the dialog's selection was too large). False when refused.
+    bool RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done);
     void MirrorFileList();
-    LoadEnd RunLoad();
+    void StartLoad(LoadDone done);
+    void EndLoad();
+    void CommandEnded(LoadEnd end);
+    bool Stop();
 
     LoadCommandsParts parts_;
     bool loading_ = false;
     bool stopRequested_ = false;
+    bool closeRequested_ = false;
+    std::shared_ptr<LoadRelay> relay_;
+    std::thread thread_;
+    LoadDone done_;
 };
 
 // ".csv" in any letter case.

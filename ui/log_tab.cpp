@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "hex_dump_view.h"
 #include "qt_text.h"
 #include "twips.h"
 #include "window_fonts.h"
@@ -64,14 +65,16 @@ void AppendToBox(QPlainTextEdit* box, std::string& pending) {
 } // namespace
 
 LogTab::LogTab(QWidget* tabPage, QPoint pageOrigin) {
-    Text3 = MakeLogBox(tabPage, "Text3", TwipsRect(120, 480, 10095, 2055).translated(-pageOrigin));
+    Text3 = new HexDumpView(tabPage);
+    Text3->setObjectName("Text3");
+    Text3->setGeometry(TwipsRect(120, 480, 10095, 2055).translated(-pageOrigin));
+    Text3->setFont(MonoFont());
+    Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text5 = MakeLogBox(tabPage, "Text5", TwipsRect(120, 2640, 10095, 2175).translated(-pageOrigin));
 }
 
-void LogTab::AppendHexDumpLine(std::string_view line) {
-    Collect(pendingHexDump_, line);
-    if (pendingHexDump_.size() >= kFlushBytes) AppendToBox(Text3, pendingHexDump_);
-}
+void LogTab::AppendHexDumpLine(std::string_view line) { Text3->Append(line); }
 
 void LogTab::AppendSummaryLine(std::string_view line) {
     Collect(pendingSummary_, line);
@@ -79,7 +82,6 @@ void LogTab::AppendSummaryLine(std::string_view line) {
 }
 
 void LogTab::Flush() {
-    AppendToBox(Text3, pendingHexDump_);
     AppendToBox(Text5, pendingSummary_);
 }
 

@@ -1,7 +1,9 @@
 // The "Hexdump" tab: the hex-dump log Text3 and the source summary Text5.
-// Lines arrive one by one from the readers; they are collected and appended
-// in large pieces, since appending a line at a time to a text box of 100,000
-// lines and more would take minutes. Nothing ever clears either box.
+// Lines arrive one by one from the readers, or several in one piece. The
+// hex-dump log is a view of its own over the stored lines (HexDumpView), which
+// takes lines at the same cost however long it is; the summary's few lines are
+// collected for its text box. A load never clears either; the user may clear
+// the hex-dump log ("Clear" in its context menu).
 #pragma once
 
 #include <QPoint>
@@ -13,21 +15,22 @@ class QWidget;
 
 namespace zelvora {
 
+class HexDumpView;
+
 class LogTab {
 public:
     LogTab(QWidget* tabPage, QPoint pageOrigin);
 
-    // A reader's line with its CR LF.
+    // A reader's line with its CR LF (or several such lines).
     void AppendHexDumpLine(std::string_view line);
     void AppendSummaryLine(std::string_view line);
     // Puts the collected lines into the boxes.
     void Flush();
 
-    QPlainTextEdit* Text3 = nullptr;
+    HexDumpView* Text3 = nullptr;
     QPlainTextEdit* Text5 = nullptr;
 
 private:
-    std::string pendingHexDump_;
     std::string pendingSummary_;
 };
 

@@ -24,7 +24,8 @@ WindowReaderEvents::~WindowReaderEvents() {
 void WindowReaderEvents::BusyBegins() {
     if (busy_) return;
     busy_ = true;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window still answers while a load runs: busy, not waiting.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void WindowReaderEvents::BusyEnds() {
@@ -45,9 +46,8 @@ void WindowReaderEvents::FileDone() {
     if (fileDone_) fileDone_();
 }
 
-void WindowReaderEvents::RunPendingEvents() {
-    log_.Flush();
-    QCoreApplication::processEvents();
+void WindowReaderEvents::BytesRead(std::int64_t count) {
+    if (bytesRead_) bytesRead_(count);
 }
 
 void WindowReaderEvents::InputUnreadable(std::string_view path, std::string_view reason) {

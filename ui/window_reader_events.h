@@ -1,6 +1,7 @@
-// What the window does with the readers' notifications: the busy pointer,
-// the two logs, the progress number in Text2, and after every file the
-// selection of field 1 and a refresh of the record view. Unreadable inputs,
+// What the window does with the readers' notifications, on its own thread
+// (a load's thread hands them on, see LoadRelay): the busy pointer, the two
+// logs, the progress number in Text2, the bytes read for the progress bar,
+// and after every file the selection of field 1 and a refresh of the record view. Unreadable inputs,
 // files without telemetry and dropped frames are kept for the status line at
 // the end of the load.
 #pragma once
@@ -30,15 +31,14 @@ public:
     void SummaryLine(std::string_view line) override;
     void Progress(std::int64_t value) override;
     void FileDone() override;
-    void RunPendingEvents() override;
-    bool StopRequested() const override { return stopQuery_ && stopQuery_(); }
+    void BytesRead(std::int64_t count) override;
     void InputUnreadable(std::string_view path, std::string_view reason) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
     // A file without a frame of this satellite is named in the load's report.
     void FramesCounted(std::int64_t framesSeen, std::int64_t framesWithTelemetry) override;
 
-    // Where the readers ask whether the running load is to stop.
-    void SetStopQuery(std::function<bool()> stopQuery) { stopQuery_ = std::move(stopQuery); }
+    // Where the bytes read go (the status line's progress bar).
+    void SetBytesReadSink(std::function<void(std::int64_t)> sink) { bytesRead_ = std::move(sink); }
 
     // Starts a new load's report.
     void BeginLoad();
@@ -56,7 +56,7 @@ private:
     LogTab& log_;
     QLineEdit* Text2_;
     std::function<void()> fileDone_;
-    std::function<bool()> stopQuery_;
+    std::function<void(std::int64_t)> bytesRead_;
     bool busy_ = false;
     QString currentPath_;
     bool currentUnreadable_ = false;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "core/input_blocks.h"
 #include "core/kiss_reader.h"
 #include "tests/support/kiss_bytes.h"
 #include "tests/support/kiss_pieces.h"
@@ -331,6 +333,57 @@ TEST(KissReader, AnUnreadableFileIsReportedAndReadAsEmpty) {
         EXPECT_EQ(state.stmCount + state.avrCount, 0);
         EXPECT_EQ(state.currentRxTime, "01.01.1970 00:00:00.000");
     }
+}
+
+// The window's Stop, asked for while a frame is handled, takes effect before
+// the next frame, in the same piece or a later one; an open frame at the end
+// is not handled either. The file then ends as usual.
+TEST(KissReader, AStopTakesEffectAfterTheCurrentFrame) {
+    struct StopAfterLines : RecordingEvents {
+        std::size_t lines = 0;
+        bool StopRequested() const override { return hexLines.size() >= lines; }
+    };
+    const Bytes stm = TelemetryFrame(FrameKind::Stm);
+    Bytes log = KissLog({stm, stm, stm, stm});
+    log.insert(log.end(), stm.begin(), stm.end() - 1); // an open frame: no FEND after it
+    for (const std::size_t stopAt : {std::size_t{1}, std::size_t{3}, std::size_t{4}}) {
+        for (const std::size_t maxPiece : {std::size_t{1}, std::size_t{100}, log.size()}) {
+            TelemetryState state;
+            StopAfterLines events;
+            events.lines = stopAt;
+            testing::ReadKissInPieces(state, log.data(), log.size(), events, testing::PieceSizes(maxPiece, 7));
+            EXPECT_EQ(events.hexLines.size(), stopAt) << "pieces of " << maxPiece;
+            EXPECT_EQ(state.stmCount, static_cast<int>(stopAt));
+            const auto n = std::to_string(stopAt);
+            const std::vector<std::string> tail(events.log.end() - 3, events.log.end());
+            EXPECT_EQ(tail, (std::vector<std::string>{"counted " + n + " " + n, "busy ends", "file done"}));
+        }
+    }
+}
+
+// What the readers report as read adds up to the file, over several blocks.
+TEST(KissReader, BytesReadAddUpToTheFile) {
+    struct BytesCounter : ReaderEvents {
+        std::vector<std::int64_t> reports;
+        void BytesRead(std::int64_t count) override { reports.push_back(count); }
+    };
+    const std::string path = ::testing::TempDir() + "/zelvora-bytes-read.kss";
+    const Bytes frame = KissLog({TelemetryFrame(FrameKind::Stm)});
+    std::string contents;
+    while (contents.size() <= InputBlocks::kBlockBytes) contents.append(frame.begin(), frame.end());
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), file), contents.size());
+        std::fclose(file);
+    }
+    TelemetryState state;
+    BytesCounter events;
+    ReadKissLog(state, path, events);
+    std::remove(path.c_str());
+    ASSERT_EQ(events.reports.size(), 2u);
+    EXPECT_EQ(events.reports[0], static_cast<std::int64_t>(InputBlocks::kBlockBytes));
+    EXPECT_EQ(events.reports[0] + events.reports[1], static_cast<std::int64_t>(contents.size()));
 }
 
 } // namespace

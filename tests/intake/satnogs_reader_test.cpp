@@ -203,6 +203,35 @@ TEST(SatnogsEvents, StopAskedForAtPendingEventsEndsThePass) {
     EXPECT_EQ(tail, (std::vector<std::string>{"progress 300", "pending", "counted 0 0", "busy ends", "file done"}));
 }
 
+// The text decoded is reported as read at each pending-events point, newest
+// lines first, and the rest when the file ends: the reports add up to the
+// text; a stopped pass reports what it got through.
+TEST(SatnogsEvents, BytesReadFollowTheDecodedText) {
+    struct BytesCounter : RecordingEvents {
+        std::vector<std::int64_t> reports;
+        bool stopAtSecondPoint = false;
+        int points = 0;
+        void BytesRead(std::int64_t count) override { reports.push_back(count); }
+        void RunPendingEvents() override { ++points; }
+        bool StopRequested() const override { return stopAtSecondPoint && points >= 2; }
+    };
+    std::string text;
+    for (int i = 0; i < 250; ++i) text += StmLine(i) + "\n";
+    const auto lineBytes = static_cast<std::int64_t>(StmLine(0).size() + 1);
+    for (const bool stop : {false, true}) {
+        TelemetryState state;
+        BytesCounter events;
+        events.stopAtSecondPoint = stop;
+        ReadSatnogsText(state, text, events);
+        // Kept lines 200 and 100 are the points (kept line 250 is the empty
+        // last piece): the text from each point's line to the end has been
+        // taken there; the stop comes at the second.
+        const std::vector<std::int64_t> whole{50 * lineBytes, 100 * lineBytes, 100 * lineBytes};
+        const std::vector<std::int64_t> expected(whole.begin(), whole.end() - (stop ? 1 : 0));
+        EXPECT_EQ(events.reports, expected) << (stop ? "stopped" : "whole");
+    }
+}
+
 TEST(SatnogsEvents, FullTableReportsDroppedFramesBeforeBusyEnds) {
     TelemetryState state;
     state.stmCount = 999;

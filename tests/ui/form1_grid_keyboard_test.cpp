@@ -24,6 +24,7 @@ namespace {
 void Load(TestWindow& window) {
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QVERIFY(window->State().stmCount > 0);
 }
 
@@ -194,6 +195,7 @@ void Form1GridKeyboardTest::fieldsTellCaptionValueAndUnit() {
     // A new command empties the values: no value is told any more.
     window.dialog->answers.push_back({{DialogOutcome::Kind::TooLarge, {}}, {}});
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(AccessibleText(grid.Option1[8], QAccessible::Description), QString("no value"));
 }
 

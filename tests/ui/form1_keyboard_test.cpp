@@ -17,6 +17,7 @@
 #include "field_grid.h"
 #include "log_tab.h"
 #include "tab_control.h"
+#include "hex_dump_view.h"
 #include "window_test_support.h"
 
 using namespace zelvora;
@@ -98,6 +99,7 @@ void Form1KeyboardTest::shortcutsMoveLikeTheScrollBar() {
     for (TestWindow* window : {&byBar, &byKey}) {
         window->dialog->Select(Bytes(SampleKiss()));
         (*window)->MenuFileOpen_Click();
+        QVERIFY(WaitForLoad((*window)));
         (*window)->Widgets().HScroll1->setValue(start);
     }
     QVERIFY(byKey->State().stmCount >= 5);
@@ -124,19 +126,21 @@ void Form1KeyboardTest::editableTextBoxKeepsTheKeys() {
     TestWindow window;
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     ShowActive(window.form.get());
     window->Widgets().HScroll1->setValue(3);
     window->Widgets().SSTab1->setCurrentIndex(2);
-    QPlainTextEdit* log = window->Log().Text3;
+    HexDumpView* log = window->Log().Text3;
     log->setFocus();
-    log->moveCursor(QTextCursor::Start);
+    QCOMPARE(log->CursorPosition(), HexDumpView::Position{});
     const QStringList before = Shown(window.form.get());
 
     QTest::keyClick(log, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(log, Qt::Key_PageUp);
     QCOMPARE(Shown(window.form.get()), before);
     // The keys went to the log: its cursor left the start.
-    QVERIFY(log->textCursor().position() > 0);
+    QVERIFY(log->CursorPosition().line > 0);
+    QVERIFY(log->CursorPosition().line < log->LineCount() - 1);
 
     // The same keys elsewhere move the record again.
     window->Grid().Option1[0]->setFocus();
@@ -148,6 +152,7 @@ void Form1KeyboardTest::tabReachesTheScrollBar() {
     TestWindow window;
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     ShowActive(window.form.get());
     QScrollBar* bar = window->Widgets().HScroll1;
     window->Grid().Option1[0]->setFocus();

@@ -70,7 +70,9 @@ void Form1LastFolderTest::dialogStartsWhereTheLastFileWas() {
         TestWindow first(program.path());
         first.dialog->Select(Bytes(folder + "/pass.kss"));
         first->MenuFileOpen_Click();
+        QVERIFY(WaitForLoad(first));
         first->MnuOpenServerlog_Click(); // cancelled: the KISS list is read again
+        QVERIFY(WaitForLoad(first));
         QCOMPARE(first.dialog->startFolders, (QStringList{QString(), folder}));
     }
     QCOMPARE(ReadAll(conf), "SCREENSHOT=NO\r\nLAST_FOLDER=" + QFile::encodeName(folder) + "\r\n");
@@ -79,6 +81,7 @@ void Form1LastFolderTest::dialogStartsWhereTheLastFileWas() {
     TestWindow second(program.path());
     QVERIFY(second->Widgets().Command1->isHidden());
     second->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(second));
     QCOMPARE(second.dialog->startFolders, QStringList{folder});
 }
 
@@ -90,8 +93,10 @@ void Form1LastFolderTest::filesFromTheCommandLineAreRememberedAbsolute() {
     const auto restore = qScopeGuard([&] { QDir::setCurrent(working); });
     TestWindow window(program.path());
     window->OpenFiles({"pass-2020-07-21.kss"});
+    QVERIFY(WaitForLoad(window));
     QVERIFY(window->State().stmCount > 0);
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window.dialog->startFolders, QStringList{QFileInfo(SampleKiss()).absolutePath()});
 }
 
@@ -103,9 +108,11 @@ void Form1LastFolderTest::unwritableSettingsFileIsNoError() {
     TestWindow window(dir.filePath("file"), dir.filePath("file"));
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QVERIFY(window->State().stmCount > 0);
     QCOMPARE(window->Widgets().Text4->text(), SampleKiss()); // no message about the settings
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window.dialog->startFolders.back(), QFileInfo(SampleKiss()).absolutePath());
 }
 

@@ -23,6 +23,7 @@
 #include "export/csv_export.h"
 #include "field_grid.h"
 #include "field_selection.h"
+#include "hex_dump_view.h"
 #include "info_window.h"
 #include "load_commands.h"
 #include "log_tab.h"
@@ -104,6 +105,7 @@ void Form1LoadTest::kissLoadOfOneFile() {
     TestWindow window;
     window.dialog->Select(Bytes(kiss_));
     window->findChild<QAction*>("MenuFileOpen")->trigger();
+    QVERIFY(WaitForLoad(window));
 
     QCOMPARE(window.dialog->kindsAsked, std::vector<OpenKind>{OpenKind::Kiss});
     QCOMPARE(window->State().stmCount, alone.stmCount);
@@ -129,7 +131,7 @@ void Form1LoadTest::kissLoadOfOneFile() {
     QCOMPARE(w.Label1->text(), QString::fromLatin1(alone.Record(FrameKind::Avr, 1).beaconText.c_str()));
 
     // Every 82-byte frame is a line of the hex dump; the busy pointer is gone.
-    const QString dump = window->Log().Text3->toPlainText();
+    const QString dump = window->Log().Text3->Text();
     QVERIFY(dump.endsWith('\n'));
     QVERIFY(dump.count('\n') >= alone.stmCount + alone.avrCount);
     QVERIFY(!dump.contains('\r'));
@@ -144,6 +146,7 @@ void Form1LoadTest::severalFilesLoadInSortedOrder() {
     TestWindow window;
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "A.kss");
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
 
     const QListWidget* list = window->Widgets().List3;
     QCOMPARE(list->count(), 2);
@@ -163,7 +166,9 @@ void Form1LoadTest::satnogsLoadAppendsAvrRecords() {
     window.dialog->Select(Bytes(kiss_));
     window.dialog->Select(Bytes(satnogs_));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->MnuOpenServerlog_Click();
+    QVERIFY(WaitForLoad(window));
 
     QCOMPARE(window.dialog->kindsAsked.back(), OpenKind::Satnogs);
     QCOMPARE(window->State().stmCount, satnogsAlone.stmCount);
@@ -177,11 +182,12 @@ void Form1LoadTest::cancelWithEmptyListLoadsNothing() {
     TestWindow window;
     window.dialog->Cancel();
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().stmCount, 0);
     QCOMPARE(window->State().avrCount, 0);
     QCOMPARE(window->Widgets().List3->count(), 0);
     QVERIFY(window->Session().CurrentInputPath().empty());
-    QVERIFY(window->Log().Text3->toPlainText().isEmpty());
+    QVERIFY(window->Log().Text3->Text().isEmpty());
     QVERIFY(window->Widgets().Text2->text().isEmpty());
     QVERIFY(!window->Grid().Option1[1]->isChecked());
 }
@@ -191,18 +197,20 @@ void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
     TestWindow window;
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->Grid().Text1[0]->setText("stale");
 
     // "Open SatNOGS CSV" cancelled: the KISS list is read again as KISS logs,
     // with the counts of a KISS command, so the records are those of the list.
     window.dialog->Cancel();
     window->MnuOpenServerlog_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().stmCount, alone.stmCount);
     QCOMPARE(window->State().avrCount, alone.avrCount);
     QCOMPARE(window->State().Record(FrameKind::Stm, 1).values, alone.Record(FrameKind::Stm, 1).values);
     QCOMPARE(window->Widgets().List3->count(), 1);
     QCOMPARE(window->Grid().Text1[0]->text(), Expected(alone.Record(FrameKind::Stm, 1), 0));
-    const QString dump = window->Log().Text3->toPlainText();
+    const QString dump = window->Log().Text3->Text();
     QCOMPARE(dump.count('\n') % 2, 0); // read twice, nothing cleared
     QCOMPARE(dump.left(dump.size() / 2), dump.mid(dump.size() / 2));
 }
@@ -212,15 +220,17 @@ void Form1LoadTest::tooLargeSelectionShowsTheMessage() {
     TestWindow window;
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
-    const QString dumpBefore = window->Log().Text3->toPlainText();
+    QVERIFY(WaitForLoad(window));
+    const QString dumpBefore = window->Log().Text3->Text();
 
     window.dialog->TooLarge();
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window.messages->messages, QStringList{QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00E4hlt!")});
     QCOMPARE(window->State().stmCount, 0); // the reset came before the dialog
     QCOMPARE(window->State().avrCount, 0);
     QCOMPARE(window->Widgets().List3->count(), 1);
-    QCOMPARE(window->Log().Text3->toPlainText(), dumpBefore); // nothing loaded
+    QCOMPARE(window->Log().Text3->Text(), dumpBefore); // nothing loaded
     for (QLineEdit* box : window->Grid().Text1) QVERIFY(box->text().isEmpty());
     QVERIFY(alone.stmCount > 0);
 }
@@ -232,6 +242,7 @@ void Form1LoadTest::valueTextsUseTheLocaleSeparator() {
     TestWindow window;
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->WriteTLMFile_Click();
     QLocale::setDefault(before);
 
@@ -257,6 +268,7 @@ void Form1LoadTest::scrollingShowsRecordAndCounter() {
     TestWindow window;
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QScrollBar* bar = window->Widgets().HScroll1;
 
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -284,8 +296,10 @@ void Form1LoadTest::smallerLoadMovesThePositionDown() {
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "pass.kss" + Nul() + "second.kss");
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->Widgets().HScroll1->setValue(twice.stmCount);
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->Widgets().HScroll1->value(), kissAlone.stmCount);
     QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(kissAlone.stmCount));
 
@@ -295,6 +309,7 @@ void Form1LoadTest::smallerLoadMovesThePositionDown() {
     empty.close();
     window.dialog->Select(Bytes(empty.fileName()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().stmCount, 0);
     QCOMPARE(window->Widgets().HScroll1->value(), kissAlone.stmCount);
     QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(kissAlone.stmCount));
@@ -317,6 +332,7 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
     TestWindow window;
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->Widgets().HScroll1->setValue(2);
 
     window->WriteCSVFile_Click();
@@ -339,6 +355,7 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
     // A SatNOGS input named .csv is never replaced by its own export.
     window.dialog->Select(Bytes(satnogs_));
     window->MnuOpenServerlog_Click();
+    QVERIFY(WaitForLoad(window));
     const QByteArray input = ReadAll(satnogs_);
     window->WriteCSVFile_Click();
     QCOMPARE(window->Widgets().Text4->text(), dir_.path() + "/obs-decoded.csv has been written");
@@ -359,6 +376,7 @@ void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
     const QString missing = dir_.path() + "/no-such-folder/orbit.kss";
     window.dialog->Select(Bytes(missing));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     // Each message says once what failed, on which file and why; the tool tip holds it whole.
     QCOMPARE(window->Widgets().Text4->toolTip(), "Could not read " + missing + ": no such file or directory");
 
@@ -389,6 +407,7 @@ void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "long-pass-2.kss" + Nul() + "pass.kss" + Nul() +
                           "long-pass-1.kss");
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().stmCount, kTableCapacity);
     // The whole text is the tool tip; the line itself may shorten the path.
     QVERIFY(window->Widgets().Text4->text().startsWith("a table was full (MAX_RECORDS 1000) from"));
@@ -463,7 +482,7 @@ void Form1LoadTest::secondLoadDuringALoadIsRefused() {
     QString statusSeen;
     bool loadingSeen = false;
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
-    // Runs at the pending-events point before the first file.
+    // Runs while the load runs: its end is handled after this.
     QMetaObject::invokeMethod(
         window.form.get(),
         [&] {
@@ -473,6 +492,7 @@ void Form1LoadTest::secondLoadDuringALoadIsRefused() {
         },
         Qt::QueuedConnection);
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
 
     QVERIFY(loadingSeen);
     QCOMPARE(statusSeen, QString(kLoadRunningRefusal));
@@ -480,6 +500,18 @@ void Form1LoadTest::secondLoadDuringALoadIsRefused() {
     QCOMPARE(window->State().stmCount, twice.stmCount);
     QCOMPARE(window->State().avrCount, twice.avrCount);
     QCOMPARE(window->Widgets().List3->count(), 2);
+}
+
+// Runs `action` once, when the first file of a load has ended and field 1 is
+// selected. The reading thread waits for the window there, so what the
+// action asks for reaches the load before the next file begins.
+static void AtFirstFileEnd(Form1* form, std::function<void()> action) {
+    auto* once = new QObject(form);
+    QObject::connect(form->Grid().Option1[1], &QRadioButton::toggled, once, [once, action](bool on) {
+        if (!on) return;
+        delete once;
+        action();
+    });
 }
 
 void Form1LoadTest::exitDuringALoadStopsItAndCloses() {
@@ -490,15 +522,15 @@ void Form1LoadTest::exitDuringALoadStopsItAndCloses() {
     window->MnuInfo_Click();
     QPointer<InfoWindow> info = window->Info();
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
-    window.dialog->answers.back().whileShown = [&] {
-        // Exit is chosen while the first file's pending events run, and
-        // after the first file has been read.
-        QMetaObject::invokeMethod(window.form.get(), [&] {
-            QMetaObject::invokeMethod(window.form.get(), [&] { window->MenuFileExit_Click(); }, Qt::QueuedConnection);
-        }, Qt::QueuedConnection);
-    };
+    bool stillOpenDuringLoad = false;
+    AtFirstFileEnd(window.form.get(), [&] {
+        window->MenuFileExit_Click();
+        stillOpenDuringLoad = window->isVisible() && window->IsLoading();
+    });
     window->MenuFileOpen_Click();
-    QVERIFY(!window->IsLoading());
+    QVERIFY(WaitForLoad(window));
+    QVERIFY(stillOpenDuringLoad); // the load is not cut off in the middle
+    QVERIFY(!window->Loads().ThreadRunning());
     QVERIFY(!window->isVisible());
     QVERIFY(!info || !info->isVisible());
     QCOMPARE(window->State().stmCount, once.stmCount); // the second file was not read
@@ -506,22 +538,21 @@ void Form1LoadTest::exitDuringALoadStopsItAndCloses() {
 
 void Form1LoadTest::closingTheWindowDuringALoadStopsItThenCloses() {
     QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
+    const TelemetryState once = ReadAlone({{OpenKind::Kiss, kiss_}});
     TestWindow window;
     window->show();
     bool stillOpenDuringLoad = false;
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
-    window.dialog->answers.back().whileShown = [&] {
-        // The close button is used before the first file is read.
-        QMetaObject::invokeMethod(window.form.get(), [&] {
-            window->close();
-            stillOpenDuringLoad = window->isVisible() && window->IsLoading();
-        }, Qt::QueuedConnection);
-    };
+    AtFirstFileEnd(window.form.get(), [&] {
+        window->close();
+        stillOpenDuringLoad = window->isVisible() && window->IsLoading();
+    });
     window->MenuFileOpen_Click();
-    QVERIFY(stillOpenDuringLoad); // the load is not cut off in the middle
-    QVERIFY(!window->IsLoading());
+    QVERIFY(WaitForLoad(window));
+    QVERIFY(stillOpenDuringLoad);
+    QVERIFY(!window->Loads().ThreadRunning());
     QVERIFY(!window->isVisible());
-    QCOMPARE(window->State().stmCount, 0); // stopped before the first file
+    QCOMPARE(window->State().stmCount, once.stmCount);
 }
 
 void Form1LoadTest::closingDuringASatnogsFileStopsAtItsNextHundredthLine() {
@@ -544,15 +575,17 @@ void Form1LoadTest::closingDuringASatnogsFileStopsAtItsNextHundredthLine() {
     TestWindow window;
     window->show();
     window.dialog->Select(Bytes(big));
-    window.dialog->answers.back().whileShown = [&] {
-        // Runs at the pending-events point before the file and asks for the
-        // close at the next one, which lies inside the file.
-        QMetaObject::invokeMethod(window.form.get(), [&] {
-            QMetaObject::invokeMethod(window.form.get(), [&] { window->close(); }, Qt::QueuedConnection);
-        }, Qt::QueuedConnection);
-    };
+    // The counter first shows a number at that point, where the reader
+    // waits for the window: the close asked for there stops it at once.
+    QStringList countersSeen;
+    QObject::connect(window->Widgets().Text2, &QLineEdit::textChanged, window.form.get(), [&](const QString& counter) {
+        if (!counter.isEmpty() && countersSeen.isEmpty()) window->close();
+        countersSeen << counter;
+    });
     window->MnuOpenServerlog_Click();
-    QVERIFY(!window->IsLoading());
+    QVERIFY(WaitForLoad(window));
+    // The summary's last count, then the point's.
+    QCOMPARE(countersSeen.mid(0, 2), (QStringList{"350", "300"}));
     QVERIFY(!window->isVisible());
     QCOMPARE(window->State().stmCount, 49);
 }
@@ -564,6 +597,7 @@ void Form1LoadTest::filesFromTheCommandLineLoadKissFirst() {
     QVERIFY(CopyFile(satnogs_, dir_.path() + "/OBS.CSV"));
     TestWindow window;
     window->OpenFiles({dir_.path() + "/OBS.CSV", kiss_});
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->Session().FileListKind(), OpenKind::Satnogs);
     QCOMPARE(window->Session().CurrentInputPath(), Bytes(dir_.path() + "/OBS.CSV"));
     // The SatNOGS command emptied the STM32 table and appended its AVR records.
@@ -587,7 +621,10 @@ void Form1LoadTest::droppedFilesLoadLikeTheCommandLine() {
         QCoreApplication::sendEvent(window.form.get(), &event);
     };
     drop({kiss_});
-    QTRY_COMPARE(window->State().stmCount, kissAlone.stmCount);
+    // The load starts after the drop has been answered, and fills the list first.
+    QTRY_COMPARE(window->Widgets().List3->count(), 1);
+    QVERIFY(WaitForLoad(window));
+    QCOMPARE(window->State().stmCount, kissAlone.stmCount);
     QCOMPARE(window->Session().CurrentInputPath(), Bytes(kiss_));
 
     // A drop while a load runs is refused; the running load goes on.
@@ -598,6 +635,7 @@ void Form1LoadTest::droppedFilesLoadLikeTheCommandLine() {
         window.form.get(), [&] { drop({satnogs_}); statusSeen = window->Widgets().Text4->text(); },
         Qt::QueuedConnection);
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(statusSeen, QString(kDropRefusal));
     QCoreApplication::processEvents();
     QCOMPARE(window->Session().FileListKind(), OpenKind::Kiss);
@@ -611,8 +649,8 @@ void Form1LoadTest::filesDroppedOnTheLogBoxesLoadToo() {
     QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
     TestWindow window;
     window->Widgets().SSTab1->setCurrentIndex(2);
-    const std::pair<QPlainTextEdit*, QString> drops[] = {{window->Log().Text3, kiss_},
-                                                         {window->Log().Text5, dir_.path() + "/b.kss"}};
+    const std::pair<QAbstractScrollArea*, QString> drops[] = {{window->Log().Text3, kiss_},
+                                                              {window->Log().Text5, dir_.path() + "/b.kss"}};
     for (const auto& [box, path] : drops) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
@@ -623,10 +661,13 @@ void Form1LoadTest::filesDroppedOnTheLogBoxesLoadToo() {
         QCoreApplication::sendEvent(target, &enter);
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &event);
-        QTRY_COMPARE(window->Session().CurrentInputPath(), Bytes(path));
+        const QListWidget* list = window->Widgets().List3;
+        QTRY_VERIFY(list->count() == 1 && list->item(0)->text() == path);
+        QVERIFY(WaitForLoad(window));
+        QCOMPARE(window->Session().CurrentInputPath(), Bytes(path));
         QCOMPARE(window->State().stmCount, kissAlone.stmCount);
-        QVERIFY(!box->toPlainText().contains("file:"));
     }
+    QVERIFY(!window->Log().Text3->Text().contains("file:"));
     QVERIFY(window->Log().Text5->toPlainText().isEmpty());
 }
 
@@ -648,11 +689,14 @@ void Form1LoadTest::hexDumpOfALargeLogArrivesWhole() {
     TestWindow window;
     window.dialog->Select(Bytes(path));
     window->MenuFileOpen_Click();
-    QPlainTextEdit* text3 = window->Log().Text3;
-    QCOMPARE(text3->blockCount(), frames + 1); // and the empty line after the last CR LF
-    QCOMPARE(text3->document()->findBlockByNumber(frames - 1).text(),
-             text3->document()->findBlockByNumber(0).text());
-    QVERIFY(!text3->document()->isUndoRedoEnabled());
+    QVERIFY(WaitForLoad(window));
+    HexDumpView* text3 = window->Log().Text3;
+    QCOMPARE(text3->LineCount(), frames);
+    QCOMPARE(text3->Line(frames - 1), text3->Line(0));
+    QVERIFY(text3->Line(0).endsWith(": 00 " + QString("11 ").repeated(81)));
+    // The log holds its text in little more room than the text takes.
+    QCOMPARE(text3->TextBytes(), std::size_t(frames) * std::size_t(text3->Line(0).size() + 1));
+    QVERIFY(text3->MemoryBytes() <= text3->TextBytes() * 6 / 5);
 }
 
 // Pixels of a text colour (darker than any background of the window) in `area`.
@@ -669,6 +713,7 @@ void Form1LoadTest::windowPictureAfterLoadingTheSamples() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
     window->OpenFiles({SampleKiss(), SampleSatnogs()});
+    QVERIFY(WaitForLoad(window));
     QVERIFY(window->State().stmCount > 0);
     QApplication::processEvents();
     const QString picture = QStringLiteral(ZELVORA_BUILD_DIR) + "/window.png";

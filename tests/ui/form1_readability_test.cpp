@@ -179,6 +179,7 @@ void Form1ReadabilityTest::failedExportKeepsFileNameAndReason() {
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
     window.dialog->Select(Bytes(input));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->WriteCSVFile_Click();
 
     QLineEdit* status = window->Widgets().Text4;
@@ -293,6 +294,7 @@ void Form1ReadabilityTest::emptyFileLoadedThroughTheWindowSaysSo() {
     TestWindow window;
     window.dialog->Select(Bytes(empty));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->Widgets().Text4->toolTip(), empty + " held no telemetry: no frames");
 }
 

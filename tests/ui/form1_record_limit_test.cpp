@@ -55,6 +55,7 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         QCOMPARE(window->State().maxRecords, 5);
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
+        QVERIFY(WaitForLoad(window));
         QCOMPARE(window->State().stmCount, 5);
         QVERIFY(window->Widgets().Text4->toolTip().startsWith("a table was full (MAX_RECORDS 5) from " + longLog_ + " on: "));
 
@@ -71,6 +72,7 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         // The next load takes every record; the record view reaches the last one.
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
+        QVERIFY(WaitForLoad(window));
         QCOMPARE(window->State().stmCount, longLogRecords_);
         QCOMPARE(window->Widgets().Text4->text(), longLog_);
         QCOMPARE(window->Widgets().HScroll1->maximum(), longLogRecords_);
@@ -85,6 +87,7 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         window->Widgets().MnuRecordLimit->trigger();
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
+        QVERIFY(WaitForLoad(window));
         QCOMPARE(window->State().stmCount, 1001);
         QVERIFY(window->Widgets().Text4->toolTip().startsWith("a table was full (MAX_RECORDS 1001) from " + longLog_ + " on: "));
     }
@@ -106,6 +109,7 @@ void Form1RecordLimitTest::cancelledQuestionChangesNothing() {
     QCOMPARE(ReadAll(conf), QByteArray("IMAGE_PATH=/a/\n"));
     window.dialog->Select(Bytes(longLog_));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().stmCount, kTableCapacity);
 }
 
@@ -121,6 +125,7 @@ void Form1RecordLimitTest::unwritableSettingsStillSetTheLimit() {
     QVERIFY(window->Widgets().Text4->toolTip().contains("not saved"));
     window.dialog->Select(Bytes(longLog_));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().stmCount, 1);
 }
 

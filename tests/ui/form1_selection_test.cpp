@@ -47,6 +47,7 @@ void Form1SelectionTest::initTestCase() { QVERIFY(QFile::exists(SampleKiss())); 
 void Form1SelectionTest::Load(TestWindow& window) {
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QVERIFY(window->State().stmCount > 0);
 }
 
@@ -201,6 +202,7 @@ void Form1SelectionTest::fileDoneNeverDrawsAPair() {
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
     QCOMPARE(Legend(window), QStringList{"Config"});
     // The press still counts for the user's own next click.
@@ -254,6 +256,7 @@ void Form1SelectionTest::timeAxisSwitchIsRememberedInTheSettings() {
         QVERIFY(!timeSwitch->isChecked()); // the record axis is the default
         window.dialog->Select(Bytes(SampleKiss()));
         window->MenuFileOpen_Click();
+        QVERIFY(WaitForLoad(window));
         window->Option1_Click(6);
         FieldChart* chart = window->Widgets().MSChart2;
         QVERIFY(!chart->TimeAxis());

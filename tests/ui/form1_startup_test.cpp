@@ -22,6 +22,7 @@
 #include "log_tab.h"
 #include "tab_control.h"
 #include "window_colors.h"
+#include "hex_dump_view.h"
 #include "window_test_support.h"
 
 using namespace zelvora;
@@ -106,7 +107,7 @@ void Form1StartupTest::controlsHaveTheirStartSettings() {
     QVERIFY(w.Picture2->isHidden());
     QVERIFY(w.List3->isHidden());
     QCOMPARE(w.List3->count(), 0);
-    QVERIFY(window->Log().Text3->toPlainText().isEmpty());
+    QVERIFY(window->Log().Text3->Text().isEmpty());
     QVERIFY(window->Log().Text5->toPlainText().isEmpty());
 }
 

@@ -143,14 +143,18 @@ void RecentFilesTest::menuReopensWithTheCommandThatOpened() {
 
     window.dialog->Select(Bytes(export_));
     window->MnuOpenServerlog_Click();
+    QVERIFY(WaitForLoad(window));
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->MnuOpenServerlog_Click(); // cancelled: the list read again is not opened anew
+    QVERIFY(WaitForLoad(window));
     QVERIFY(menu->isEnabled());
     QCOMPARE(Captions(menu), (QStringList{"&1 pass-2020-07-21.kss (KISS)", "&2 satnogs-export.txt (SatNOGS)"}));
     QCOMPARE(menu->actions()[1]->toolTip(), export_);
 
     menu->actions()[1]->trigger();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window->Session().FileListKind(), OpenKind::Satnogs);
     QCOMPARE(window->Session().FileList(), std::vector<std::string>{Bytes(export_)});
     const TelemetryState alone = ReadAlone({{OpenKind::Satnogs, export_}});
@@ -167,6 +171,7 @@ void RecentFilesTest::listSurvivesTheRunBesideTheSettings() {
     {
         TestWindow first(program.path(), home.path());
         first->OpenFiles({SampleSatnogs(), SampleKiss()}); // dropped or on the command line
+        QVERIFY(WaitForLoad(first));
     }
     // No conf.ini beside the program: the list lives in the user's folder.
     QCOMPARE(ReadAll(home.path() + "/zelvora/recent-files"),
@@ -180,6 +185,7 @@ void RecentFilesTest::listSurvivesTheRunBesideTheSettings() {
     TestWindow portable(program.path(), home.path());
     QVERIFY(!portable->findChild<QMenu*>("MnuRecentFiles")->isEnabled());
     portable->OpenFiles({SampleKiss()});
+    QVERIFY(WaitForLoad(portable));
     QCOMPARE(ReadAll(program.filePath("recent-files")), "KISS " + QFile::encodeName(SampleKiss()) + "\r\n");
 }
 

@@ -31,6 +31,7 @@ void ScreenshotWindowTest::buttonSavesTheClientAreaWithoutTheTwoControls() {
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QVERIFY(window->State().stmCount > 0);
     const Form1Widgets& w = window->Widgets();
 

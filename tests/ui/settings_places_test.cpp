@@ -85,6 +85,7 @@ void SettingsPlacesTest::newKeysGoToTheUserFolderWhenNoneLiesBesideTheProgram() 
         TestWindow window(program.path(), home.path() + "/fresh");
         window.dialog->Select(Bytes(SampleKiss()));
         window->MenuFileOpen_Click();
+        QVERIFY(WaitForLoad(window));
     }
     QCOMPARE(ReadAll(userConf), "LAST_FOLDER=" + QFile::encodeName(SamplesDir()) + "\r\n");
     QVERIFY(!QFile::exists(program.filePath("conf.ini")));
@@ -94,6 +95,7 @@ void SettingsPlacesTest::newKeysGoToTheUserFolderWhenNoneLiesBesideTheProgram() 
     TestWindow next(program.path(), home.path() + "/fresh");
     QVERIFY(next->Widgets().Command1->isHidden());
     next->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(next));
     QCOMPARE(next.dialog->startFolders, QStringList{SamplesDir()});
 }
 
@@ -110,6 +112,7 @@ void SettingsPlacesTest::settingsBesideTheProgramWinAndTheUserFolderStaysUntouch
     QVERIFY(window->Widgets().Command1->isHidden());
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     QCOMPARE(window.dialog->startFolders, QStringList{QString()});
     QCOMPARE(ReadAll(program.filePath("conf.ini")), "SCREENSHOT=NO\r\nLAST_FOLDER=" + QFile::encodeName(SamplesDir()) + "\r\n");
     QCOMPARE(ReadAll(home.path() + "/zelvora/conf.ini"), userSettings);
@@ -125,6 +128,7 @@ void SettingsPlacesTest::unwritableProgramFolderTakesPicturesFolder() {
     QVERIFY(!QFileInfo::exists(window.scratchHome.path() + "/Pictures"));
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->Command1_Click();
     QVERIFY2(QFileInfo::exists(window.scratchHome.path() + "/Pictures/pass-2020-07-21.png"),
              qPrintable(window->Widgets().Text4->text() + " " + window.messages->messages.join(" ")));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -107,6 +108,15 @@ struct TestWindow {
     }
     Form1* operator->() const { return form.get(); }
 };
+
+// Loads run on a thread of their own and a command returns once its load has
+// started: this waits, running the window's events, until the window has
+// handled the load's end (and that of a SatNOGS load that follows a KISS load
+// of the same command). False when it has not ended within a minute.
+inline bool WaitForLoad(Form1* form) {
+    return QTest::qWaitFor([form] { return !form->IsLoading(); }, 60000);
+}
+inline bool WaitForLoad(const TestWindow& window) { return WaitForLoad(window.form.get()); }
 
 // What the engine alone makes of files, to compare the window with.
 inline TelemetryState ReadAlone(const std::vector<std::pair<OpenKind, QString>>& files) {

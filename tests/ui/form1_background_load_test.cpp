@@ -1,0 +1,235 @@
+// Loads on their own thread: the window handles its events while a load
+// runs, the Stop button and Esc end a load after the current frame and keep
+// what was read, the progress bar counts the bytes of all the command's
+// files, and a window destroyed during a load ends it first. Logs fed through
+// a named pipe let a test act at a known point of a load.
+#include <QApplication>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "field_grid.h"
+#include "hex_dump_view.h"
+#include "load_commands.h"
+#include "load_progress.h"
+#include "log_tab.h"
+#include "window_test_support.h"
+
+using namespace zelvora;
+using namespace zelvora::testing;
+
+namespace {
+
+std::string Nul() { return std::string(1, '\0'); }
+
+// A named pipe that the test writes while the window reads it. Opened for
+// reading and writing, so that neither side waits for the other to open it.
+class Pipe {
+public:
+    explicit Pipe(const QString& path) {
+        if (::mkfifo(Bytes(path).c_str(), 0600) == 0) fd_ = ::open(Bytes(path).c_str(), O_RDWR | O_NONBLOCK);
+    }
+    ~Pipe() { Close(); }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Writes what the pipe takes now, up to `most` bytes of `bytes` from `at`; the new `at`.
+    qsizetype WriteSome(const QByteArray& bytes, qsizetype at, qsizetype most) {
+        const qsizetype count = std::min(most, bytes.size() - at);
+        const ssize_t written = ::write(fd_, bytes.constData() + at, static_cast<std::size_t>(count));
+        return written > 0 ? at + written : at;
+    }
+    bool WriteAll(const QByteArray& bytes) {
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const qsizetype next = WriteSome(bytes, at, bytes.size() - at);
+            if (next == at && errno != EAGAIN) return false;
+            at = next;
+        }
+        return true;
+    }
+    // The reader then sees the end of the log.
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Hex-dump lines a file gives when read alone.
+int HexLinesOf(const QString& path) {
+    struct Lines : ReaderEvents {
+        int count = 0;
+        void HexDumpLine(std::string_view) override { ++count; }
+    } lines;
+    TelemetryState state;
+    ReadKissLog(state, Bytes(path), lines);
+    return lines.count;
+}
+
+QByteArray Repeated(const QByteArray& bytes, qsizetype atLeast) {
+    QByteArray out;
+    while (out.size() < atLeast) out += bytes;
+    return out;
+}
+
+void ShowActive(Form1* window) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+} // namespace
+
+class Form1BackgroundLoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stopEndsTheLoadAfterTheCurrentFrame_data();
+    void stopEndsTheLoadAfterTheCurrentFrame();
+    void timerTicksWhileALogArrivesThroughAPipe();
+    void progressBarCountsTheBytesOfAllFiles();
+    void destroyingTheWindowDuringALoadEndsItFirst();
+};
+
+void Form1BackgroundLoadTest::stopEndsTheLoadAfterTheCurrentFrame_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Stop button") << false;
+    QTest::newRow("Esc") << true;
+}
+
+// The log arrives through a pipe: the stop is asked for when the window
+// shows the first part and the reader waits for more; the rest that follows
+// is not read, nor is the next file.
+void Form1BackgroundLoadTest::stopEndsTheLoadAfterTheCurrentFrame() {
+    QFETCH(bool, byEscape);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray sample = ReadAll(SampleKiss());
+    QVERIFY(QFile::copy(SampleKiss(), dir.path() + "/b.kss"));
+    const TelemetryState once = ReadAlone({{OpenKind::Kiss, SampleKiss()}});
+    const int lines = HexLinesOf(SampleKiss());
+    Pipe pipe(dir.path() + "/a.kss");
+    QVERIFY(pipe.IsOpen());
+    QVERIFY(pipe.WriteAll(sample));
+
+    TestWindow window;
+    ShowActive(window.form.get());
+    window.dialog->Select(Bytes(dir.path()) + Nul() + "a.kss" + Nul() + "b.kss");
+    window->MenuFileOpen_Click();
+    QTRY_COMPARE(window->Log().Text3->LineCount(), lines);
+    QVERIFY(window->IsLoading());
+    QVERIFY(window->Progress().StopButton()->isVisible());
+    QVERIFY(!window->Grid().Option1[1]->isEnabled()); // the records wait for the file's end
+    if (byEscape) QTest::keyClick(window.form.get(), Qt::Key_Escape);
+    else QTest::mouseClick(window->Progress().StopButton(), Qt::LeftButton);
+    QCOMPARE(window->Widgets().Text4->text(), QString(kStoppingLoad));
+
+    QVERIFY(pipe.WriteAll(sample));
+    pipe.Close();
+    QVERIFY(WaitForLoad(window));
+    QVERIFY(!window->Loads().ThreadRunning());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->Log().Text3->LineCount(), lines);
+    QCOMPARE(window->State().stmCount, once.stmCount);
+    QCOMPARE(window->State().avrCount, once.avrCount);
+    QCOMPARE(window->Widgets().Text4->text(), QString(kLoadStoppedByUser));
+    // What was read is shown as after any load.
+    QCOMPARE(window->Widgets().Text2->text(), QString("#1 / %1").arg(once.stmCount));
+    QVERIFY(window->Grid().Option1[1]->isChecked() && window->Grid().Option1[1]->isEnabled());
+    QVERIFY(!window->Progress().Bar()->isVisible() && !window->Progress().StopButton()->isVisible());
+}
+
+// The log reaches the pipe only from a timer of the window's thread, a piece
+// per tick: the load can only end if the timer fired again and again while it
+// ran, at least once for each piece.
+void Form1BackgroundLoadTest::timerTicksWhileALogArrivesThroughAPipe() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray sample = ReadAll(SampleKiss());
+    const QByteArray log = Repeated(sample, 4 << 20);
+    const int copies = static_cast<int>(log.size() / sample.size());
+    const int lines = HexLinesOf(SampleKiss());
+    Pipe pipe(dir.path() + "/live.kss");
+    QVERIFY(pipe.IsOpen());
+
+    constexpr qsizetype kPiece = 16 << 10;
+    qsizetype written = 0;
+    int ticksWhileLoading = 0;
+    QTimer feeder;
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        if (written == log.size()) return;
+        ++ticksWhileLoading;
+        written = pipe.WriteSome(log, written, kPiece);
+        if (written == log.size()) pipe.Close();
+    });
+    TestWindow window;
+    window.dialog->Select(Bytes(dir.path() + "/live.kss"));
+    feeder.start(0);
+    window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
+    feeder.stop();
+
+    QCOMPARE(written, log.size());
+    QVERIFY(ticksWhileLoading >= log.size() / kPiece);
+    QCOMPARE(window->Log().Text3->LineCount(), qsizetype(copies) * lines);
+    QCOMPARE(window->Log().Text3->Line(qsizetype(copies) * lines - 1), window->Log().Text3->Line(lines - 1));
+}
+
+// At the end of the first file the bar stands at that file's share of the
+// bytes of both; after the load it is gone.
+void Form1BackgroundLoadTest::progressBarCountsTheBytesOfAllFiles() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray sample = ReadAll(SampleKiss());
+    QVERIFY(WriteAll(dir.path() + "/a.kss", sample));
+    QVERIFY(WriteAll(dir.path() + "/b.kss", sample + sample + sample));
+    TestWindow window;
+    window->show();
+    int barAtFirstEnd = -1;
+    bool barShown = false;
+    auto* once = new QObject(window.form.get());
+    QObject::connect(window->Grid().Option1[1], &QRadioButton::toggled, once, [&, once](bool on) {
+        if (!on) return;
+        delete once;
+        barAtFirstEnd = window->Progress().Bar()->value();
+        barShown = window->Progress().Bar()->isVisible();
+    });
+    window.dialog->Select(Bytes(dir.path()) + Nul() + "a.kss" + Nul() + "b.kss");
+    window->MenuFileOpen_Click();
+    QCOMPARE(window->Progress().Bar()->maximum(), 1000);
+    QVERIFY(WaitForLoad(window));
+    QVERIFY(barShown);
+    QCOMPARE(barAtFirstEnd, 250);
+    QVERIFY(!window->Progress().Bar()->isVisible());
+}
+
+// The window owns the records the load writes: destroyed during a load, it
+// stops the load and waits for its thread before anything goes.
+void Form1BackgroundLoadTest::destroyingTheWindowDuringALoadEndsItFirst() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(WriteAll(dir.path() + "/big.kss", Repeated(ReadAll(SampleKiss()), 16 << 20)));
+    auto window = std::make_unique<TestWindow>();
+    (*window)->show();
+    window->dialog->Select(Bytes(dir.path() + "/big.kss"));
+    (*window)->MenuFileOpen_Click();
+    QVERIFY((*window)->Loads().ThreadRunning());
+    QCoreApplication::processEvents();
+    window.reset();
+    // Events the load had queued for the window are gone with it.
+    QCoreApplication::processEvents();
+}
+
+QTEST_MAIN(Form1BackgroundLoadTest)
+#include "form1_background_load_test.moc"
