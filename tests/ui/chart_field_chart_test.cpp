@@ -76,6 +76,10 @@ class FieldChartTest : public QObject {
 
 private slots:
     void timeAxisPlacesRecordsAtTheirTimes();
+    void timeAxisShowsFirstAndLastBarWhole_data();
+    void timeAxisShowsFirstAndLastBarWhole();
+    void aWideLabelOutOfViewStillTurnsTheLabels_data();
+    void aWideLabelOutOfViewStillTurnsTheLabels();
     void singleFieldTakesItsTable_data();
     void singleFieldTakesItsTable();
     void avrFieldAfterStmOnlyLoadHasNoRows();
@@ -823,6 +827,76 @@ void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
     QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerText>(chart.Plot()->xAxis->ticker()));
     QCOMPARE(chart.LegendTexts(), QStringList{Caption(6)});
     QCOMPARE(chart.Plot()->graph(0)->dataCount(), 5);
+}
+
+void FieldChartTest::timeAxisShowsFirstAndLastBarWhole_data() {
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<bool>("pair");
+    QTest::newRow("one record") << QStringList{"21.07.2020 14:00:00.000"} << false;
+    QTest::newRow("two records an hour apart")
+        << QStringList{"21.07.2020 14:00:00.000", "21.07.2020 15:00:00.000"} << false;
+    QTest::newRow("a pass, then one record a day later")
+        << QStringList{"21.07.2020 14:00:00.000", "21.07.2020 14:00:10.000", "21.07.2020 14:00:20.000",
+                       "22.07.2020 14:00:00.000"} << false;
+    QTest::newRow("a pair side by side")
+        << QStringList{"21.07.2020 14:00:00.000", "21.07.2020 15:00:00.000", "21.07.2020 15:30:00.000"} << true;
+}
+
+// Bars on the time axis are as wide as the mean gap allows: the range leaves
+// room for half a bar beyond the first and the last record.
+void FieldChartTest::timeAxisShowsFirstAndLastBarWhole() {
+    QFETCH(QStringList, times);
+    QFETCH(bool, pair);
+    auto state = MakeState(static_cast<int>(times.size()), 0);
+    for (int n = 1; n <= times.size(); ++n) state->MutableRecord(FrameKind::Stm, n).rxTime = times[n - 1].toStdString();
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.SetTimeAxis(true);
+    chart.PlotField(*state, 9, true);
+    if (pair) chart.PlotFieldPair(*state, 9, 11);
+
+    const QCPRange range = chart.Plot()->xAxis->range();
+    for (int s = 0; s < chart.SeriesCount(); ++s) {
+        auto* bars = qobject_cast<QCPBars*>(chart.Plot()->plottable(s));
+        QVERIFY(bars);
+        // A pair's bars stand side by side, each half as wide, together as wide as one.
+        const double halfRow = bars->width() * chart.SeriesCount() / 2;
+        const double first = bars->data()->constBegin()->key;
+        const double last = (bars->data()->constEnd() - 1)->key;
+        QVERIFY2(range.lower < first - halfRow, qPrintable(QStringLiteral("%1 < %2").arg(range.lower, 0, 'f').arg(first - halfRow, 0, 'f')));
+        QVERIFY2(range.upper > last + halfRow, qPrintable(QStringLiteral("%1 > %2").arg(range.upper, 0, 'f').arg(last + halfRow, 0, 'f')));
+    }
+    // Zoomed out as far as it goes, the view is that same range.
+    chart.Plot()->xAxis->setRange(range.lower - 1e6, range.upper + 1e6);
+    QCOMPARE(chart.Plot()->xAxis->range(), range);
+}
+
+void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels_data() {
+    QTest::addColumn<bool>("wideLabel");
+    QTest::addColumn<double>("rotation");
+    QTest::newRow("all labels hh:mm:ss: upright") << false << 0.0;
+    QTest::newRow("one far wider label out of view: turned") << true << 90.0;
+}
+
+// Labels turn when the widest label of all rows would not fit, also when
+// that label is not in view.
+void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels() {
+    QFETCH(bool, wideLabel);
+    QFETCH(double, rotation);
+    auto state = MakeState(1000, 0);
+    if (wideLabel) state->MutableRecord(FrameKind::Stm, 700).rxTime = "21.07.2020 WWWWWWWWWWWW";
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.PlotField(*state, 1, true);
+    chart.Plot()->replot();
+    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 90.0); // a thousand rows: turned either way
+
+    chart.Plot()->xAxis->setRange(0.5, 8.5);
+    chart.Plot()->replot();
+    QCOMPARE(CategoryTicks(chart).size(), 8);
+    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), rotation);
 }
 
 QTEST_MAIN(FieldChartTest)

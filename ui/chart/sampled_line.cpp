@@ -27,24 +27,6 @@ bool SampledLine::SamplesColumns() const {
     return IsDense(end - begin, keyAxis->axisRect()->width());
 }
 
-void SampledLine::getOptimizedLineData(QVector<QCPGraphData>* lineData,
-                                       const QCPGraphDataContainer::const_iterator& begin,
-                                       const QCPGraphDataContainer::const_iterator& end) const {
-    QVector<QCPGraphData> run;
-    auto runBegin = begin;
-    while (runBegin != end) {
-        const auto runEnd = std::find_if(runBegin, end, IsGap);
-        if (runEnd != runBegin) {
-            run.clear();
-            QCPGraph::getOptimizedLineData(&run, runBegin, runEnd);
-            lineData->append(run);
-        }
-        if (runEnd == end) break;
-        lineData->append(QCPGraphData(runEnd->key, std::numeric_limits<double>::quiet_NaN())); // the gap
-        runBegin = runEnd + 1;
-    }
-}
-
 void SampledLine::getOptimizedScatterData(QVector<QCPGraphData>* scatterData,
                                           QCPGraphDataContainer::const_iterator begin,
                                           QCPGraphDataContainer::const_iterator end) const {

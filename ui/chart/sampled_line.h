@@ -24,13 +24,10 @@ public:
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
 
 protected:
-    // QCustomPlot's sampling opens a column with its first value, so a gap
-    // there would swallow the column: each run of finite values is sampled
-    // on its own and the gaps between runs are kept.
-    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
-                              const QCPGraphDataContainer::const_iterator& end) const override;
-    // While sampling, the line itself shows every column: only values that
-    // stand alone between gaps keep their dot, which no line would show.
+    // While sampling, the line itself shows every column, and QCustomPlot's
+    // dots (up to one per four pixels of a column's span) would cost more
+    // than the line: only values that stand alone between gaps keep their
+    // dot, which no line would show.
     void getOptimizedScatterData(QVector<QCPGraphData>* scatterData, QCPGraphDataContainer::const_iterator begin,
                                  QCPGraphDataContainer::const_iterator end) const override;
 };
