@@ -5,7 +5,8 @@
 //   redraw      the same chart draws it again (another field, style or load),
 //   one more    a record was appended and the chart draws again,
 //   pan         the view moves by a tenth and the chart repaints,
-//   zoom        the view narrows to a tenth around its middle and repaints.
+//   zoom        the view narrows to a tenth around its middle and repaints,
+//   hover       the record under the pointer is looked up (full view, middle).
 // Run on the offscreen platform: QT_QPA_PLATFORM=offscreen zelvora-chart-bench [RECORDS [RUNS]]
 #include <QApplication>
 #include <algorithm>
@@ -59,7 +60,7 @@ double Median(std::vector<double> times) {
 }
 
 struct CaseTimes {
-    std::vector<double> first, redraw, oneMore, pan, zoom;
+    std::vector<double> first, redraw, oneMore, pan, zoom, hover;
 };
 
 void Measure(TelemetryState& state, bool bars, bool timeAxis, CaseTimes& times) {
@@ -73,6 +74,9 @@ void Measure(TelemetryState& state, bool bars, bool timeAxis, CaseTimes& times) 
     ++state.stmCount;
     times.oneMore.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
     --state.stmCount;
+    const QPoint middle = chart.Plot()->axisRect()->rect().center();
+    int index = -1;
+    times.hover.push_back(Milliseconds([&] { chart.Plot()->plottableAt(middle, false, &index); }));
     QCPAxis* axis = chart.Plot()->xAxis;
     const QCPRange full = axis->range();
     times.pan.push_back(Milliseconds([&] {
@@ -98,14 +102,15 @@ int main(int argc, char** argv) {
     const auto state = MakeHistory(records);
     std::printf("Field chart at %d records, %dx%d pixels: median of %d runs in ms\n", records, kChartWidth,
                 kChartHeight, runs);
-    std::printf("%-18s %11s %8s %9s %7s %7s\n", "case", "first draw", "redraw", "one more", "pan", "zoom");
+    std::printf("%-18s %11s %8s %9s %7s %7s %7s\n", "case", "first draw", "redraw", "one more", "pan", "zoom", "hover");
     for (const bool timeAxis : {false, true}) {
         for (const bool bars : {false, true}) {
             CaseTimes times;
             for (int run = 0; run < runs; ++run) Measure(*state, bars, timeAxis, times);
             const std::string name = std::string(bars ? "bars" : "line") + (timeAxis ? ", time axis" : ", index axis");
-            std::printf("%-18s %11.1f %8.1f %9.1f %7.1f %7.1f\n", name.c_str(), Median(times.first),
-                        Median(times.redraw), Median(times.oneMore), Median(times.pan), Median(times.zoom));
+            std::printf("%-18s %11.1f %8.1f %9.1f %7.1f %7.1f %7.2f\n", name.c_str(), Median(times.first),
+                        Median(times.redraw), Median(times.oneMore), Median(times.pan), Median(times.zoom),
+                        Median(times.hover));
             std::fflush(stdout);
         }
     }

@@ -38,9 +38,13 @@ const QColor kSecondSeriesColor(176, 48, 96);
 bool IsField(int index) { return index >= 0 && index < kFieldCount; }
 
 // Buffers that are filled again with each drawing keep their memory, with
-// room for a quarter more, so that a few more records do not move them.
+// room for a quarter more, so that a few more records do not move them; a
+// buffer far larger than the drawing needs (a small file after a big one)
+// gives its memory back.
 template <class Buffer>
 void ReserveWithRoom(Buffer& buffer, std::size_t size) {
+    const auto capacity = static_cast<std::size_t>(buffer.capacity());
+    if (capacity > 4 * size + 4096) buffer = Buffer();
     if (static_cast<std::size_t>(buffer.capacity()) < size) buffer.reserve(size + size / 4);
 }
 
@@ -155,7 +159,10 @@ void FieldChart::CollectRows(const std::vector<TelemetryRecord>& table) {
     widestLabel_ = -1;
     timedRows_.clear();
     unreadableTimes_ = 0;
-    if (timeAxis_) ReserveWithRoom(timedRows_, rows);
+    if (timeAxis_)
+        ReserveWithRoom(timedRows_, rows);
+    else
+        timedRows_ = {}; // memory follows the axis in use
     for (int row = 1; row <= rows_; ++row) {
         const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
         rowTimes_.Append(record.rxTime);

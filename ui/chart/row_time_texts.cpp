@@ -8,8 +8,13 @@ void RowTimeTexts::Clear() {
 }
 
 void RowTimeTexts::Reserve(std::size_t rows, std::size_t bytesPerRow) {
-    // Grown with room for a quarter more, so that a few more rows do not move the buffers.
-    if (bytes_.capacity() < rows * bytesPerRow) bytes_.reserve(rows * bytesPerRow + rows * bytesPerRow / 4);
+    // Grown with room for a quarter more, so that a few more rows do not
+    // move the buffers; far too large ones (a small file after a big one)
+    // give their memory back.
+    const std::size_t bytes = rows * bytesPerRow;
+    if (bytes_.capacity() > 4 * bytes + 4096) std::string().swap(bytes_);
+    if (ends_.capacity() > 4 * rows + 4096) std::vector<std::size_t>().swap(ends_);
+    if (bytes_.capacity() < bytes) bytes_.reserve(bytes + bytes / 4);
     if (ends_.capacity() < rows) ends_.reserve(rows + rows / 4);
 }
 
