@@ -1,11 +1,12 @@
-// Bars that stay quick at any number of rows. While each bar in view has a
-// pixel column or more to itself they are QCustomPlot's bars, drawn and
-// hit as always. With two bars or more to a pixel column on average, and
-// bars no wider than a pixel, a bar chart of that many bars is, pixel by
-// pixel, the span from the base to the lowest and the highest bar of each
-// column: that envelope is drawn as one filled shape per run of columns
-// (gaps without records stay empty), and the bar under the pointer is found
-// by binary search over the sorted keys rather than by testing every bar.
+// Bars that stay quick at any number of rows. With fewer than two bars in
+// view to a pixel column on average (every chart of up to a thousand rows in
+// the window) they are QCustomPlot's bars, drawn and hit as always. With
+// more, a bar chart of that many bars is, pixel by pixel, the span from the
+// base to the lowest and the highest bar that covers each column: that
+// envelope is drawn as one filled shape per run of columns (columns without
+// records, such as the time between passes, stay empty), and the bar under
+// the pointer is found by binary search over the sorted keys rather than by
+// testing every bar.
 #pragma once
 
 #include <qcustomplot.h>
