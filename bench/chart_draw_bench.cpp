@@ -4,6 +4,7 @@
 //   first draw  a new chart draws the field,
 //   redraw      the same chart draws it again (another field, style or load),
 //   one more    a record was appended and the chart draws again,
+//   appended    a record was appended and the chart adds it (PlotAppended),
 //   pan         the view moves by a tenth and the chart repaints,
 //   zoom        the view narrows to a tenth around its middle and repaints,
 //   hover       the record under the pointer is looked up (full view, middle).
@@ -60,7 +61,7 @@ double Median(std::vector<double> times) {
 }
 
 struct CaseTimes {
-    std::vector<double> first, redraw, oneMore, pan, zoom, hover;
+    std::vector<double> first, redraw, oneMore, appended, pan, zoom, hover;
 };
 
 void Measure(TelemetryState& state, bool bars, bool timeAxis, CaseTimes& times) {
@@ -74,6 +75,11 @@ void Measure(TelemetryState& state, bool bars, bool timeAxis, CaseTimes& times) 
     ++state.stmCount;
     times.oneMore.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
     --state.stmCount;
+    chart.PlotField(state, kField, bars);
+    ++state.stmCount;
+    times.appended.push_back(Milliseconds([&] { chart.PlotAppended(state); }));
+    --state.stmCount;
+    chart.PlotField(state, kField, bars);
     const QPoint middle = chart.Plot()->axisRect()->rect().center();
     int index = -1;
     times.hover.push_back(Milliseconds([&] { chart.Plot()->plottableAt(middle, false, &index); }));
@@ -102,15 +108,16 @@ int main(int argc, char** argv) {
     const auto state = MakeHistory(records);
     std::printf("Field chart at %d records, %dx%d pixels: median of %d runs in ms\n", records, kChartWidth,
                 kChartHeight, runs);
-    std::printf("%-18s %11s %8s %9s %7s %7s %7s\n", "case", "first draw", "redraw", "one more", "pan", "zoom", "hover");
+    std::printf("%-18s %11s %8s %9s %9s %7s %7s %7s\n", "case", "first draw", "redraw", "one more", "appended", "pan",
+                "zoom", "hover");
     for (const bool timeAxis : {false, true}) {
         for (const bool bars : {false, true}) {
             CaseTimes times;
             for (int run = 0; run < runs; ++run) Measure(*state, bars, timeAxis, times);
             const std::string name = std::string(bars ? "bars" : "line") + (timeAxis ? ", time axis" : ", index axis");
-            std::printf("%-18s %11.1f %8.1f %9.1f %7.1f %7.1f %7.2f\n", name.c_str(), Median(times.first),
-                        Median(times.redraw), Median(times.oneMore), Median(times.pan), Median(times.zoom),
-                        Median(times.hover));
+            std::printf("%-18s %11.1f %8.1f %9.1f %9.1f %7.1f %7.1f %7.2f\n", name.c_str(), Median(times.first),
+                        Median(times.redraw), Median(times.oneMore), Median(times.appended), Median(times.pan),
+                        Median(times.zoom), Median(times.hover));
             std::fflush(stdout);
         }
     }

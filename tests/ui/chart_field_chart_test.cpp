@@ -77,6 +77,8 @@ class FieldChartTest : public QObject {
 private slots:
     void timeAxisPlacesRecordsAtTheirTimes();
     void timeAxisShowsFirstAndLastBarWhole_data();
+    void appendedRecordsDrawAsAWholeDrawing_data();
+    void appendedRecordsDrawAsAWholeDrawing();
     void timeAxisShowsFirstAndLastBarWhole();
     void aWideLabelOutOfViewStillTurnsTheLabels_data();
     void aWideLabelOutOfViewStillTurnsTheLabels();
@@ -869,6 +871,85 @@ void FieldChartTest::timeAxisShowsFirstAndLastBarWhole() {
     // Zoomed out as far as it goes, the view is that same range.
     chart.Plot()->xAxis->setRange(range.lower - 1e6, range.upper + 1e6);
     QCOMPARE(chart.Plot()->xAxis->range(), range);
+}
+
+void FieldChartTest::appendedRecordsDrawAsAWholeDrawing_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<bool>("timeAxis");
+    QTest::addColumn<bool>("pair");
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<bool>("olderTime"); // a new record received before the last one drawn
+    QTest::newRow("bars, record axis, full view") << true << false << false << false << false;
+    QTest::newRow("line, record axis, zoomed") << false << false << false << true << false;
+    QTest::newRow("bars, time axis, zoomed") << true << true << false << true << false;
+    QTest::newRow("line, time axis, full view") << false << true << false << false << false;
+    QTest::newRow("pair of bars, time axis, full view") << true << true << true << false << false;
+    QTest::newRow("pair of lines, record axis, zoomed") << false << false << true << true << false;
+    QTest::newRow("line, time axis, an older time") << false << true << false << true << true;
+}
+
+// Records appended after a drawing and added with PlotAppended give the
+// drawing a new PlotField of all records gives, but for the view, which stays
+// where it was unless it showed all rows. An unreadable time and a gap among
+// the new records are counted and left out as in a whole drawing.
+void FieldChartTest::appendedRecordsDrawAsAWholeDrawing() {
+    QFETCH(bool, bars);
+    QFETCH(bool, timeAxis);
+    QFETCH(bool, pair);
+    QFETCH(bool, zoomed);
+    QFETCH(bool, olderTime);
+    auto state = MakeState(100, 0);
+    state->MutableRecord(FrameKind::Stm, 102).rxTime = "--.--.---- --:--:--.---";
+    state->MutableRecord(FrameKind::Stm, 103).values[9] = kNaN;
+    if (olderTime) state->MutableRecord(FrameKind::Stm, 104).rxTime = KissTime(50);
+    const auto draw = [&](FieldChart& chart) {
+        chart.resize(673, 273);
+        chart.SetTimeAxis(timeAxis);
+        chart.PlotField(*state, 9, bars);
+        if (pair) chart.PlotFieldPair(*state, 9, 11);
+    };
+    FieldChart chart;
+    draw(chart);
+    QCPAxis* keys = chart.Plot()->xAxis;
+    if (zoomed) {
+        const auto* points = chart.Plot()->plottable(0)->interface1D();
+        keys->setRange(points->dataMainKey(19), points->dataMainKey(39));
+    }
+    const QCPRange view = keys->range();
+
+    state->stmCount = 105;
+    chart.PlotAppended(*state);
+    FieldChart whole;
+    draw(whole);
+
+    QCOMPARE(chart.SeriesCount(), whole.SeriesCount());
+    QCOMPARE(chart.RowCount(), 105);
+    QCOMPARE(chart.RowLabels(), whole.RowLabels());
+    QCOMPARE(chart.LegendTexts(), whole.LegendTexts());
+    QCOMPARE(chart.LabelStep(), whole.LabelStep());
+    QCOMPARE(chart.UnreadableTimes(), whole.UnreadableTimes());
+    QCOMPARE(chart.Plot()->yAxis->range(), whole.Plot()->yAxis->range());
+    for (int s = 0; s < chart.SeriesCount(); ++s) {
+        QCOMPARE(chart.Plot()->plottable(s)->metaObject(), whole.Plot()->plottable(s)->metaObject());
+        const auto* appended = chart.Plot()->plottable(s)->interface1D();
+        const auto* expected = whole.Plot()->plottable(s)->interface1D();
+        QCOMPARE(appended->dataCount(), expected->dataCount());
+        for (int i = 0; i < expected->dataCount(); ++i) {
+            QCOMPARE(appended->dataMainKey(i), expected->dataMainKey(i));
+            const double value = expected->dataMainValue(i);
+            QVERIFY(std::isnan(value) ? std::isnan(appended->dataMainValue(i)) : appended->dataMainValue(i) == value);
+        }
+        if (auto* appendedBars = qobject_cast<QCPBars*>(chart.Plot()->plottable(s)))
+            QCOMPARE(appendedBars->width(), qobject_cast<QCPBars*>(whole.Plot()->plottable(s))->width());
+    }
+    // An older time puts the points in a new order: that is a new drawing, with a full view.
+    QCOMPARE(keys->range(), zoomed && !olderTime ? view : whole.Plot()->xAxis->range());
+
+    // The style switched since: a new drawing in the new style.
+    chart.SetBarStyle(!bars);
+    chart.PlotAppended(*state);
+    QCOMPARE(qobject_cast<QCPBars*>(chart.Plot()->plottable(0)) != nullptr, !bars);
+    QCOMPARE(chart.RowCount(), 105);
 }
 
 void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels_data() {

@@ -110,6 +110,73 @@ void FieldChart::PlotFieldPair(const TelemetryState& state, int first, int secon
     Draw(state.stmRecords, state.stmCount, {first, second});
 }
 
+void FieldChart::PlotAppended(const TelemetryState& state) {
+    if (fields_.empty()) return;
+    const FrameKind kind = fields_.size() == 2 ? FrameKind::Stm : kFields[static_cast<std::size_t>(fields_[0])].source;
+    const std::vector<TelemetryRecord>& table = state.Table(kind);
+    const int rows = std::clamp(state.Count(kind), 0, static_cast<int>(table.size()) - 1);
+    if (rows < rows_ || barStyle_ != drawnBarStyle_ || timeAxis_ != drawnTimeAxis_) {
+        Draw(table, rows, fields_);
+        return;
+    }
+    if (rows == rows_) return;
+    const auto [fullLower, fullUpper] = FullKeyRange();
+    const QCPRange view = plot_->xAxis->range();
+    const bool fullView = view.lower == fullLower && view.upper == fullUpper;
+
+    const std::size_t firstNew = timedRows_.size();
+    const int unreadableBefore = unreadableTimes_;
+    for (int row = rows_ + 1; row <= rows; ++row) {
+        const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
+        if (timeAxis_) {
+            const std::optional<double> seconds = EpochSecondsOfTimeText(record.rxTime);
+            if (seconds && !timedRows_.empty() && *seconds < timedRows_.back().first) {
+                Draw(table, rows, fields_); // it goes in between: the points are ordered anew
+                return;
+            }
+            if (seconds)
+                timedRows_.emplace_back(*seconds, row);
+            else
+                ++unreadableTimes_;
+        }
+        rowTimes_.Append(record.rxTime);
+        for (std::size_t s = 0; s < fields_.size(); ++s)
+            values_[s].push_back(record.values[static_cast<std::size_t>(fields_[s])]);
+    }
+    const int firstNewRow = rows_ + 1;
+    rows_ = rows;
+    labelStep_ = LabelStepForRows(rows_);
+    widestLabel_ = -1;
+    OrderPoints(); // in order already: only the first and last time and the bar width follow
+
+    const std::size_t from = timeAxis_ ? firstNew : static_cast<std::size_t>(firstNewRow - 1);
+    for (std::size_t s = 0; s < fields_.size(); ++s) {
+        // The plottable's points become its own, so adding to them copies nothing more.
+        barPoints_[s] = {};
+        linePoints_[s] = {};
+        QCPAbstractPlottable* plottable = plot_->plottable(static_cast<int>(s));
+        for (std::size_t i = from; i < PointCount(); ++i) {
+            const double value = PointValue(s, i);
+            if (auto* bars = qobject_cast<QCPBars*>(plottable)) {
+                if (std::isfinite(value)) bars->addData(PointKey(i), value);
+            } else if (auto* graph = qobject_cast<QCPGraph*>(plottable)) {
+                graph->addData(PointKey(i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN());
+            }
+        }
+        if (auto* bars = qobject_cast<QCPBars*>(plottable); bars && timeAxis_)
+            bars->setWidth(timeBarWidth_ / static_cast<double>(fields_.size()));
+        if (unreadableTimes_ != unreadableBefore) plottable->setName(SeriesName(s));
+    }
+
+    ResetValueAxis();
+    if (fullView) {
+        const auto [lower, upper] = FullKeyRange();
+        plot_->xAxis->setRange(lower, upper);
+    }
+    UpdateCategoryTicks();
+    plot_->replot();
+}
+
 void FieldChart::SetBarStyle(bool barStyle) { barStyle_ = barStyle; }
 
 void FieldChart::SetTimeAxis(bool timeAxis) {
@@ -129,6 +196,8 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
     rows_ = std::clamp(rows, 0, static_cast<int>(table.size()) - 1);
     labelStep_ = LabelStepForRows(rows_);
     fields_ = fields;
+    drawnBarStyle_ = barStyle_;
+    drawnTimeAxis_ = timeAxis_;
     CollectRows(table);
 
     // The old plottables give up their share of the point buffers, which are then filled again in place.
@@ -218,11 +287,15 @@ void FieldChart::AddSeries(std::size_t s) {
     } else {
         AddLineSeries(s, color);
     }
+    plot_->plottable(plot_->plottableCount() - 1)->setName(SeriesName(s));
+}
+
+QString FieldChart::SeriesName(std::size_t s) const {
     QString name = Latin1(kFields[static_cast<std::size_t>(fields_[s])].caption);
     if (timeAxis_ && unreadableTimes_ > 0)
         name += unreadableTimes_ == 1 ? tr(" (1 record without a readable time left out)")
                                       : tr(" (%1 records without a readable time left out)").arg(unreadableTimes_);
-    plot_->plottable(plot_->plottableCount() - 1)->setName(name);
+    return name;
 }
 
 void FieldChart::AddBarSeries(std::size_t s, QColor color) {
@@ -263,22 +336,27 @@ void FieldChart::AddLineSeries(std::size_t s, QColor color) {
 }
 
 void FieldChart::ResetView() {
-    const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0);
-    valueTicker_->SetRange(lower, upper);
-    plot_->yAxis->setRange(lower, upper);
+    ResetValueAxis();
+    const auto [first, last] = FullKeyRange();
+    plot_->xAxis->setRange(first, last);
     if (timeAxis_) {
-        const auto [first, last] = TimeBounds();
-        plot_->xAxis->setRange(first, last);
         plot_->xAxis->setTickLabelRotation(0.0);
         plot_->xAxis->setTickLabelFont(baseLabelFont_);
         return;
     }
-    if (rows_ == 0) {
-        plot_->xAxis->setRange(0.0, 1.0);
-    } else {
-        plot_->xAxis->setRange(0.5, rows_ + 0.5);
-    }
     UpdateCategoryTicks();
+}
+
+void FieldChart::ResetValueAxis() {
+    const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0);
+    valueTicker_->SetRange(lower, upper);
+    plot_->yAxis->setRange(lower, upper);
+}
+
+std::pair<double, double> FieldChart::FullKeyRange() const {
+    if (timeAxis_) return TimeBounds();
+    if (rows_ == 0) return {0.0, 1.0};
+    return {0.5, rows_ + 0.5};
 }
 
 std::pair<double, double> FieldChart::TimeBounds() const {

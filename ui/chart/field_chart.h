@@ -38,6 +38,14 @@ public:
     // Draws the pair over stmCount records in the style of the last PlotField
     // or SetBarStyle call.
     void PlotFieldPair(const TelemetryState& state, int first, int second);
+    // After records were appended to the table of the last drawing (a live
+    // session), adds them to the drawing: at many rows far cheaper than
+    // drawing anew, and the view stays where the user put it (a view of all
+    // rows grows with them). Draws anew in the current style and axis when
+    // the style or the axis changed since, when the table holds fewer records
+    // than drawn, or when a new record's time lies before the last one drawn.
+    // The caller vouches that the records drawn are unchanged.
+    void PlotAppended(const TelemetryState& state);
     // The style switch changes the style only; the caller redraws.
     void SetBarStyle(bool barStyle);
     bool BarStyle() const { return barStyle_; }
@@ -78,6 +86,11 @@ private:
     void AddLineSeries(std::size_t s, QColor color);
     // The full view of the drawing: all rows, the value axis over the finite values.
     void ResetView();
+    void ResetValueAxis();
+    // The horizontal range of the full view.
+    std::pair<double, double> FullKeyRange() const;
+    // Series s's legend text: its field's caption and the records left out.
+    QString SeriesName(std::size_t s) const;
     // Category ticks and labels for the rows in view; turns labels that would overlap.
     void UpdateCategoryTicks();
     void UpdateLabelRotation();
@@ -98,6 +111,8 @@ private:
     QCustomPlot* plot_ = nullptr;
     QCPBarsGroup* pairBars_ = nullptr; // side by side bars of a pair; one for the chart's life
     bool barStyle_ = true;
+    bool drawnBarStyle_ = true;      // style and axis of the last drawing
+    bool drawnTimeAxis_ = false;
     int rows_ = 0;
     int labelStep_ = 0;
     int viewStep_ = 1;               // label step of the rows now in view
