@@ -25,6 +25,17 @@ struct XorShift {
     }
 };
 
+// "YYYY-MM-DD HH:MM:SS" of milliseconds since 1970, as SatNOGS writes it.
+void FormatSatnogsTime(std::uint64_t millis, char* out) {
+    const CalendarTime t = *EpochSecondsToDate(millis / 1000);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    std::memcpy(out, text, 19);
+}
+
+} // namespace
+
 void AppendKissFrame(std::vector<std::uint8_t>& out, std::uint8_t command, const std::uint8_t* data,
                      std::size_t size) {
     out.push_back(kFend);
@@ -42,17 +53,6 @@ void AppendKissFrame(std::vector<std::uint8_t>& out, std::uint8_t command, const
     }
     out.push_back(kFend);
 }
-
-// "YYYY-MM-DD HH:MM:SS" of milliseconds since 1970, as SatNOGS writes it.
-void FormatSatnogsTime(std::uint64_t millis, char* out) {
-    const CalendarTime t = *EpochSecondsToDate(millis / 1000);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    std::memcpy(out, text, 19);
-}
-
-} // namespace
 
 BenchInputs MakeBenchInputs(std::size_t kissBytes) {
     static const char* const kHex = "0123456789ABCDEF";

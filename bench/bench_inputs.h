@@ -18,4 +18,7 @@ struct BenchInputs {
 // signature, a third the AVR signature, the rest neither. Deterministic.
 BenchInputs MakeBenchInputs(std::size_t kissBytes);
 
+// Appends a KISS frame: FEND, the command byte, the escaped data, FEND.
+void AppendKissFrame(std::vector<std::uint8_t>& out, std::uint8_t command, const std::uint8_t* data, std::size_t size);
+
 } // namespace zelvora::bench

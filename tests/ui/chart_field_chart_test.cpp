@@ -76,6 +76,12 @@ class FieldChartTest : public QObject {
 
 private slots:
     void timeAxisPlacesRecordsAtTheirTimes();
+    void timeAxisShowsFirstAndLastBarWhole_data();
+    void appendedRecordsDrawAsAWholeDrawing_data();
+    void appendedRecordsDrawAsAWholeDrawing();
+    void timeAxisShowsFirstAndLastBarWhole();
+    void aWideLabelOutOfViewStillTurnsTheLabels_data();
+    void aWideLabelOutOfViewStillTurnsTheLabels();
     void singleFieldTakesItsTable_data();
     void singleFieldTakesItsTable();
     void avrFieldAfterStmOnlyLoadHasNoRows();
@@ -823,6 +829,155 @@ void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
     QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerText>(chart.Plot()->xAxis->ticker()));
     QCOMPARE(chart.LegendTexts(), QStringList{Caption(6)});
     QCOMPARE(chart.Plot()->graph(0)->dataCount(), 5);
+}
+
+void FieldChartTest::timeAxisShowsFirstAndLastBarWhole_data() {
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<bool>("pair");
+    QTest::newRow("one record") << QStringList{"21.07.2020 14:00:00.000"} << false;
+    QTest::newRow("two records an hour apart")
+        << QStringList{"21.07.2020 14:00:00.000", "21.07.2020 15:00:00.000"} << false;
+    QTest::newRow("a pass, then one record a day later")
+        << QStringList{"21.07.2020 14:00:00.000", "21.07.2020 14:00:10.000", "21.07.2020 14:00:20.000",
+                       "22.07.2020 14:00:00.000"} << false;
+    QTest::newRow("a pair side by side")
+        << QStringList{"21.07.2020 14:00:00.000", "21.07.2020 15:00:00.000", "21.07.2020 15:30:00.000"} << true;
+}
+
+// Bars on the time axis are as wide as the mean gap allows: the range leaves
+// room for half a bar beyond the first and the last record.
+void FieldChartTest::timeAxisShowsFirstAndLastBarWhole() {
+    QFETCH(QStringList, times);
+    QFETCH(bool, pair);
+    auto state = MakeState(static_cast<int>(times.size()), 0);
+    for (int n = 1; n <= times.size(); ++n) state->MutableRecord(FrameKind::Stm, n).rxTime = times[n - 1].toStdString();
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.SetTimeAxis(true);
+    chart.PlotField(*state, 9, true);
+    if (pair) chart.PlotFieldPair(*state, 9, 11);
+
+    const QCPRange range = chart.Plot()->xAxis->range();
+    for (int s = 0; s < chart.SeriesCount(); ++s) {
+        auto* bars = qobject_cast<QCPBars*>(chart.Plot()->plottable(s));
+        QVERIFY(bars);
+        // A pair's bars stand side by side, each half as wide, together as wide as one.
+        const double halfRow = bars->width() * chart.SeriesCount() / 2;
+        const double first = bars->data()->constBegin()->key;
+        const double last = (bars->data()->constEnd() - 1)->key;
+        QVERIFY2(range.lower < first - halfRow, qPrintable(QStringLiteral("%1 < %2").arg(range.lower, 0, 'f').arg(first - halfRow, 0, 'f')));
+        QVERIFY2(range.upper > last + halfRow, qPrintable(QStringLiteral("%1 > %2").arg(range.upper, 0, 'f').arg(last + halfRow, 0, 'f')));
+    }
+    // Zoomed out as far as it goes, the view is that same range.
+    chart.Plot()->xAxis->setRange(range.lower - 1e6, range.upper + 1e6);
+    QCOMPARE(chart.Plot()->xAxis->range(), range);
+}
+
+void FieldChartTest::appendedRecordsDrawAsAWholeDrawing_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<bool>("timeAxis");
+    QTest::addColumn<bool>("pair");
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<bool>("olderTime"); // a new record received before the last one drawn
+    QTest::newRow("bars, record axis, full view") << true << false << false << false << false;
+    QTest::newRow("line, record axis, zoomed") << false << false << false << true << false;
+    QTest::newRow("bars, time axis, zoomed") << true << true << false << true << false;
+    QTest::newRow("line, time axis, full view") << false << true << false << false << false;
+    QTest::newRow("pair of bars, time axis, full view") << true << true << true << false << false;
+    QTest::newRow("pair of lines, record axis, zoomed") << false << false << true << true << false;
+    QTest::newRow("line, time axis, an older time") << false << true << false << true << true;
+}
+
+// Records appended after a drawing and added with PlotAppended give the
+// drawing a new PlotField of all records gives, but for the view, which stays
+// where it was unless it showed all rows. An unreadable time and a gap among
+// the new records are counted and left out as in a whole drawing.
+void FieldChartTest::appendedRecordsDrawAsAWholeDrawing() {
+    QFETCH(bool, bars);
+    QFETCH(bool, timeAxis);
+    QFETCH(bool, pair);
+    QFETCH(bool, zoomed);
+    QFETCH(bool, olderTime);
+    auto state = MakeState(100, 0);
+    state->MutableRecord(FrameKind::Stm, 102).rxTime = "--.--.---- --:--:--.---";
+    state->MutableRecord(FrameKind::Stm, 103).values[9] = kNaN;
+    if (olderTime) state->MutableRecord(FrameKind::Stm, 104).rxTime = KissTime(50);
+    const auto draw = [&](FieldChart& chart) {
+        chart.resize(673, 273);
+        chart.SetTimeAxis(timeAxis);
+        chart.PlotField(*state, 9, bars);
+        if (pair) chart.PlotFieldPair(*state, 9, 11);
+    };
+    FieldChart chart;
+    draw(chart);
+    QCPAxis* keys = chart.Plot()->xAxis;
+    if (zoomed) {
+        const auto* points = chart.Plot()->plottable(0)->interface1D();
+        keys->setRange(points->dataMainKey(19), points->dataMainKey(39));
+    }
+    const QCPRange view = keys->range();
+
+    state->stmCount = 105;
+    chart.PlotAppended(*state);
+    FieldChart whole;
+    draw(whole);
+
+    QCOMPARE(chart.SeriesCount(), whole.SeriesCount());
+    QCOMPARE(chart.RowCount(), 105);
+    QCOMPARE(chart.RowLabels(), whole.RowLabels());
+    QCOMPARE(chart.LegendTexts(), whole.LegendTexts());
+    QCOMPARE(chart.LabelStep(), whole.LabelStep());
+    QCOMPARE(chart.UnreadableTimes(), whole.UnreadableTimes());
+    QCOMPARE(chart.Plot()->yAxis->range(), whole.Plot()->yAxis->range());
+    for (int s = 0; s < chart.SeriesCount(); ++s) {
+        QCOMPARE(chart.Plot()->plottable(s)->metaObject(), whole.Plot()->plottable(s)->metaObject());
+        const auto* appended = chart.Plot()->plottable(s)->interface1D();
+        const auto* expected = whole.Plot()->plottable(s)->interface1D();
+        QCOMPARE(appended->dataCount(), expected->dataCount());
+        for (int i = 0; i < expected->dataCount(); ++i) {
+            QCOMPARE(appended->dataMainKey(i), expected->dataMainKey(i));
+            const double value = expected->dataMainValue(i);
+            QVERIFY(std::isnan(value) ? std::isnan(appended->dataMainValue(i)) : appended->dataMainValue(i) == value);
+        }
+        if (auto* appendedBars = qobject_cast<QCPBars*>(chart.Plot()->plottable(s)))
+            QCOMPARE(appendedBars->width(), qobject_cast<QCPBars*>(whole.Plot()->plottable(s))->width());
+    }
+    // An older time puts the points in a new order: that is a new drawing, with a full view.
+    QCOMPARE(keys->range(), zoomed && !olderTime ? view : whole.Plot()->xAxis->range());
+
+    // The style switched since: a new drawing in the new style.
+    chart.SetBarStyle(!bars);
+    chart.PlotAppended(*state);
+    QCOMPARE(qobject_cast<QCPBars*>(chart.Plot()->plottable(0)) != nullptr, !bars);
+    QCOMPARE(chart.RowCount(), 105);
+}
+
+void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels_data() {
+    QTest::addColumn<bool>("wideLabel");
+    QTest::addColumn<double>("rotation");
+    QTest::newRow("all labels hh:mm:ss: upright") << false << 0.0;
+    QTest::newRow("one far wider label out of view: turned") << true << 90.0;
+}
+
+// Labels turn when the widest label of all rows would not fit, also when
+// that label is not in view.
+void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels() {
+    QFETCH(bool, wideLabel);
+    QFETCH(double, rotation);
+    auto state = MakeState(1000, 0);
+    if (wideLabel) state->MutableRecord(FrameKind::Stm, 700).rxTime = "21.07.2020 WWWWWWWWWWWW";
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.PlotField(*state, 1, true);
+    chart.Plot()->replot();
+    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 90.0); // a thousand rows: turned either way
+
+    chart.Plot()->xAxis->setRange(0.5, 8.5);
+    chart.Plot()->replot();
+    QCOMPARE(CategoryTicks(chart).size(), 8);
+    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), rotation);
 }
 
 QTEST_MAIN(FieldChartTest)

@@ -17,11 +17,9 @@ int LabelStepForRows(int rows) {
     return quotient;
 }
 
-std::string RowLabelOf(const std::string& rxTime) {
-    constexpr std::size_t kFirst = 11; // character 12 counted from 1
-    constexpr std::size_t kLength = 8;
-    if (rxTime.size() <= kFirst) return {};
-    return rxTime.substr(kFirst, kLength);
+std::string RowLabelOf(std::string_view rxTime) {
+    if (rxTime.size() <= kRowLabelFirst) return {};
+    return std::string(rxTime.substr(kRowLabelFirst, kRowLabelLength));
 }
 
 std::vector<int> TickRows(int firstRow, int lastRow, int step) {

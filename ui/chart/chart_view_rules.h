@@ -2,7 +2,9 @@
 // value range. No widget needed, so they are easy to check on their own.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,7 +12,9 @@ namespace zelvora {
 
 // Characters 12..19 (from 1) of a reception time text, the time of day
 // hh:mm:ss; what there is of them for a shorter text.
-std::string RowLabelOf(const std::string& rxTime);
+inline constexpr std::size_t kRowLabelFirst = 11; // character 12 counted from 1
+inline constexpr std::size_t kRowLabelLength = 8;
+std::string RowLabelOf(std::string_view rxTime);
 
 // Rows 1, 1 + step, 1 + 2 step, ... that lie in [firstRow, lastRow].
 std::vector<int> TickRows(int firstRow, int lastRow, int step);

@@ -6,14 +6,19 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <qcustomplot.h>
+#include <string_view>
+#include <unordered_set>
 
 #include "chart_view_rules.h"
+#include "column_bars.h"
 #include "core/field_table.h"
 #include "core/time_text.h"
 #include "core/value_text.h"
+#include "sampled_line.h"
 #include "value_axis_labels.h"
 #include "ui/qt_text.h"
 
@@ -31,6 +36,17 @@ const QColor kFirstSeriesColor(70, 130, 180);
 const QColor kSecondSeriesColor(176, 48, 96);
 
 bool IsField(int index) { return index >= 0 && index < kFieldCount; }
+
+// Buffers that are filled again with each drawing keep their memory, with
+// room for a quarter more, so that a few more records do not move them; a
+// buffer far larger than the drawing needs (a small file after a big one)
+// gives its memory back.
+template <class Buffer>
+void ReserveWithRoom(Buffer& buffer, std::size_t size) {
+    const auto capacity = static_cast<std::size_t>(buffer.capacity());
+    if (capacity > 4 * size + 4096) buffer = Buffer();
+    if (static_cast<std::size_t>(buffer.capacity()) < size) buffer.reserve(size + size / 4);
+}
 
 } // namespace
 
@@ -79,6 +95,8 @@ FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot
     ResetView();
 }
 
+FieldChart::~FieldChart() = default;
+
 void FieldChart::PlotField(const TelemetryState& state, int index, bool barStyle) {
     if (!IsField(index)) return;
     barStyle_ = barStyle;
@@ -90,6 +108,73 @@ void FieldChart::PlotFieldPair(const TelemetryState& state, int first, int secon
     if (!IsField(first) || !IsField(second)) return;
     if (second < first) std::swap(first, second); // the lower index is series 1
     Draw(state.stmRecords, state.stmCount, {first, second});
+}
+
+void FieldChart::PlotAppended(const TelemetryState& state) {
+    if (fields_.empty()) return;
+    const FrameKind kind = fields_.size() == 2 ? FrameKind::Stm : kFields[static_cast<std::size_t>(fields_[0])].source;
+    const std::vector<TelemetryRecord>& table = state.Table(kind);
+    const int rows = std::clamp(state.Count(kind), 0, static_cast<int>(table.size()) - 1);
+    if (rows < rows_ || barStyle_ != drawnBarStyle_ || timeAxis_ != drawnTimeAxis_) {
+        Draw(table, rows, fields_);
+        return;
+    }
+    if (rows == rows_) return;
+    const auto [fullLower, fullUpper] = FullKeyRange();
+    const QCPRange view = plot_->xAxis->range();
+    const bool fullView = view.lower == fullLower && view.upper == fullUpper;
+
+    const std::size_t firstNew = timedRows_.size();
+    const int unreadableBefore = unreadableTimes_;
+    for (int row = rows_ + 1; row <= rows; ++row) {
+        const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
+        if (timeAxis_) {
+            const std::optional<double> seconds = EpochSecondsOfTimeText(record.rxTime);
+            if (seconds && !timedRows_.empty() && *seconds < timedRows_.back().first) {
+                Draw(table, rows, fields_); // it goes in between: the points are ordered anew
+                return;
+            }
+            if (seconds)
+                timedRows_.emplace_back(*seconds, row);
+            else
+                ++unreadableTimes_;
+        }
+        rowTimes_.Append(record.rxTime);
+        for (std::size_t s = 0; s < fields_.size(); ++s)
+            values_[s].push_back(record.values[static_cast<std::size_t>(fields_[s])]);
+    }
+    const int firstNewRow = rows_ + 1;
+    rows_ = rows;
+    labelStep_ = LabelStepForRows(rows_);
+    widestLabel_ = -1;
+    OrderPoints(); // in order already: only the first and last time and the bar width follow
+
+    const std::size_t from = timeAxis_ ? firstNew : static_cast<std::size_t>(firstNewRow - 1);
+    for (std::size_t s = 0; s < fields_.size(); ++s) {
+        // The plottable's points become its own, so adding to them copies nothing more.
+        barPoints_[s] = {};
+        linePoints_[s] = {};
+        QCPAbstractPlottable* plottable = plot_->plottable(static_cast<int>(s));
+        for (std::size_t i = from; i < PointCount(); ++i) {
+            const double value = PointValue(s, i);
+            if (auto* bars = qobject_cast<QCPBars*>(plottable)) {
+                if (std::isfinite(value)) bars->addData(PointKey(i), value);
+            } else if (auto* graph = qobject_cast<QCPGraph*>(plottable)) {
+                graph->addData(PointKey(i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN());
+            }
+        }
+        if (auto* bars = qobject_cast<QCPBars*>(plottable); bars && timeAxis_)
+            bars->setWidth(timeBarWidth_ / static_cast<double>(fields_.size()));
+        if (unreadableTimes_ != unreadableBefore) plottable->setName(SeriesName(s));
+    }
+
+    ResetValueAxis();
+    if (fullView) {
+        const auto [lower, upper] = FullKeyRange();
+        plot_->xAxis->setRange(lower, upper);
+    }
+    UpdateCategoryTicks();
+    plot_->replot();
 }
 
 void FieldChart::SetBarStyle(bool barStyle) { barStyle_ = barStyle; }
@@ -111,35 +196,46 @@ void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const
     rows_ = std::clamp(rows, 0, static_cast<int>(table.size()) - 1);
     labelStep_ = LabelStepForRows(rows_);
     fields_ = fields;
+    drawnBarStyle_ = barStyle_;
+    drawnTimeAxis_ = timeAxis_;
     CollectRows(table);
 
+    // The old plottables give up their share of the point buffers, which are then filled again in place.
     plot_->clearPlottables();
     if (plot_->legend->layout() != plot_->plotLayout()) {
         plot_->plotLayout()->addElement(1, 0, plot_->legend);
         plot_->plotLayout()->setRowStretchFactor(1, 0.001);
     }
-    QVector<double> plotKeys;
-    std::vector<std::vector<double>> plotValues;
-    SeriesPoints(plotKeys, plotValues);
-    for (std::size_t s = 0; s < fields.size(); ++s) AddSeries(s, plotKeys, plotValues[s]);
+    OrderPoints();
+    for (std::size_t s = 0; s < fields.size(); ++s) AddSeries(s);
 
     ResetView();
     plot_->replot();
 }
 
-// Row labels, values per series and, on the time axis, the rows' times: all
-// collected first and handed to the plottables in one step.
+// Reception times, values per series and, on the time axis, the rows' times:
+// all collected first and handed to the plottables in one step. Labels are
+// cut from the times when they are shown, so a million rows make no strings.
 void FieldChart::CollectRows(const std::vector<TelemetryRecord>& table) {
-    values_.assign(fields_.size(), std::vector<double>(static_cast<std::size_t>(rows_)));
-    rowLabels_.clear();
-    rowLabels_.reserve(rows_);
-    rxTimes_.clear();
+    const auto rows = static_cast<std::size_t>(rows_);
+    values_.resize(fields_.size());
+    for (std::vector<double>& values : values_) {
+        ReserveWithRoom(values, rows);
+        values.resize(rows);
+    }
+    rowTimes_.Clear();
+    rowTimes_.Reserve(rows, kTimeTextLength);
+    widestLabel_ = -1;
     timedRows_.clear();
     unreadableTimes_ = 0;
+    if (timeAxis_)
+        ReserveWithRoom(timedRows_, rows);
+    else
+        timedRows_ = {}; // memory follows the axis in use
     for (int row = 1; row <= rows_; ++row) {
         const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
+        rowTimes_.Append(record.rxTime);
         if (timeAxis_) {
-            rxTimes_.append(Latin1(record.rxTime));
             if (const std::optional<double> seconds = EpochSecondsOfTimeText(record.rxTime))
                 timedRows_.emplace_back(*seconds, row);
             else
@@ -147,39 +243,36 @@ void FieldChart::CollectRows(const std::vector<TelemetryRecord>& table) {
         }
         for (std::size_t s = 0; s < fields_.size(); ++s)
             values_[s][static_cast<std::size_t>(row - 1)] = record.values[static_cast<std::size_t>(fields_[s])];
-        rowLabels_.append(Latin1(RowLabelOf(record.rxTime)));
     }
-    const QFontMetrics metrics(baseLabelFont_);
-    widestLabel_ = 0;
-    for (const QString& label : rowLabels_) widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(label));
 }
 
 // The points as drawn: keyed by row number, or on the time axis in time order
 // with the records without a readable time left out.
-void FieldChart::SeriesPoints(QVector<double>& keys, std::vector<std::vector<double>>& values) {
-    if (!timeAxis_) {
-        keys.resize(rows_);
-        for (int row = 1; row <= rows_; ++row) keys[row - 1] = row;
-        values = values_;
-        return;
-    }
-    std::sort(timedRows_.begin(), timedRows_.end());
-    keys.resize(static_cast<qsizetype>(timedRows_.size()));
-    values.assign(fields_.size(), std::vector<double>(timedRows_.size()));
-    for (std::size_t i = 0; i < timedRows_.size(); ++i) {
-        keys[static_cast<qsizetype>(i)] = timedRows_[i].first;
-        for (std::size_t s = 0; s < fields_.size(); ++s)
-            values[s][i] = values_[s][static_cast<std::size_t>(timedRows_[i].second - 1)];
-    }
+void FieldChart::OrderPoints() {
+    if (!timeAxis_) return;
+    // Logs are mostly in time order already: no sort then.
+    if (!std::is_sorted(timedRows_.begin(), timedRows_.end())) std::sort(timedRows_.begin(), timedRows_.end());
     firstTime_ = timedRows_.empty() ? 0.0 : timedRows_.front().first;
     lastTime_ = timedRows_.empty() ? 1.0 : timedRows_.back().first;
+    // Bars as wide as the mean gap between records allows, at least most of a second.
+    timeBarWidth_ = kBarWidth;
+    if (timedRows_.size() > 1)
+        timeBarWidth_ = kBarWidth * std::max(1.0, (lastTime_ - firstTime_) / static_cast<double>(timedRows_.size() - 1));
+}
+
+std::size_t FieldChart::PointCount() const { return timeAxis_ ? timedRows_.size() : static_cast<std::size_t>(rows_); }
+
+double FieldChart::PointKey(std::size_t i) const { return timeAxis_ ? timedRows_[i].first : static_cast<double>(i + 1); }
+
+double FieldChart::PointValue(std::size_t s, std::size_t i) const {
+    return values_[s][timeAxis_ ? static_cast<std::size_t>(timedRows_[i].second - 1) : i];
 }
 
 // Series `s` in the current style, named by its field's caption.
-void FieldChart::AddSeries(std::size_t s, const QVector<double>& keys, const std::vector<double>& values) {
+void FieldChart::AddSeries(std::size_t s) {
     const QColor color = s == 0 ? kFirstSeriesColor : kSecondSeriesColor;
     if (barStyle_) {
-        AddBarSeries(keys, values, color);
+        AddBarSeries(s, color);
         if (fields_.size() == 2) {
             // A pair's bars stand side by side in their row. The group
             // outlives its bars, so one is kept rather than a new one per drawing.
@@ -192,75 +285,84 @@ void FieldChart::AddSeries(std::size_t s, const QVector<double>& keys, const std
             bars->setBarsGroup(pairBars_);
         }
     } else {
-        AddLineSeries(keys, values, color);
+        AddLineSeries(s, color);
     }
+    plot_->plottable(plot_->plottableCount() - 1)->setName(SeriesName(s));
+}
+
+QString FieldChart::SeriesName(std::size_t s) const {
     QString name = Latin1(kFields[static_cast<std::size_t>(fields_[s])].caption);
     if (timeAxis_ && unreadableTimes_ > 0)
         name += unreadableTimes_ == 1 ? tr(" (1 record without a readable time left out)")
                                       : tr(" (%1 records without a readable time left out)").arg(unreadableTimes_);
-    plot_->plottable(plot_->plottableCount() - 1)->setName(name);
+    return name;
 }
 
-void FieldChart::AddBarSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color) {
+void FieldChart::AddBarSeries(std::size_t s, QColor color) {
+    linePoints_[s] = {}; // memory follows the style in use
     // Bars cannot show a gap: rows without a finite value get no bar.
-    QVector<double> barKeys;
-    QVector<double> barValues;
-    barKeys.reserve(keys.size());
-    barValues.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (!std::isfinite(values[static_cast<std::size_t>(i)])) continue;
-        barKeys.append(keys[i]);
-        barValues.append(values[static_cast<std::size_t>(i)]);
+    QVector<QCPBarsData>& points = barPoints_[s];
+    points.clear();
+    ReserveWithRoom(points, PointCount());
+    for (std::size_t i = 0; i < PointCount(); ++i) {
+        const double value = PointValue(s, i);
+        if (std::isfinite(value)) points.append(QCPBarsData(PointKey(i), value));
     }
-    auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
-    double width = kBarWidth;
-    if (timeAxis_ && keys.size() > 1) width = kBarWidth * std::max(1.0, (lastTime_ - firstTime_) / (keys.size() - 1));
-    bars->setWidth(width);
+    auto* bars = new ColumnBars(plot_->xAxis, plot_->yAxis);
+    bars->setWidth(timeAxis_ ? timeBarWidth_ : kBarWidth);
     // Close to the fill: with a thousand bars of less than a pixel the outline is most of what shows.
     bars->setPen(QPen(color.darker(115), kBarPenWidth));
     bars->setBrush(color);
-    bars->setData(barKeys, barValues, true);
+    bars->data()->set(points, true);
 }
 
-void FieldChart::AddLineSeries(const QVector<double>& keys, const std::vector<double>& values, QColor color) {
+void FieldChart::AddLineSeries(std::size_t s, QColor color) {
+    barPoints_[s] = {}; // memory follows the style in use
     // The line breaks at NaN; infinities are gaps as well.
-    QVector<double> lineValues(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const double value = values[static_cast<std::size_t>(i)];
-        lineValues[i] = std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+    QVector<QCPGraphData>& points = linePoints_[s];
+    points.clear();
+    ReserveWithRoom(points, PointCount());
+    for (std::size_t i = 0; i < PointCount(); ++i) {
+        const double value = PointValue(s, i);
+        points.append(QCPGraphData(PointKey(i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN()));
     }
-    auto* graph = plot_->addGraph();
+    auto* graph = new SampledLine(plot_->xAxis, plot_->yAxis);
     graph->setPen(QPen(color, kLinePenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     graph->setBrush(Qt::NoBrush);
     graph->setLineStyle(QCPGraph::lsLine);
     // A dot as wide as the line keeps a value between two gaps (or a single row) visible.
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, kLinePenWidth));
-    graph->setAdaptiveSampling(false); // every row is drawn as it is
-    graph->setData(keys, lineValues, true);
+    graph->data()->set(points, true);
 }
 
 void FieldChart::ResetView() {
-    const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0);
-    valueTicker_->SetRange(lower, upper);
-    plot_->yAxis->setRange(lower, upper);
+    ResetValueAxis();
+    const auto [first, last] = FullKeyRange();
+    plot_->xAxis->setRange(first, last);
     if (timeAxis_) {
-        const auto [first, last] = TimeBounds();
-        plot_->xAxis->setRange(first, last);
         plot_->xAxis->setTickLabelRotation(0.0);
         plot_->xAxis->setTickLabelFont(baseLabelFont_);
         return;
     }
-    if (rows_ == 0) {
-        plot_->xAxis->setRange(0.0, 1.0);
-    } else {
-        plot_->xAxis->setRange(0.5, rows_ + 0.5);
-    }
     UpdateCategoryTicks();
 }
 
+void FieldChart::ResetValueAxis() {
+    const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0);
+    valueTicker_->SetRange(lower, upper);
+    plot_->yAxis->setRange(lower, upper);
+}
+
+std::pair<double, double> FieldChart::FullKeyRange() const {
+    if (timeAxis_) return TimeBounds();
+    if (rows_ == 0) return {0.0, 1.0};
+    return {0.5, rows_ + 0.5};
+}
+
 std::pair<double, double> FieldChart::TimeBounds() const {
-    // A little room beside the first and last record, at least a second.
-    const double pad = std::max(1.0, (lastTime_ - firstTime_) * 0.02);
+    // A little room beside the first and last record, at least a second;
+    // bars stand whole, so half a bar more.
+    const double pad = std::max(1.0, (lastTime_ - firstTime_) * 0.02) + (barStyle_ ? timeBarWidth_ / 2 : 0.0);
     return {firstTime_ - pad, lastTime_ + pad};
 }
 
@@ -297,7 +399,13 @@ void FieldChart::UpdateCategoryTicks() {
     // The full view follows the drawing's rule; a zoomed view applies it to the rows in view.
     const int rowsInView = static_cast<int>(std::lround(range.size()));
     viewStep_ = std::max(1, LabelStepForRows(rowsInView));
-    for (int row : TickRows(firstRow, lastRow, viewStep_)) ticker->addTick(row, rowLabels_.value(row - 1));
+    const QFontMetrics metrics(baseLabelFont_);
+    widestTickLabel_ = 0;
+    for (int row : TickRows(firstRow, lastRow, viewStep_)) {
+        const QString label = RowLabel(row);
+        widestTickLabel_ = std::max(widestTickLabel_, metrics.horizontalAdvance(label));
+        ticker->addTick(row, label);
+    }
     UpdateLabelRotation();
 }
 
@@ -326,8 +434,28 @@ double FieldChart::PixelsPerLabel(int step) const {
 }
 
 bool FieldChart::LabelsWouldOverlap(int step) const {
-    if (widestLabel_ == 0) return false;
-    return PixelsPerLabel(step) < widestLabel_ + kLabelGap;
+    // The widest of all labels decides. It is at least as wide as the labels
+    // on the axis, and when they already overlap, all rows need not be measured.
+    const double room = PixelsPerLabel(step);
+    if (widestTickLabel_ > 0 && room < widestTickLabel_ + kLabelGap) return true;
+    const int widest = WidestLabel();
+    return widest != 0 && room < widest + kLabelGap;
+}
+
+QString FieldChart::RowLabel(int row) const { return Latin1(RowLabelOf(rowTimes_.Text(row))); }
+
+int FieldChart::WidestLabel() const {
+    if (widestLabel_ >= 0) return widestLabel_;
+    // Times of day repeat from day to day: each distinct label is measured once.
+    std::unordered_set<std::string_view> labels;
+    for (int row = 1; row <= rowTimes_.Count(); ++row) {
+        const std::string_view text = rowTimes_.Text(row);
+        labels.insert(text.size() > kRowLabelFirst ? text.substr(kRowLabelFirst, kRowLabelLength) : std::string_view());
+    }
+    const QFontMetrics metrics(baseLabelFont_);
+    widestLabel_ = 0;
+    for (const std::string_view label : labels) widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(Latin1(label)));
+    return widestLabel_;
 }
 
 bool FieldChart::eventFilter(QObject* watched, QEvent* event) {
@@ -362,7 +490,7 @@ QString FieldChart::PointToolTip(QPoint position) const {
     const QString separator = QLocale().decimalPoint();
     const std::string valueText = GeneralText(value, separator.isEmpty() ? '.' : separator.at(0).toLatin1());
     // On the time axis the tip gives the whole reception time, date and time.
-    const QString when = timeAxis_ ? rxTimes_.value(row - 1) : rowLabels_.value(row - 1);
+    const QString when = timeAxis_ ? Latin1(rowTimes_.Text(row)) : RowLabel(row);
     const QString caption = Latin1(kFields[static_cast<std::size_t>(fields_[static_cast<std::size_t>(series)])].caption);
     return tr("Record %1\n%2\n%3: %4")
         .arg(row)
@@ -374,7 +502,12 @@ int FieldChart::SeriesCount() const { return plot_->plottableCount(); }
 
 int FieldChart::RowCount() const { return rows_; }
 
-QStringList FieldChart::RowLabels() const { return rowLabels_; }
+QStringList FieldChart::RowLabels() const {
+    QStringList labels;
+    labels.reserve(rows_);
+    for (int row = 1; row <= rows_; ++row) labels.append(RowLabel(row));
+    return labels;
+}
 
 std::vector<double> FieldChart::SeriesValues(int series) const {
     if (series < 0 || series >= static_cast<int>(values_.size())) return {};

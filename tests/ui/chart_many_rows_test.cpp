@@ -1,0 +1,274 @@
+// The field chart at many rows: bars drawn as the span of each pixel column,
+// lines sampled per column with their gaps kept, the time axis' gaps between
+// passes, and the record under the pointer named as at few rows.
+#include <QApplication>
+#include <QToolTip>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <qcustomplot.h>
+
+#include "core/field_table.h"
+#include "core/telemetry_state.h"
+#include "core/time_text.h"
+#include "ui/chart/chart_view_rules.h"
+#include "ui/chart/column_bars.h"
+#include "ui/chart/field_chart.h"
+#include "ui/chart/sampled_line.h"
+
+using namespace zelvora;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kField = 9; // Battery Volt TX
+constexpr int kSpikeRow = 61234;
+constexpr double kSpike = 20.0;
+constexpr int kPassRecords = 1000;
+constexpr std::uint64_t kFirstMillis = 1595324462250ULL; // 21.07.2020 09:41:02.250
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const QColor kBackground = Qt::white;
+
+// Record n's time: passes of 1000 records a second apart, one every two hours.
+std::string TimeOf(int n) {
+    const auto pass = static_cast<std::uint64_t>(n - 1) / kPassRecords;
+    const auto inPass = static_cast<std::uint64_t>(n - 1) % kPassRecords;
+    return TimeTextFromMillis(kFirstMillis + pass * 7'200'000 + inPass * 1000);
+}
+
+// Values 1 to 5 over and over, and one spike.
+std::unique_ptr<TelemetryState> MakeHistory() {
+    auto state = std::make_unique<TelemetryState>();
+    state->maxRecords = 0;
+    for (int n = 1; n <= kRows; ++n) {
+        TelemetryRecord& record = state->MutableRecord(FrameKind::Stm, n);
+        record.values[kField] = n == kSpikeRow ? kSpike : 1 + n % 5;
+        record.rxTime = TimeOf(n);
+    }
+    state->stmCount = kRows;
+    return state;
+}
+
+QString Caption(int field) {
+    const auto caption = kFields[static_cast<std::size_t>(field)].caption;
+    return QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+
+// The key of row n as drawn.
+double KeyOf(bool timeAxis, int n) {
+    return timeAxis ? *EpochSecondsOfTimeText(TimeOf(n)) : static_cast<double>(n);
+}
+
+// The same colour but for the rounding of antialiased edges.
+bool Near(QColor seen, QColor expected) {
+    return std::abs(seen.red() - expected.red()) <= 4 && std::abs(seen.green() - expected.green()) <= 4 &&
+           std::abs(seen.blue() - expected.blue()) <= 4;
+}
+
+} // namespace
+
+class ManyRowsChartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void barsShowTheSpanOfEachPixelColumn_data();
+    void barsShowTheSpanOfEachPixelColumn();
+    void fewRowsAndCloseZoomKeepSingleBars();
+    void lineKeepsColumnsAfterGapsAndLoneValues();
+    void hoverNamesTheRecordUnderThePointer_data();
+    void hoverNamesTheRecordUnderThePointer();
+
+private:
+    // The chart as the window shows it, and its picture after a drawing.
+    void Draw(bool bars, bool timeAxis);
+    // The picture after a replot and the replot it may queue when the labels turn.
+    void Grab();
+    QColor PixelAt(int column, double value);
+    // Whether a pixel next to (column, value), or that one, is exactly `color`.
+    bool ColorAround(int column, double value, QColor color);
+    int ColumnOf(double key) const { return PixelColumnOf(*chart_->Plot()->xAxis, key); }
+
+    std::unique_ptr<TelemetryState> state_;
+    std::unique_ptr<FieldChart> chart_;
+    QImage picture_;
+};
+
+void ManyRowsChartTest::initTestCase() { state_ = MakeHistory(); }
+
+void ManyRowsChartTest::Draw(bool bars, bool timeAxis) {
+    chart_ = std::make_unique<FieldChart>();
+    chart_->setToolTip(QStringLiteral("graphical value"));
+    chart_->resize(673, 273); // the chart's place in the window
+    chart_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
+    chart_->SetTimeAxis(timeAxis);
+    chart_->PlotField(*state_, kField, bars);
+    Grab();
+}
+
+void ManyRowsChartTest::Grab() {
+    chart_->Plot()->replot();
+    QCoreApplication::processEvents();
+    picture_ = chart_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QColor ManyRowsChartTest::PixelAt(int column, double value) {
+    const QCustomPlot* plot = chart_->Plot();
+    const QPoint inPlot(column, qRound(plot->yAxis->coordToPixel(value)));
+    return picture_.pixelColor(plot->mapTo(chart_.get(), inPlot));
+}
+
+bool ManyRowsChartTest::ColorAround(int column, double value, QColor color) {
+    const QCustomPlot* plot = chart_->Plot();
+    const QPoint centre = plot->mapTo(chart_.get(), QPoint(column, qRound(plot->yAxis->coordToPixel(value))));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (picture_.valid(centre + QPoint(dx, dy)) && picture_.pixelColor(centre + QPoint(dx, dy)) == color) return true;
+    return false;
+}
+
+void ManyRowsChartTest::barsShowTheSpanOfEachPixelColumn_data() {
+    QTest::addColumn<bool>("timeAxis");
+    QTest::newRow("record axis") << false;
+    QTest::newRow("time axis") << true;
+}
+
+// The spike's column reaches the spike and no other column does; below the
+// highest value of a column the fill shows, as the bars' colours do at few
+// rows; columns without records (between passes) stay empty.
+void ManyRowsChartTest::barsShowTheSpanOfEachPixelColumn() {
+    QFETCH(bool, timeAxis);
+    Draw(true, timeAxis);
+    auto* bars = qobject_cast<ColumnBars*>(chart_->Plot()->plottable(0));
+    QVERIFY(bars);
+    QVERIFY(bars->DrawsColumns());
+    QCOMPARE(bars->dataCount(), kRows);
+    const QColor fill = chart_->SeriesColor(0);
+    const QColor outline = fill.darker(115);
+    const auto isBar = [&](QColor seen) { return Near(seen, fill) || Near(seen, outline); };
+
+    const int spike = ColumnOf(KeyOf(timeAxis, kSpikeRow));
+    for (const double value : {0.5, 3.0, 10.0, 19.0})
+        QVERIFY2(isBar(PixelAt(spike, value)), qPrintable(QStringLiteral("spike at %1: %2").arg(value).arg(PixelAt(spike, value).name())));
+    QCOMPARE(PixelAt(spike, kSpike * 1.02), kBackground);
+
+    // A column of a pass in the middle of the record axis, or of the next pass on the time axis.
+    const int row = kSpikeRow + (timeAxis ? kPassRecords : 200);
+    const int column = ColumnOf(KeyOf(timeAxis, row));
+    QVERIFY(column != spike);
+    QVERIFY2(isBar(PixelAt(column, 3.0)), qPrintable(PixelAt(column, 3.0).name()));
+    if (!timeAxis) QCOMPARE(PixelAt(column, 3.0), fill); // inside a run of columns: the fill
+    QVERIFY2(isBar(PixelAt(column, 0.2)), qPrintable(PixelAt(column, 0.2).name()));
+    QCOMPARE(PixelAt(column, 6.0), kBackground);
+    QCOMPARE(PixelAt(column, 10.0), kBackground);
+    if (timeAxis) {
+        // Halfway between two passes nothing was received.
+        const int gap = ColumnOf((KeyOf(true, row - kPassRecords) + KeyOf(true, row)) / 2 + kPassRecords / 2.0);
+        QVERIFY(gap != column && gap != spike);
+        for (const double value : {0.2, 3.0}) QCOMPARE(PixelAt(gap, value), kBackground);
+    }
+}
+
+// A chart of a thousand rows, and a close view of many rows, draw single bars as they always have.
+void ManyRowsChartTest::fewRowsAndCloseZoomKeepSingleBars() {
+    Draw(true, false);
+    auto* bars = qobject_cast<ColumnBars*>(chart_->Plot()->plottable(0));
+    QVERIFY(bars->DrawsColumns());
+    chart_->Plot()->xAxis->setRange(kSpikeRow - 10, kSpikeRow + 10);
+    QVERIFY(!bars->DrawsColumns());
+    Grab();
+    // Whole bars with room between them: the spike's bar and the space beside it.
+    QCOMPARE(PixelAt(ColumnOf(kSpikeRow), 3.0), chart_->SeriesColor(0));
+    QCOMPARE(PixelAt(ColumnOf(kSpikeRow + 0.5), 3.0), kBackground);
+
+    state_->stmCount = 1000;
+    chart_->PlotField(*state_, kField, true);
+    QVERIFY(!qobject_cast<ColumnBars*>(chart_->Plot()->plottable(0))->DrawsColumns());
+    state_->stmCount = kRows;
+}
+
+// Sampled per pixel column, a gap at a column's first record hides neither
+// the column nor a peak within it, and a value alone between gaps keeps its dot.
+void ManyRowsChartTest::lineKeepsColumnsAfterGapsAndLoneValues() {
+    Draw(false, false);
+    auto* line = qobject_cast<SampledLine*>(chart_->Plot()->plottable(0));
+    QVERIFY(line);
+    QVERIFY(line->SamplesColumns());
+
+    // Every value 5; in each of 30 columns a gap at the first record and a
+    // peak of 9 thirty records later; a lone 3 amid 4000 gaps.
+    constexpr int kLoneRow = 80000;
+    const int firstColumn = ColumnOf(20000);
+    std::vector<std::pair<int, double>> saved;
+    int columnStart = 1;
+    for (int n = 1; n <= kRows; ++n) {
+        double& value = state_->MutableRecord(FrameKind::Stm, n).values[kField];
+        saved.emplace_back(n, value);
+        const int column = ColumnOf(n);
+        if (column != ColumnOf(n - 1)) columnStart = n;
+        const bool marked = column >= firstColumn && column < firstColumn + 30;
+        const bool nearLone = std::abs(n - kLoneRow) <= 2000;
+        if ((marked && n == columnStart) || (nearLone && n != kLoneRow))
+            value = kNaN;
+        else
+            value = marked && n == columnStart + 30 ? 9.0 : n == kLoneRow ? 3.0 : 5.0;
+    }
+    chart_->PlotField(*state_, kField, false);
+    Grab();
+    for (const auto& [n, value] : saved) state_->MutableRecord(FrameKind::Stm, n).values[kField] = value;
+
+    const QColor color = chart_->SeriesColor(0);
+    for (int column = firstColumn + 5; column < firstColumn + 25; column += 5) {
+        QVERIFY2(ColorAround(column, 5.0, color), qPrintable(QStringLiteral("column %1").arg(column)));
+        QVERIFY2(ColorAround(column, 9.0, color), qPrintable(QStringLiteral("peak of column %1").arg(column)));
+    }
+    QVERIFY(ColorAround(ColumnOf(kLoneRow), 3.0, color));
+    QCOMPARE(PixelAt(ColumnOf(kLoneRow - 1000), 5.0), kBackground); // the gap shows
+}
+
+void ManyRowsChartTest::hoverNamesTheRecordUnderThePointer_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<bool>("timeAxis");
+    QTest::newRow("bars, record axis") << true << false;
+    QTest::newRow("line, record axis") << false << false;
+    QTest::newRow("bars, time axis") << true << true;
+    QTest::newRow("line, time axis") << false << true;
+}
+
+// The spike is the one record that reaches high in its column; above every
+// record there is none and the chart's own tool tip shows.
+void ManyRowsChartTest::hoverNamesTheRecordUnderThePointer() {
+    QFETCH(bool, bars);
+    QFETCH(bool, timeAxis);
+    Draw(bars, timeAxis);
+    QCustomPlot* plot = chart_->Plot();
+    // The pointer on the pixel column where the key is drawn.
+    const auto hoverAt = [&](double key, double value) {
+        const QPoint at(ColumnOf(key), qRound(plot->yAxis->coordToPixel(value)));
+        QHelpEvent help(QEvent::ToolTip, at, plot->mapToGlobal(at));
+        QApplication::sendEvent(plot, &help);
+    };
+    const std::string time = TimeOf(kSpikeRow);
+    const QString when = QString::fromStdString(timeAxis ? time : RowLabelOf(time));
+    const QString expected = QStringLiteral("Record %1\n%2\n%3: 20").arg(kSpikeRow).arg(when, Caption(kField));
+
+    hoverAt(KeyOf(timeAxis, kSpikeRow), bars ? 15.0 : kSpike);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), expected);
+
+    hoverAt(KeyOf(timeAxis, kSpikeRow - 3 * kPassRecords), 15.0);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("graphical value"));
+
+    // A record of the plain values: its row and value as the pointer finds them.
+    hoverAt(KeyOf(timeAxis, 30000), bars ? 0.5 : 3.0);
+    QTRY_VERIFY(QToolTip::text().startsWith("Record "));
+    const QStringList parts = QToolTip::text().split('\n');
+    const int row = parts.value(0).mid(7).toInt();
+    QVERIFY2(std::abs(ColumnOf(KeyOf(timeAxis, row)) - ColumnOf(KeyOf(timeAxis, 30000))) <= 1, qPrintable(parts.value(0)));
+    QCOMPARE(parts.value(2), QStringLiteral("%1: %2").arg(Caption(kField)).arg(1 + row % 5));
+}
+
+QTEST_MAIN(ManyRowsChartTest)
+#include "chart_many_rows_test.moc"

@@ -1,0 +1,129 @@
+#include "column_bars.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace zelvora {
+
+namespace {
+
+// The lowest and highest value that the bars of one pixel column reach.
+struct ColumnSpan {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    bool Empty() const { return low > high; }
+};
+
+} // namespace
+
+int PixelColumnOf(const QCPAxis& keyAxis, double key) { return static_cast<int>(std::floor(keyAxis.coordToPixel(key))); }
+
+bool IsDense(qsizetype points, double pixels) { return static_cast<double>(points) >= 2.0 * pixels + 2.0; }
+
+void ColumnBars::VisibleRange(QCPBarsDataContainer::const_iterator& begin,
+                              QCPBarsDataContainer::const_iterator& end) const {
+    const QCPRange range = mKeyAxis->range();
+    begin = mDataContainer->findBegin(range.lower, false);
+    end = mDataContainer->findEnd(range.upper, false);
+}
+
+bool ColumnBars::DrawsColumns() const {
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    // The chart's one layout: rows from left to right on a linear axis.
+    if (!keyAxis || !mValueAxis || keyAxis->orientation() != Qt::Horizontal || keyAxis->rangeReversed() ||
+        keyAxis->scaleType() != QCPAxis::stLinear || mDataContainer->isEmpty())
+        return false;
+    QCPBarsDataContainer::const_iterator begin, end;
+    VisibleRange(begin, end);
+    return IsDense(end - begin, keyAxis->axisRect()->width());
+}
+
+void ColumnBars::draw(QCPPainter* painter) {
+    if (!DrawsColumns()) {
+        QCPBars::draw(painter);
+        return;
+    }
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    const QCPAxis* valueAxis = mValueAxis.data();
+    const int left = keyAxis->axisRect()->left();
+    const int right = keyAxis->axisRect()->right();
+    std::vector<ColumnSpan> columns(static_cast<std::size_t>(right - left + 1));
+
+    // Every bar in view widens the span of each column it covers. The axis
+    // is linear, so a key's pixel is worked out here rather than per call.
+    QCPBarsDataContainer::const_iterator begin, end;
+    VisibleRange(begin, end);
+    const QCPRange range = keyAxis->range();
+    const double pixelsPerKey = keyAxis->axisRect()->width() / range.size();
+    const double halfPixels = mWidthType == wtPlotCoords ? mWidth * pixelsPerKey / 2 : 0.0;
+    for (auto it = begin; it != end; ++it) {
+        const double x = keyAxis->axisRect()->left() + (it->key - range.lower) * pixelsPerKey;
+        const int first = std::max(left, static_cast<int>(std::floor(x - halfPixels)));
+        const int last = std::min(right, static_cast<int>(std::floor(x + halfPixels)));
+        for (int column = first; column <= last; ++column) {
+            ColumnSpan& span = columns[static_cast<std::size_t>(column - left)];
+            span.low = std::min(span.low, it->value);
+            span.high = std::max(span.high, it->value);
+        }
+    }
+
+    // One shape per run of columns: along the tops from left to right, back along the bottoms.
+    painter->setAntialiasing(false); // the shape's corners lie on whole pixels
+    painter->setPen(mPen);
+    painter->setBrush(mBrush);
+    QPolygonF shape;
+    QVector<QPointF> bottoms;
+    const auto drawRun = [&] {
+        if (shape.isEmpty()) return;
+        std::reverse(bottoms.begin(), bottoms.end());
+        shape += bottoms;
+        painter->drawPolygon(shape);
+        shape.clear();
+        bottoms.clear();
+    };
+    for (int column = left; column <= right; ++column) {
+        const ColumnSpan& span = columns[static_cast<std::size_t>(column - left)];
+        if (span.Empty()) {
+            drawRun();
+            continue;
+        }
+        const double top = std::round(valueAxis->coordToPixel(std::max(mBaseValue, span.high)));
+        const double bottom = std::round(valueAxis->coordToPixel(std::min(mBaseValue, span.low)));
+        shape << QPointF(column, top) << QPointF(column + 1, top);
+        bottoms << QPointF(column, bottom) << QPointF(column + 1, bottom);
+    }
+    drawRun();
+}
+
+double ColumnBars::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
+    if (!DrawsColumns()) return QCPBars::selectTest(pos, onlySelectable, details);
+    if ((onlySelectable && mSelectable == QCP::stNone) || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
+        return -1;
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    // The bars drawn in the pointer's column: keys whose bar covers it, found by binary search.
+    const int column = static_cast<int>(std::floor(pos.x()));
+    const double halfPixels =
+        mWidthType == wtPlotCoords ? mWidth * keyAxis->axisRect()->width() / keyAxis->range().size() / 2 : 0.0;
+    const auto begin = mDataContainer->findBegin(keyAxis->pixelToCoord(column - halfPixels), false);
+    const auto end = mDataContainer->findEnd(keyAxis->pixelToCoord(column + 1 + halfPixels), false);
+    const double pointer = mValueAxis->pixelToCoord(pos.y());
+    auto hit = end;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (auto it = begin; it != end; ++it) {
+        if (pointer < std::min(mBaseValue, it->value) || pointer > std::max(mBaseValue, it->value)) continue;
+        if (std::abs(it->value - pointer) < nearest) {
+            nearest = std::abs(it->value - pointer);
+            hit = it;
+        }
+    }
+    if (hit == end) return -1;
+    if (details) {
+        const int index = static_cast<int>(hit - mDataContainer->constBegin());
+        details->setValue(QCPDataSelection(QCPDataRange(index, index + 1)));
+    }
+    return mParentPlot->selectionTolerance() * 0.99; // inside a bar, as QCPBars answers
+}
+
+} // namespace zelvora
