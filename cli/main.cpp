@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_events.h"
+#include "live_run.h"
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
 #include "export/avr_csv_export.h"
@@ -150,5 +151,6 @@ int main(int argc, char** argv) {
     case cli::ParseOutcome::Run:
         break;
     }
+    if (parsed.options.kissTcp) return cli::RunLive(parsed.options, LocaleDecimalSeparator());
     return Run(parsed.options);
 }

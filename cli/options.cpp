@@ -48,6 +48,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                               " needs at least one file");
         openList = nullptr;
 
+        if (arg == "--once") {
+            if (options.once) return UsageError("option given twice: " + arg);
+            options.once = true;
+            continue;
+        }
+
         if (arg == "--kiss" || arg == "--satnogs") {
             options.commands.push_back({arg == "--kiss" ? OpenKind::Kiss : OpenKind::Satnogs, {}});
             openList = &options.commands.back();
@@ -60,16 +66,23 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--tlm") output = &options.tlmOut;
         else if (arg == "--hexdump") output = &options.hexdumpOut;
         else if (arg == "--summary") output = &options.summaryOut;
-        else if (arg != "--record" && arg != "--max-records") return UsageError("unknown option: " + arg);
+        else if (arg == "--log") output = &options.logOut;
+        else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
+            return UsageError("unknown option: " + arg);
 
-        const bool givenBefore = output != nullptr ? output->has_value()
-                                 : arg == "--record" ? recordGiven
-                                                     : maxRecordsGiven;
+        const bool givenBefore = output != nullptr      ? output->has_value()
+                                 : arg == "--record"    ? recordGiven
+                                 : arg == "--kiss-tcp"  ? options.kissTcp.has_value()
+                                                        : maxRecordsGiven;
         if (givenBefore) return UsageError("option given twice: " + arg);
         if (i + 1 >= args.size() || StartsWithDashes(args[i + 1])) return UsageError(arg + " needs a value");
         const std::string& value = args[++i];
         if (output != nullptr) {
             *output = value;
+        } else if (arg == "--kiss-tcp") {
+            HostPortParse address = ParseHostPort(value);
+            if (!address.address) return UsageError("--kiss-tcp: " + address.error);
+            options.kissTcp = std::move(address.address);
         } else if (arg == "--max-records") {
             const std::optional<int> limit = ParseRecordLimit(value);
             if (!limit) return UsageError("--max-records needs an integer of at least 0, not " + value);
@@ -86,7 +99,24 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (openList != nullptr && openList->files.empty())
         return UsageError(std::string(openList->kind == OpenKind::Kiss ? "--kiss" : "--satnogs") +
                           " needs at least one file");
-    if (options.commands.empty()) return UsageError("no input: give --kiss FILE... or --satnogs FILE...");
+    if (options.kissTcp) {
+        // A live run writes its CSV as records come; the other outputs and
+        // the file loads belong to runs that end with their input.
+        if (!options.commands.empty()) return UsageError("--kiss-tcp reads no files: drop --kiss and --satnogs");
+        for (const auto& [given, name] : {std::pair{recordGiven, "--record"},
+                                           std::pair{options.avrCsvOut.has_value(), "--avr-csv"},
+                                           std::pair{options.tlmOut.has_value(), "--tlm"},
+                                           std::pair{options.hexdumpOut.has_value(), "--hexdump"},
+                                           std::pair{options.summaryOut.has_value(), "--summary"}})
+            if (given) return UsageError(std::string("--kiss-tcp writes only --csv and --log, not ") + name);
+        if (options.logOut == "-") return UsageError("--log writes a KISS log file, not standard output");
+        if (options.logOut && options.logOut == options.csvOut) return UsageError("--log and --csv name the same file");
+        return result;
+    }
+    if (options.logOut || options.once)
+        return UsageError(std::string(options.logOut ? "--log" : "--once") + " goes only with --kiss-tcp");
+    if (options.commands.empty())
+        return UsageError("no input: give --kiss FILE..., --satnogs FILE... or --kiss-tcp HOST:PORT");
     return result;
 }
 
@@ -95,6 +125,8 @@ std::string UsageText() {
            "                      [--max-records N]\n"
            "                      [--csv OUT] [--avr-csv OUT] [--tlm OUT] [--hexdump OUT]\n"
            "                      [--summary OUT]\n"
+           "       zelvora-decode --kiss-tcp HOST:PORT [--csv OUT] [--log FILE] [--once]\n"
+           "                      [--max-records N]\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
            "\n"
@@ -112,11 +144,21 @@ std::string UsageText() {
            "  --summary OUT      write the source summary of the SatNOGS files\n"
            "                     OUT may be \"-\" for standard output; without any output\n"
            "                     option the CSV export goes to standard output.\n"
+           "  --kiss-tcp HOST:PORT  decode live from a KISS TCP server (a TNC, a software\n"
+           "                     decoder; [ADDRESS]:PORT for IPv6): the CSV header at once,\n"
+           "                     then one line per STM32 record as it is made, written in\n"
+           "                     place; a lost connection is tried again after 1, 2, 4 ...\n"
+           "                     up to 60 s; SIGINT or SIGTERM ends the run\n"
+           "  --log FILE         with --kiss-tcp: write the frames received to the KISS log\n"
+           "                     FILE as they come, time-stamped by this computer's clock\n"
+           "                     while the source sends no time stamps\n"
+           "  --once             with --kiss-tcp: end when the connection ends\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "\n"
            "Exit status: 0 success, 1 an input unreadable, a table full or an output\n"
-           "not written, 2 usage error.\n";
+           "not written, or (--kiss-tcp) the server refused or could not be found,\n"
+           "2 usage error (also a port out of range).\n";
 }
 
 } // namespace zelvora::cli

@@ -7,6 +7,7 @@
 
 #include "core/telemetry_state.h"
 #include "intake/open_command.h"
+#include "live/host_port.h"
 
 namespace zelvora::cli {
 
@@ -25,6 +26,10 @@ struct Options {
     std::optional<std::string> tlmOut;
     std::optional<std::string> hexdumpOut;
     std::optional<std::string> summaryOut;
+    // --kiss-tcp HOST:PORT: live decoding from a KISS TCP source instead of files.
+    std::optional<HostPort> kissTcp;
+    std::optional<std::string> logOut; // --log FILE: the live session's KISS log
+    bool once = false;                 // --once: end when the connection ends, no reconnecting
 
     bool AnyOutput() const { return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut; }
 };

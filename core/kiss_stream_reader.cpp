@@ -231,14 +231,15 @@ void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length) {
         // frame, and then counts as one.
         if (timeStamp) ++framesSeen_;
     }
-    if (hits.stm) {
-        if (DecodeStmFrame(state_)) events_.RecordAdded(FrameKind::Stm, state_.stmCount);
-        else ++stmDropped_;
-    }
-    if (hits.avr) {
-        if (DecodeAvrFrame(state_)) events_.RecordAdded(FrameKind::Avr, state_.avrCount);
-        else ++avrDropped_;
-    }
+    const bool stmAdded = hits.stm && DecodeStmFrame(state_);
+    const bool avrAdded = hits.avr && DecodeAvrFrame(state_);
+    stmDropped_ += hits.stm && !stmAdded ? 1 : 0;
+    avrDropped_ += hits.avr && !avrAdded ? 1 : 0;
+    // Told once the frame is decoded whole: a frame with both signatures has
+    // made both records, so a CSV line written for the STM32 record pairs it
+    // with the AVR record of the same frame.
+    if (stmAdded) events_.RecordAdded(FrameKind::Stm, state_.stmCount);
+    if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.avrCount);
 }
 
 void KissStreamReader::SetTime(const std::uint8_t* data, std::size_t count) {

@@ -18,8 +18,10 @@ public:
     virtual void BusyEnds() {}
     // One hex-dump log line, ending with CR LF (KISS reader, 82-byte frames).
     virtual void HexDumpLine(std::string_view /*line*/) {}
-    // Record n of the kind's table has just been made (KISS reader), so a
-    // front end can show or write it while the input goes on (a live session).
+    // Record n of the kind's table has been made (KISS reader), so a front
+    // end can show or write it while the input goes on (a live session).
+    // Sent once the frame that made it is decoded whole: a frame with both
+    // signatures has made both records by then (STM32 told first).
     virtual void RecordAdded(FrameKind /*kind*/, int /*n*/) {}
     // One source-summary line, ending with CR LF (SatNOGS reader).
     virtual void SummaryLine(std::string_view /*line*/) {}

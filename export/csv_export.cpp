@@ -15,29 +15,33 @@ std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
     const int count = state.stmCount;
     std::string out;
     out.reserve(kLineEstimate * (static_cast<std::size_t>(count > 0 ? count : 0) + 1));
+    AppendCsvHeader(out);
+    for (int i = 1; i <= count; ++i) AppendCsvRecordLine(state, i, decimalSeparator, out);
+    return out;
+}
 
+void AppendCsvHeader(std::string& out) {
     out += "time;";
     for (const FieldSpec& field : kFields) {
         out += field.caption;
         out += ';';
     }
     out += "\r\n";
+}
 
-    // Record i of both tables shares line i; each field is read from the
+void AppendCsvRecordLine(const TelemetryState& state, int n, char decimalSeparator, std::string& out) {
+    // Record n of both tables shares line n; each field is read from the
     // table of its source frame.
-    for (int i = 1; i <= count; ++i) {
-        const TelemetryRecord& stm = state.Record(FrameKind::Stm, i);
-        const TelemetryRecord& avr = state.Record(FrameKind::Avr, i);
-        out += stm.rxTime;
+    const TelemetryRecord& stm = state.Record(FrameKind::Stm, n);
+    const TelemetryRecord& avr = state.Record(FrameKind::Avr, n);
+    out += stm.rxTime;
+    out += ';';
+    for (const FieldSpec& field : kFields) {
+        const TelemetryRecord& record = field.source == FrameKind::Stm ? stm : avr;
+        out += GeneralText(record.values[static_cast<std::size_t>(field.index)], decimalSeparator);
         out += ';';
-        for (const FieldSpec& field : kFields) {
-            const TelemetryRecord& record = field.source == FrameKind::Stm ? stm : avr;
-            out += GeneralText(record.values[static_cast<std::size_t>(field.index)], decimalSeparator);
-            out += ';';
-        }
-        out += "\r\n";
     }
-    return out;
+    out += "\r\n";
 }
 
 } // namespace zelvora

@@ -12,4 +12,11 @@ namespace zelvora {
 // every field followed by ";", every line ending CR LF.
 std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator);
 
+// The header line of that file, appended to out.
+void AppendCsvHeader(std::string& out);
+// Line n of that file as the state stands now (STM32 record n with AVR
+// record n), appended to out: a live session writes each line as its record
+// is made.
+void AppendCsvRecordLine(const TelemetryState& state, int n, char decimalSeparator, std::string& out);
+
 } // namespace zelvora

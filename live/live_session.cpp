@@ -12,7 +12,7 @@ constexpr std::uint8_t kTimeStampCommand = 9;
 } // namespace
 
 LiveSession::LiveSession(TelemetryState& state, ReaderEvents& events, MillisClock clock)
-    : reader_(state, events), clock_(std::move(clock)) {
+    : reader_(state, events), clock_(clock ? std::move(clock) : MillisClock(SystemClockMillis)) {
     ResetCountsForOpen(state, OpenKind::Kiss);
     reader_.SetFrameListener(this);
 }

@@ -48,7 +48,8 @@ public:
     static constexpr std::size_t kFeedSliceBytes = 64 * 1024;
 
     // Starts the session as "Open Kissfile" starts a load: both record tables
-    // are emptied and the time is 0 until a stamp comes.
+    // are emptied and the time is 0 until a stamp comes. An empty clock is
+    // the computer's.
     LiveSession(TelemetryState& state, ReaderEvents& events, MillisClock clock = SystemClockMillis);
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;

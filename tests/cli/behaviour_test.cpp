@@ -64,7 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"record limit without value", {"--kiss", "a.kss", "--max-records"}},
                       UsageCase{"repeated record limit", {"--kiss", "a.kss", "--max-records", "0", "--max-records", "0"}},
                       UsageCase{"record empty", {"--kiss", "a.kss", "--record", ""}},
-                      UsageCase{"record without value", {"--kiss", "a.kss", "--record"}}),
+                      UsageCase{"record without value", {"--kiss", "a.kss", "--record"}},
+                      UsageCase{"kiss tcp without address", {"--kiss-tcp"}},
+                      UsageCase{"kiss tcp without port", {"--kiss-tcp", "localhost"}},
+                      UsageCase{"kiss tcp with files", {"--kiss-tcp", "127.0.0.1:8100", "--kiss", "a.kss"}},
+                      UsageCase{"kiss tcp with a report", {"--kiss-tcp", "127.0.0.1:8100", "--tlm", "x"}},
+                      UsageCase{"repeated kiss tcp", {"--kiss-tcp", "h:1", "--kiss-tcp", "h:2"}},
+                      UsageCase{"log without kiss tcp", {"--kiss", "a.kss", "--log", "x.kss"}},
+                      UsageCase{"once without kiss tcp", {"--kiss", "a.kss", "--once"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) name += (*p == ' ') ? '_' : *p;

@@ -1,0 +1,215 @@
+#include "live_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli_events.h"
+#include "core/record_view.h"
+#include "export/csv_export.h"
+#include "export/file_writer.h"
+#include "live/live_session.h"
+#include "live/reconnect_schedule.h"
+#include "tcp_client.h"
+
+namespace zelvora::cli {
+namespace {
+
+long PlainWrite(int fd, const void* data, unsigned long size) { return static_cast<long>(::write(fd, data, size)); }
+
+// The CSV of a live run, written in place as the records come (a reader may
+// follow it while the pass goes on): the header at once, then each STM32
+// record's line as soon as it is made, each in one write. Standard output
+// when the target is "-".
+class LiveCsv {
+public:
+    explicit LiveCsv(char decimalSeparator) : decimalSeparator_(decimalSeparator) {}
+    LiveCsv(const LiveCsv&) = delete;
+    LiveCsv& operator=(const LiveCsv&) = delete;
+    ~LiveCsv() { Close(); }
+
+    bool Open(const std::string& target) {
+        path_ = target == "-" ? "standard output" : target;
+        fd_ = target == "-" ? STDOUT_FILENO : ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        owned_ = target != "-";
+        if (fd_ < 0) return Fail(errno);
+        line_.clear();
+        AppendCsvHeader(line_);
+        return Write();
+    }
+
+    bool WriteRecord(const TelemetryState& state, int n) {
+        if (!error_.empty()) return false;
+        line_.clear();
+        AppendCsvRecordLine(state, n, decimalSeparator_, line_);
+        return Write();
+    }
+
+    bool Close() {
+        if (owned_ && fd_ >= 0 && ::close(fd_) != 0 && error_.empty()) Fail(errno);
+        fd_ = -1;
+        return error_.empty();
+    }
+
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Write() {
+        const int error = WriteAll(fd_, line_, PlainWrite);
+        return error == 0 || Fail(error);
+    }
+    bool Fail(int error) {
+        if (error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(error);
+        return false;
+    }
+
+    char decimalSeparator_;
+    std::string path_;
+    std::string line_;
+    std::string error_;
+    int fd_ = -1;
+    bool owned_ = false;
+};
+
+// The reader's notifications in a live run: each STM32 record goes to the
+// CSV as it is made, with the AVR record of the same index as it stands then;
+// the end-of-session messages are those of a file load.
+class LiveEvents final : public ReaderEvents {
+public:
+    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages)
+        : state_(state), csv_(csv), messages_(messages) {}
+
+    void RecordAdded(FrameKind kind, int n) override {
+        if (kind == FrameKind::Stm) csv_.WriteRecord(state_, n);
+    }
+    void FramesCutOff(std::int64_t count) override { messages_.FramesCutOff(count); }
+    void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override {
+        messages_.FramesDropped(stmDropped, avrDropped);
+    }
+
+private:
+    const TelemetryState& state_;
+    LiveCsv& csv_;
+    CliEvents& messages_;
+};
+
+void Say(const std::string& message) { std::fprintf(stderr, "zelvora-decode: %s\n", message.c_str()); }
+
+enum class ConnectionEnd { Stopped, Closed, OutputFailed };
+
+// Moves the connection's bytes into the session until the peer closes it,
+// it fails, a stop signal comes or the CSV can no longer be written.
+ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv, bool& logFailureTold, std::string& why) {
+    std::array<std::uint8_t, LiveSession::kFeedSliceBytes> buffer;
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            return ConnectionEnd::Closed;
+        }
+        if ((fds[0].revents & POLLIN) != 0) return ConnectionEnd::Stopped;
+        if (fds[1].revents == 0) continue;
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            why = std::strerror(errno);
+            return ConnectionEnd::Closed;
+        }
+        if (got == 0) {
+            why = "closed by the server";
+            return ConnectionEnd::Closed;
+        }
+        session.Feed({buffer.data(), static_cast<std::size_t>(got)});
+        if (!csv.Error().empty()) return ConnectionEnd::OutputFailed;
+        // The log stops at its first failure; decoding goes on, and the user hears of it now.
+        if (!session.LogStatus().ok && !logFailureTold) {
+            Say(session.LogStatus().error);
+            logFailureTold = true;
+        }
+    }
+}
+
+} // namespace
+
+int RunLive(const Options& options, char decimalSeparator) {
+    const HostPort& address = *options.kissTcp;
+    const std::string addressText = AddressText(address);
+    StopSignals stop;
+
+    LiveCsv csv(decimalSeparator);
+    if (!csv.Open(options.csvOut.value_or("-"))) {
+        Say(csv.Error());
+        return 1;
+    }
+    TelemetryState state;
+    state.maxRecords = options.maxRecords;
+    RecordView view;
+    CliEvents messages(state, view, decimalSeparator, false, stderr);
+    messages.SetCurrentPath(addressText);
+    LiveEvents events(state, csv, messages);
+    LiveSession session(state, events);
+    if (options.logOut) {
+        const WriteResult log = session.StartLog(*options.logOut);
+        if (!log.ok) {
+            Say(log.error);
+            return 1;
+        }
+    }
+
+    // The first connection must work: a mistyped address is told at once.
+    ConnectResult connection = ConnectTcp(address, stop.Fd());
+    if (connection.outcome == ConnectOutcome::Failed) {
+        Say(connection.error);
+        return 1;
+    }
+    ReconnectSchedule schedule;
+    bool outputFailed = false;
+    bool logFailureTold = false;
+    while (connection.outcome == ConnectOutcome::Connected) {
+        std::string why;
+        const ConnectionEnd end = Pump(connection.fd, stop.Fd(), session, csv, logFailureTold, why);
+        ::close(connection.fd);
+        connection = {};
+        const std::int64_t cutBefore = session.FramesCutByLostConnections();
+        session.ConnectionLost();
+        if (session.FramesCutByLostConnections() != cutBefore)
+            Say("a frame that the end of the connection cut off was dropped");
+        if (end == ConnectionEnd::OutputFailed) outputFailed = true;
+        if (end != ConnectionEnd::Closed) break;
+        Say("connection to " + addressText + " lost: " + why);
+        if (options.once) break;
+        if (session.ConnectionBroughtFrames()) schedule.Reset();
+        // Tries again on the schedule until it connects or a signal ends the run.
+        while (connection.outcome != ConnectOutcome::Connected) {
+            const auto delay = schedule.NextDelay();
+            Say("connecting again in " + std::to_string(delay.count() / 1000) + " s");
+            if (WaitOrStop(delay, stop.Fd())) break;
+            connection = ConnectTcp(address, stop.Fd());
+            if (connection.outcome == ConnectOutcome::Stopped) break;
+            if (connection.outcome == ConnectOutcome::Failed) Say(connection.error);
+        }
+        if (connection.outcome == ConnectOutcome::Connected) Say("connected to " + addressText + " again");
+    }
+
+    session.End();
+    bool failed = outputFailed || messages.AnyFramesDropped();
+    if (!csv.Close() || outputFailed) {
+        Say(csv.Error());
+        failed = true;
+    }
+    if (!session.LogStatus().ok) {
+        if (!logFailureTold) Say(session.LogStatus().error);
+        failed = true;
+    }
+    return failed ? 1 : 0;
+}
+
+} // namespace zelvora::cli
