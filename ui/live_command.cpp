@@ -68,11 +68,13 @@ LiveCommand::LiveCommand(LiveCommandParts parts, QObject* parent)
       connection_(new LiveConnection(this)) {
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &LiveCommand::RetryNow);
+    showTimer_.setSingleShot(true);
+    connect(&showTimer_, &QTimer::timeout, this, &LiveCommand::ShowArrivals);
     connection_->SetReceiver([this](const char* data, qsizetype size) { Receive(data, size); });
     connect(connection_, &LiveConnection::connected, this, &LiveCommand::Connected);
     connect(connection_, &LiveConnection::attemptFailed, this, &LiveCommand::AttemptFailed);
     connect(connection_, &LiveConnection::connectionLost, this, &LiveCommand::ConnectionLost);
-    connect(connection_, &LiveConnection::sliceRead, this, &LiveCommand::ShowArrivals);
+    connect(connection_, &LiveConnection::sliceRead, this, &LiveCommand::SliceRead);
     target_ = parts_.last;
 }
 
@@ -132,6 +134,7 @@ void LiveCommand::StartSession() {
     schedule_ = ReconnectSchedule();
     shownStm_ = parts_.state->stmCount;
     shownAvr_ = parts_.state->avrCount;
+    lastShown_.invalidate();
     parts_.Text2->clear();
     {
         // The view starts at the newest record, and so follows the records as they come.
@@ -218,8 +221,21 @@ void LiveCommand::Receive(const char* data, qsizetype size) {
     session_->Feed(std::span(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)));
 }
 
-// One batch: everything a slice brought is shown together.
+// Drawing the chart over many records costs more than decoding a slice: a
+// flood is shown in batches, kShowGapMs apart, and the last batch always.
+void LiveCommand::SliceRead() {
+    if (showTimer_.isActive()) return;
+    if (!lastShown_.isValid() || lastShown_.elapsed() >= kShowGapMs) {
+        ShowArrivals();
+        return;
+    }
+    showTimer_.start(static_cast<int>(kShowGapMs - lastShown_.elapsed()));
+}
+
+// One batch: everything that arrived since the last one is shown together.
 void LiveCommand::ShowArrivals() {
+    showTimer_.stop();
+    lastShown_.start();
     parts_.log->Flush();
     const TelemetryState& state = *parts_.state;
     if (state.stmCount != shownStm_ || state.avrCount != shownAvr_) {

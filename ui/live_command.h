@@ -1,7 +1,8 @@
 // "Connect KISS TCP..." in the File menu, "Disconnect" in its place while a
 // live session runs. Connecting starts a live session as "Open Kissfile"
 // starts a load (the grid, the value boxes and both tables reset); each slice
-// of bytes that arrives is decoded at once and the window shows it: the
+// of bytes that arrives is decoded at once and the window shows it (a flood
+// in batches, kShowGapMs apart): the
 // record view follows the newest record unless the user has scrolled away
 // from it, the chart of the selected field is drawn again, the hex-dump lines
 // go to the log tab and the status line tells the connection's state. A lost
@@ -9,6 +10,7 @@
 // disconnects. A first attempt that fails leaves the window as it was.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -88,6 +90,12 @@ public:
     std::int64_t Frames() const;
     // The delay the schedule gave for the attempt held back now, in ms.
     qint64 RetryDelayMs() const { return retryDelayMs_; }
+    // True while decoded frames wait to be shown (see kShowGapMs).
+    bool ShowPending() const { return showTimer_.isActive(); }
+
+    // The window is shown again at most this often while bytes keep coming:
+    // a flood's slices are shown together, a lone frame at once.
+    static constexpr int kShowGapMs = 50;
 
 signals:
     void phaseChanged(zelvora::LiveCommand::Phase phase);
@@ -104,6 +112,7 @@ private:
     void WaitToRetry(const QString& why);
     void StartSession();
     void Receive(const char* data, qsizetype size);
+    void SliceRead();
     void ShowArrivals();
     void ShowConnected();
     QString Address() const;
@@ -112,6 +121,8 @@ private:
     std::unique_ptr<Events> events_;
     LiveConnection* connection_;
     QTimer retryTimer_;
+    QTimer showTimer_;
+    QElapsedTimer lastShown_;
     ReconnectSchedule schedule_;
     std::unique_ptr<LiveSession> session_;
     KissTcpTarget target_;

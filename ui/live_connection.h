@@ -11,6 +11,8 @@
 #include <QString>
 #include <functional>
 
+#include "live/live_session.h"
+
 class QTcpSocket;
 
 namespace zelvora {
@@ -18,8 +20,9 @@ namespace zelvora {
 class LiveConnection : public QObject {
     Q_OBJECT
 public:
-    // Bytes read and handed on per pass through the event loop.
-    static constexpr qint64 kSliceBytes = 64 * 1024;
+    // Bytes read and handed on per pass through the event loop: what the
+    // live session takes at once.
+    static constexpr qint64 kSliceBytes = static_cast<qint64>(LiveSession::kFeedSliceBytes);
     // What the socket buffers beyond the slices; when full, TCP makes the peer wait.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 

@@ -147,6 +147,11 @@ struct LiveWindow {
         server.Send(piece);
         RunUntil([&] { return Live().Connection().BytesReceived() >= wanted; });
     }
+    // Waits until the window shows every frame decoded so far (a flood is shown in batches).
+    void SendPieceAndShow(const QByteArray& piece) {
+        SendPiece(piece);
+        RunUntil([this] { return !Live().ShowPending(); });
+    }
     void SendInPieces(const QByteArray& bytes, PieceSizes sizes) {
         for (qsizetype done = 0; done < bytes.size();) {
             const qsizetype piece = std::min<qsizetype>(static_cast<qsizetype>(sizes.Next()), bytes.size() - done);
@@ -262,7 +267,7 @@ void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {
     live.Connect();
     QScrollBar* bar = live.window->Widgets().HScroll1;
     const qsizetype half = StampFrameStart(samplePass_, samplePass_.size() / 2);
-    live.SendPiece(samplePass_.left(half));
+    live.SendPieceAndShow(samplePass_.left(half));
     const TelemetryState& state = live.window->State();
     const int firstHalf = state.stmCount;
     QVERIFY(firstHalf > 2);
@@ -270,7 +275,7 @@ void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {
     QCOMPARE(live.window->Widgets().Text2->text(), QString("#%1 / %1").arg(firstHalf));
 
     bar->setValue(2); // the user looks at an older record
-    live.SendPiece(samplePass_.mid(half));
+    live.SendPieceAndShow(samplePass_.mid(half));
     QVERIFY(state.stmCount > firstHalf);
     QCOMPARE(bar->value(), 2);
     QCOMPARE(bar->maximum(), state.stmCount);
@@ -280,7 +285,7 @@ void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {
     // Back at the newest record, the view follows again.
     bar->setValue(bar->maximum());
     const int before = state.stmCount;
-    live.SendPiece(samplePass_);
+    live.SendPieceAndShow(samplePass_);
     QVERIFY(state.stmCount > before);
     QCOMPARE(bar->value(), state.stmCount);
     QCOMPARE(live.window->Widgets().Text2->text(), QString("#%1 / %1").arg(state.stmCount));
