@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@
 #include "chart/field_chart.h"
 #include "connect_dialog.h"
 #include "core/time_text.h"
+#include "field_grid.h"
 #include "field_selection.h"
 #include "live_command.h"
 #include "live_connection.h"
@@ -185,6 +188,7 @@ private slots:
     void passesInPiecesGiveWhatTheFileGives_data();
     void passesInPiecesGiveWhatTheFileGives();
     void recordViewFollowsTheNewestUnlessScrolledAway();
+    void pairChartStaysAPairAsRecordsArrive();
     void unstampedSourceGetsClockTimesAndItsLogReloads();
     void lostConnectionIsRetriedWithLongerWaitsUntilDisconnect();
     void failedFirstAttemptLeavesTheWindowAsItWas_data();
@@ -289,6 +293,21 @@ void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {
     QVERIFY(state.stmCount > before);
     QCOMPARE(bar->value(), state.stmCount);
     QCOMPARE(live.window->Widgets().Text2->text(), QString("#%1 / %1").arg(state.stmCount));
+}
+
+void Form1LiveTest::pairChartStaysAPairAsRecordsArrive() {
+    LiveWindow live;
+    live.Connect();
+    const qsizetype half = StampFrameStart(samplePass_, samplePass_.size() / 2);
+    live.SendPieceAndShow(samplePass_.left(half));
+    QTest::mouseClick(live.window->Grid().Option1[13], Qt::RightButton); // the pair of field 13
+    const FieldChart* chart = live.window->Widgets().MSChart2;
+    QCOMPARE(chart->LegendTexts(), (QStringList{"STM32 Temp", "PA Temp"}));
+    live.SendPieceAndShow(samplePass_.mid(half));
+    QCOMPARE(chart->LegendTexts(), (QStringList{"STM32 Temp", "PA Temp"}));
+    QCOMPARE(chart->RowCount(), live.window->State().stmCount);
+    QCOMPARE(live.window->Selection().SelectedField(), 13);
+    QCOMPARE(live.window->Widgets().Frame1->title(), QString("PA Temp (C)"));
 }
 
 void Form1LiveTest::unstampedSourceGetsClockTimesAndItsLogReloads() {
