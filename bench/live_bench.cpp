@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/frame_kind.h"
+#include "core/kiss_reader.h"
 #include "export/csv_export.h"
 #include "live/live_session.h"
 #include "tests/support/kiss_tcp_server.h"
@@ -88,8 +90,21 @@ void InProcess(std::size_t frames) {
         }
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
+    // The same bytes as a file load, beside it: what the live path adds
+    // (a clock stamp for every frame, the CSV lines) shows as the difference.
+    double bestFile = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        TelemetryState state;
+        state.maxRecords = 0;
+        ReaderEvents none;
+        const auto start = Clock::now();
+        ReadKissBytes(state, pass.data(), pass.size(), none);
+        bestFile = std::min(bestFile, std::chrono::duration<double>(Clock::now() - start).count());
+    }
     std::printf("live session in process: %zu frames (%.1f MB) in %.3f s: %.0f frames/s (best of 5)\n", frames,
                 pass.size() / 1e6, best, frames / best);
+    std::printf("file load of the same bytes:            %.3f s: %.0f frames/s (best of 5)\n", bestFile,
+                frames / bestFile);
 }
 
 // zelvora-decode --kiss-tcp with its CSV on a pipe that this process reads.

@@ -144,11 +144,13 @@ int RunLive(const Options& options, char decimalSeparator) {
     const std::string addressText = AddressText(address);
     StopSignals stop;
 
+    // The first connection must work: a mistyped address is told at once,
+    // before any output is created or emptied.
+    ConnectResult connection = ConnectTcp(address, stop.Fd());
+    if (connection.outcome == ConnectOutcome::Failed) Say(connection.error);
+    if (connection.outcome != ConnectOutcome::Connected) return connection.outcome == ConnectOutcome::Stopped ? 0 : 1;
+
     LiveCsv csv(decimalSeparator);
-    if (!csv.Open(options.csvOut.value_or("-"))) {
-        Say(csv.Error());
-        return 1;
-    }
     TelemetryState state;
     state.maxRecords = options.maxRecords;
     RecordView view;
@@ -156,20 +158,13 @@ int RunLive(const Options& options, char decimalSeparator) {
     messages.SetCurrentPath(addressText);
     LiveEvents events(state, csv, messages);
     LiveSession session(state, events);
-    if (options.logOut) {
-        const WriteResult log = session.StartLog(*options.logOut);
-        if (!log.ok) {
-            Say(log.error);
-            return 1;
-        }
-    }
-
-    // The first connection must work: a mistyped address is told at once.
-    ConnectResult connection = ConnectTcp(address, stop.Fd());
-    if (connection.outcome == ConnectOutcome::Failed) {
-        Say(connection.error);
+    const WriteResult log = options.logOut ? session.StartLog(*options.logOut) : WriteResult{true, {}, {}};
+    if (!log.ok || !csv.Open(options.csvOut.value_or("-"))) {
+        Say(log.ok ? csv.Error() : log.error);
+        ::close(connection.fd);
         return 1;
     }
+
     ReconnectSchedule schedule;
     bool outputFailed = false;
     bool logFailureTold = false;

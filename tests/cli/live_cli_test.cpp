@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/frame_kind.h"
 #include "core/kiss_reader.h"
 #include "export/csv_export.h"
 #include "tests/support/kiss_pieces.h"
@@ -34,7 +35,8 @@ constexpr auto kWait = 30s;
 // zelvora-decode running in the background, its standard error in a file.
 class BackgroundDecoder {
 public:
-    BackgroundDecoder(const std::vector<std::string>& args, const std::string& errPath) {
+    // Standard output goes to outPath, or is inherited when it is empty.
+    BackgroundDecoder(const std::vector<std::string>& args, const std::string& errPath, const std::string& outPath = {}) {
         std::vector<std::string> strings{ZELVORA_DECODE_PATH};
         strings.insert(strings.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -44,6 +46,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!outPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         // Numbers in the C locale, as the expected lines are written.
         std::vector<std::string> envStrings;
         for (char** entry = environ; *entry != nullptr; ++entry)
@@ -195,21 +199,47 @@ TEST(LiveCli, OnceEndsWhenTheSourceClosesOverIpv6) {
     ASSERT_FALSE(pass.empty()) << sample;
     TempDir dir;
     const std::string out = dir / "stdout";
-    // Standard output goes to a file the test reads afterwards.
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    const int savedStdout = ::dup(STDOUT_FILENO);
-    ::dup2(fd, STDOUT_FILENO);
-    BackgroundDecoder decoder({"--kiss-tcp", "[::1]:" + std::to_string(server.Port()), "--once"}, dir / "stderr");
-    ::dup2(savedStdout, STDOUT_FILENO);
-    ::close(savedStdout);
-    ::close(fd);
+    BackgroundDecoder decoder({"--kiss-tcp", "[::1]:" + std::to_string(server.Port()), "--once"}, dir / "stderr", out);
     ASSERT_TRUE(decoder.Started());
     ASSERT_TRUE(server.Accept(kWait));
     ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + pass.size(), [] { return 1; }));
     server.DropClient();
     EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
     EXPECT_EQ(ReadFileBytes(out), LiveCsvOfPass(pass));
+}
+
+// A source without time stamps (as Dire Wolf sends): the records carry this
+// computer's clock, and the log, which holds the run's own stamps, loads to
+// the same CSV.
+TEST(LiveCli, UnstampedSourceGetsTheClocksTimeAndItsLogLoadsToTheSameCsv) {
+    std::string pass;
+    for (int i = 0; i < 12; ++i) {
+        std::vector<std::uint8_t> frame(82, static_cast<std::uint8_t>(0x30 + i));
+        frame[0] = 0x00;
+        const auto signature = SignatureOf(FrameKind::Stm);
+        std::copy(signature.begin(), signature.end(), frame.begin() + 1);
+        pass += '\xC0';
+        pass.append(frame.begin(), frame.end());
+        pass += '\xC0';
+    }
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    TempDir dir;
+    BackgroundDecoder decoder({"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--once", "--csv",
+                               dir / "live.csv", "--log", dir / "live.kss"},
+                              dir / "stderr");
+    ASSERT_TRUE(server.Accept(kWait));
+    PieceSizes sizes(13, 77);
+    ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + pass.size(), [&] { return sizes.Next(); }));
+    server.DropClient();
+    EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
+
+    const std::string csv = ReadFileBytes(dir / "live.csv");
+    EXPECT_EQ(LineCount(csv), 13u);
+    EXPECT_EQ(FileLoadCsv(dir / "live.kss"), csv);
+    // Not the 01.01.1970 of a file without stamps: the clock's date.
+    const std::size_t firstLine = csv.find("\r\n") + 2;
+    EXPECT_GE(std::stoi(csv.substr(firstLine + 6, 4)), 2024) << csv.substr(firstLine, 23);
 }
 
 // SIGINT while the run waits to connect again ends it at once, the CSV complete.
@@ -233,7 +263,10 @@ TEST(LiveCli, SigintWhileWaitingToReconnectEndsTheRun) {
 
 struct LiveErrorCase {
     const char* what;
-    std::string address; // "{port}" stands for the port of a socket that refuses
+    // "{refusing}" and "{listening}" stand for the ports of two loopback
+    // sockets, in the address and the message.
+    std::string address;
+    bool csvBelowAFile; // --csv names a path below a regular file
     int exitCode;
     const char* message;
 };
@@ -241,24 +274,38 @@ void PrintTo(const LiveErrorCase& c, std::ostream* os) { *os << c.what; }
 
 class LiveCliErrors : public ::testing::TestWithParam<LiveErrorCase> {};
 
+// Each failure is told on standard error, and an existing CSV of that name
+// is left as it was when no connection was made.
 TEST_P(LiveCliErrors, ClearMessageAndExitStatus) {
     const LiveErrorCase& c = GetParam();
     KissTcpServer refusing("127.0.0.1", false); // bound, not listening: connections are refused
-    ASSERT_TRUE(refusing.Ok());
-    std::string address = c.address;
-    if (const auto at = address.find("{port}"); at != std::string::npos)
-        address.replace(at, 6, std::to_string(refusing.Port()));
+    KissTcpServer listening("127.0.0.1");       // the system takes the connection without an accept
+    ASSERT_TRUE(refusing.Ok() && listening.Ok());
+    auto withPorts = [&](std::string text) {
+        for (const auto& [name, port] : {std::pair{std::string("{refusing}"), refusing.Port()},
+                                         std::pair{std::string("{listening}"), listening.Port()}})
+            if (const auto at = text.find(name); at != std::string::npos) text.replace(at, name.size(), std::to_string(port));
+        return text;
+    };
+    const std::string address = withPorts(c.address);
     TempDir dir;
-    const DecoderRun run = RunDecoder({"--kiss-tcp", address, "--once", "--csv", dir / "out.csv"});
+    WriteFileBytes(dir / "file", "x");
+    WriteFileBytes(dir / "out.csv", "an older CSV\r\n");
+    const std::string csv = c.csvBelowAFile ? dir / "file" + "/out.csv" : dir / "out.csv";
+    const DecoderRun run = RunDecoder({"--kiss-tcp", address, "--once", "--csv", csv});
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(withPorts(c.message)), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir / "out.csv"), "an older CSV\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LiveCliErrors,
-    ::testing::Values(LiveErrorCase{"refused", "127.0.0.1:{port}", 1, "Connection refused"},
-                      LiveErrorCase{"unknown_host", "no-such-host.invalid:8100", 1, "cannot find host no-such-host.invalid"},
-                      LiveErrorCase{"port_out_of_range", "127.0.0.1:70000", 2, "port out of range"}),
+    ::testing::Values(
+        LiveErrorCase{"refused", "127.0.0.1:{refusing}", false, 1,
+                      "zelvora-decode: cannot connect to 127.0.0.1:{refusing}: Connection refused\n"},
+        LiveErrorCase{"unknown_host", "no-such-host.invalid:8100", false, 1, "cannot find host no-such-host.invalid"},
+        LiveErrorCase{"port_out_of_range", "127.0.0.1:70000", false, 2, "port out of range"},
+        LiveErrorCase{"csv_cannot_be_written", "127.0.0.1:{listening}", true, 1, "cannot write"}),
     [](const ::testing::TestParamInfo<LiveErrorCase>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -223,7 +223,9 @@ class LiveConnectionLost : public ::testing::TestWithParam<LossCase> {};
 TEST_P(LiveConnectionLost, NextConnectionStartsAfresh) {
     const Bytes stamp = StampFrame(1716913177000);
     const Bytes first = Concat({KissLog({stamp, TelemetryFrame(FrameKind::Stm)}), GetParam().firstConnectionEnd});
-    const Bytes second = KissLog({stamp, TelemetryFrame(FrameKind::Avr), stamp, TelemetryFrame(FrameKind::Stm)});
+    // Its own stamps, so that a stamp lost with the old bytes would show in the times.
+    const Bytes second = KissLog({StampFrame(1716913178500), TelemetryFrame(FrameKind::Avr),
+                                  StampFrame(1716913179250), TelemetryFrame(FrameKind::Stm)});
     testing::TempFolder folder;
     for (const std::size_t maxPiece : {std::size_t{1}, std::size_t{64}}) {
         SCOPED_TRACE("pieces up to " + std::to_string(maxPiece));

@@ -1,4 +1,4 @@
-// Inputs through a pipe, memory measured. An endless KISS input: 200 MiB on
+// Inputs through a pipe or a socket, memory measured. An endless KISS input: 200 MiB on
 // standard input without a single FEND after the first; the decoder reads it
 // as it comes, cuts the never-ending frame at its bound, and its memory stays
 // small and flat.
@@ -9,11 +9,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "frame_bytes.h"
+#include "tests/support/kiss_tcp_server.h"
 #include "tests/support/run_decoder.h"
 
 namespace zelvora::testing {
@@ -67,6 +70,45 @@ TEST(HugeInput, EndlessPipeWithoutFendStaysWithinMemoryBound) {
     const std::size_t peakBytes = PeakOfChildren();
     RecordProperty("peak_rss_mib", std::to_string(peakBytes / kMiB));
     std::printf("peak resident memory: %zu MiB for %zu MiB through a pipe\n", peakBytes / kMiB, total / kMiB);
+    EXPECT_LT(peakBytes, 64 * kMiB);
+}
+
+// The same flood from a KISS TCP source: 200 MiB of a frame that no FEND
+// closes, then one whole frame, and the source closes. The live run cuts the
+// frame at its bound, decodes the frame after it and stays small.
+TEST(HugeInput, KissTcpFloodWithoutFendStaysWithinMemoryBound) {
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    const std::size_t total = 200 * kMiB;
+    std::string block = StmBody();
+    while (block.size() < kMiB) block += std::string("\x55\xDB\xDC\x09\x00\xDB", 6);
+    // The first FEND ends the skipped rest of the cut frame, the second opens the next frame.
+    const std::string end = "\xC0" + KissFrame(0x00, StmBody(0x33));
+    std::thread source([&server, &block, &end, total] {
+        if (!server.Accept(std::chrono::seconds(30))) return;
+        const auto* head = reinterpret_cast<const std::uint8_t*>("\xC0");
+        server.Send(head, head + 1, [] { return 1; });
+        for (std::size_t done = 0; done < total; done += block.size()) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+            if (!server.Send(bytes, bytes + block.size(), [] { return std::size_t{1} << 16; })) return;
+        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(end.data());
+        server.Send(bytes, bytes + end.size(), [] { return std::size_t{1} << 16; });
+        server.DropClient();
+    });
+    TempDir dir;
+    const DecoderRun run = RunDecoder(
+        {"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--once", "--csv", dir / "out.csv"});
+    source.join();
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("1 frames of more than 1048576 bytes without FEND cut off"), std::string::npos) << run.err;
+    const std::string csv = ReadFileBytes(dir / "out.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << "the header and the frame after the flood";
+
+    const std::size_t peakBytes = PeakOfChildren();
+    RecordProperty("peak_rss_mib", std::to_string(peakBytes / kMiB));
+    std::printf("peak resident memory: %zu MiB for %zu MiB through a socket\n", peakBytes / kMiB, total / kMiB);
     EXPECT_LT(peakBytes, 64 * kMiB);
 }
 
