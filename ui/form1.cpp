@@ -143,6 +143,7 @@ void Form1::BuildCommands() {
         recordView_->ClearValues();
     };
     liveParts.loadRunning = [this] { return loads_->IsLoading(); };
+    liveParts.isInputFile = [this](const std::string& path) { return session_.IsInputFile(path); };
     if (options_.liveClock) liveParts.clock = options_.liveClock;
     live_ = new LiveCommand(std::move(liveParts), this);
 
@@ -178,7 +179,7 @@ void Form1::ApplySettings(const ConfSettings& settings) {
     if (settings.imageFolder) imageFolder_ = *settings.imageFolder;
     if (settings.screenshotVisible) w_.Command1->setVisible(*settings.screenshotVisible);
     if (settings.maxRecords) state_.maxRecords = *settings.maxRecords;
-    if (settings.kissTcpHost) lastKissTcp_.host = PathText(*settings.kissTcpHost);
+    if (settings.kissTcpHost) lastKissTcp_.host = Latin1(*settings.kissTcpHost);
     if (settings.kissTcpPort) lastKissTcp_.port = *settings.kissTcpPort;
     if (settings.timeAxis) {
         w_.CheckTimeAxis->setChecked(*settings.timeAxis);

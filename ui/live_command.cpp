@@ -110,9 +110,16 @@ void LiveCommand::Command_Click() {
 
 void LiveCommand::Connect(const KissTcpTarget& target) {
     if (IsActive()) Disconnect();
+    if (!target.logPath.isEmpty() && parts_.isInputFile && parts_.isInputFile(PathBytes(target.logPath))) {
+        parts_.messages->ShowError(
+            parts_.window,
+            QString("The KISS log would replace %1, which was read as input: choose another file.").arg(target.logPath),
+            kConnectTitle);
+        return;
+    }
     target_ = target;
     // Remembered for the next time the dialog opens; an unwritable conf.ini only loses that.
-    WriteConfSetting(parts_.confPath, "KISS_TCP_HOST", PathBytes(target_.host));
+    WriteConfSetting(parts_.confPath, "KISS_TCP_HOST", Latin1Bytes(target_.host));
     WriteConfSetting(parts_.confPath, "KISS_TCP_PORT", std::to_string(target_.port));
     statusBefore_ = parts_.Text4->toolTip();
     SetPhase(Phase::Connecting);

@@ -62,6 +62,8 @@ struct LiveCommandParts {
     KissTcpTarget last;          // what the dialog offers first
     std::function<void()> resetWindow; // the grid reset and the empty value boxes of "Open Kissfile"
     std::function<bool()> loadRunning;
+    // True for a file read as input in this run: the KISS log never replaces one.
+    std::function<bool(const std::string& path)> isInputFile;
     MillisClock clock = SystemClockMillis; // stamps frames of a source that sends none
 };
 

@@ -193,6 +193,7 @@ private slots:
     void lostConnectionIsRetriedWithLongerWaitsUntilDisconnect();
     void failedFirstAttemptLeavesTheWindowAsItWas_data();
     void failedFirstAttemptLeavesTheWindowAsItWas();
+    void logNeverReplacesAnInputFile();
     void connectFormIsChecked_data();
     void connectFormIsChecked();
     void dialogRefusesAPortOutOfRangeAndStaysOpen();
@@ -402,6 +403,23 @@ void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas() {
     QCOMPARE(window->Widgets().Text2->text(), counter);
     QCOMPARE(window->Selection().SelectedField(), 9);
     QCOMPARE(window->findChild<QAction*>("MnuConnectKissTcp")->text(), QString(kConnectCaption));
+}
+
+void Form1LiveTest::logNeverReplacesAnInputFile() {
+    QTemporaryDir folder;
+    const QString input = folder.path() + "/pass.kss";
+    QVERIFY(WriteAll(input, samplePass_));
+    LiveWindow live;
+    live.window.dialog->Select(Bytes(input));
+    live.window->MenuFileOpen_Click();
+    const int stmCount = live.window->State().stmCount;
+    live.window.connectQuestion->answers.push_back({"127.0.0.1", live.server.Port(), folder.path() + "/./pass.kss"});
+    live.Command()->trigger();
+    QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
+    QCOMPARE(live.window.messages->messages.size(), 1);
+    QVERIFY(live.window.messages->messages[0].contains("which was read as input: choose another file."));
+    QCOMPARE(ReadAll(input), samplePass_);
+    QCOMPARE(live.window->State().stmCount, stmCount);
 }
 
 void Form1LiveTest::connectFormIsChecked_data() {
