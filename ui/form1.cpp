@@ -122,7 +122,11 @@ void Form1::BuildCommands() {
         },
         this);
     exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, grid_, w_.Label1, status_.get()});
+    BuildLiveCommand();
+}
 
+// "Connect KISS TCP...": the live session shows into the same parts a load fills.
+void Form1::BuildLiveCommand() {
     LiveCommandParts liveParts;
     liveParts.state = &state_;
     liveParts.window = this;
@@ -146,7 +150,6 @@ void Form1::BuildCommands() {
     liveParts.isInputFile = [this](const std::string& path) { return session_.IsInputFile(path); };
     if (options_.liveClock) liveParts.clock = options_.liveClock;
     live_ = new LiveCommand(std::move(liveParts), this);
-
 }
 
 void Form1::ConnectMenus() {

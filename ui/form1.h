@@ -98,6 +98,7 @@ protected:
 private:
     void ReadSettings();
     void BuildCommands();
+    void BuildLiveCommand();
     void ConnectMenus();
     void ApplySettings(const ConfSettings& settings);
     void FileDone();
