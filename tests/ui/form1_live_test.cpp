@@ -542,13 +542,16 @@ void Form1LiveTest::floodIsReadInSlicesBetweenOtherEvents() {
     QByteArray flood;
     while (flood.size() < 4 * 1024 * 1024) flood += samplePass_;
     live.server.Send(flood);
-    // An event posted behind the flood runs long before the flood is read.
-    qint64 receivedWhenAnswered = -1;
+    // Once the flood is being read, an event posted behind it runs after a slice or two, not after the flood.
+    RunUntil([&] { return live.Live().Connection().BytesReceived() > 0; });
+    const qint64 readBefore = live.Live().Connection().BytesReceived();
+    qint64 readWhenAnswered = -1;
     QMetaObject::invokeMethod(
-        &live.Live(), [&] { receivedWhenAnswered = live.Live().Connection().BytesReceived(); }, Qt::QueuedConnection);
+        &live.Live(), [&] { readWhenAnswered = live.Live().Connection().BytesReceived(); }, Qt::QueuedConnection);
     RunUntil([&] { return live.Live().Connection().BytesReceived() >= flood.size(); });
-    QVERIFY(receivedWhenAnswered >= 0);
-    QVERIFY2(receivedWhenAnswered <= 2 * LiveConnection::kSliceBytes, qPrintable(QString::number(receivedWhenAnswered)));
+    QVERIFY(readWhenAnswered >= 0);
+    QVERIFY2(readWhenAnswered - readBefore <= 2 * LiveConnection::kSliceBytes,
+             qPrintable(QString("%1 then %2").arg(readBefore).arg(readWhenAnswered)));
     QVERIFY(live.Live().Connection().SlicesRead() >= flood.size() / LiveConnection::kSliceBytes);
 
     // The tables stop at their limit as in a file load, and the end says so.
