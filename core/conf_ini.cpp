@@ -52,6 +52,12 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
     } else if (EqualsIgnoringCase(key, "MAX_RECORDS")) {
         // An unreadable limit leaves the one before it (or the default) in force.
         if (const std::optional<int> limit = ParseRecordLimit(value)) settings.maxRecords = limit;
+    } else if (EqualsIgnoringCase(key, "KISS_TCP_HOST")) {
+        if (!value.empty()) settings.kissTcpHost = std::string(value);
+    } else if (EqualsIgnoringCase(key, "KISS_TCP_PORT")) {
+        // A port the connect dialog would refuse is not offered again.
+        const std::optional<int> port = ParseRecordLimit(value);
+        if (port && *port >= 1 && *port <= 65535) settings.kissTcpPort = port;
     }
 }
 

@@ -2,8 +2,10 @@
 // screenshot folder), SCREENSHOT (whether the "S" button shows),
 // LAST_FOLDER (the folder of the last file opened, written back by the
 // window), MAX_RECORDS (records per table, 0 for no limit) and TIME_AXIS
-// (the chart's time axis); the window writes the last three back. Part of the engine, without Qt, so that the fuzzers and the tests
-// use the one parser the window uses.
+// (the chart's time axis), KISS_TCP_HOST and KISS_TCP_PORT (the last KISS TCP
+// server connected to); the window writes all but the first two back. Part
+// of the engine, without Qt, so that the fuzzers and the tests use the one
+// parser the window uses.
 #pragma once
 
 #include <optional>
@@ -20,6 +22,8 @@ struct ConfSettings {
     std::optional<std::string> lastFolder;   // LAST_FOLDER: where the open dialogs start; case kept
     std::optional<int> maxRecords;           // MAX_RECORDS: decimal digits only, 0 = no limit
     std::optional<bool> timeAxis;            // TIME_AXIS: true only for "YES" in any case
+    std::optional<std::string> kissTcpHost;  // KISS_TCP_HOST: case kept; an empty value is ignored
+    std::optional<int> kissTcpPort;          // KISS_TCP_PORT: decimal digits, 1 to 65535
 };
 
 // Reads the lines in order, the last line of a key winning. A line ends at

@@ -26,6 +26,7 @@ void FieldSelection::Option1_Click(int index, Source source) {
     if (index < 0 || index >= kFieldCount) return;
     const auto i = static_cast<std::size_t>(index);
     selectedField_ = index;
+    hasSelection_ = true;
 
     const QString caption = grid_.Option1[i]->text();
     const QString unit = grid_.Label2[i]->text();
@@ -35,19 +36,33 @@ void FieldSelection::Option1_Click(int index, Source source) {
 
     const bool pairAsked = source == Source::UserClick && gesture_->TakePairRequest();
     if (!pairAsked) {
+        pairFirst_ = pairSecond_ = -1;
         MSChart2_->PlotField(state_, index, Check1_->isChecked());
         return;
     }
     const FieldPair pair = PairOf(index);
-    if (pair.first >= 0) MSChart2_->PlotFieldPair(state_, pair.first, pair.second);
+    if (pair.first < 0) return;
+    pairFirst_ = pair.first;
+    pairSecond_ = pair.second;
+    MSChart2_->PlotFieldPair(state_, pair.first, pair.second);
+}
+
+void FieldSelection::RedrawChart() {
+    if (pairFirst_ >= 0) {
+        MSChart2_->PlotFieldPair(state_, pairFirst_, pairSecond_);
+    } else {
+        MSChart2_->PlotField(state_, selectedField_, Check1_->isChecked());
+    }
 }
 
 void FieldSelection::TimeAxis_Click(bool timeAxis) {
+    pairFirst_ = pairSecond_ = -1;
     MSChart2_->SetTimeAxis(timeAxis);
     MSChart2_->PlotField(state_, selectedField_, Check1_->isChecked());
 }
 
 void FieldSelection::Check1_Click() {
+    pairFirst_ = pairSecond_ = -1;
     MSChart2_->SetBarStyle(Check1_->isChecked());
     MSChart2_->PlotField(state_, selectedField_, Check1_->isChecked());
 }

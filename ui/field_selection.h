@@ -32,7 +32,14 @@ public:
     // The time-axis switch: the new axis, then the chart of the field selected last.
     void TimeAxis_Click(bool timeAxis);
 
+    // Draws the chart shown now again over the records as they stand (one
+    // field, or the pair a click asked for), the selection unchanged: a live
+    // session adds records.
+    void RedrawChart();
+
     int SelectedField() const { return selectedField_; }
+    // False until a field has been selected (by a click or a finished file).
+    bool HasSelection() const { return hasSelection_; }
     PairGesture& Gesture() { return *gesture_; }
 
 private:
@@ -43,6 +50,10 @@ private:
     QCheckBox* Check1_;
     PairGesture* gesture_;
     int selectedField_ = 0;
+    bool hasSelection_ = false;
+    // The pair on the chart, or -1 when it shows one field.
+    int pairFirst_ = -1;
+    int pairSecond_ = -1;
 };
 
 } // namespace zelvora

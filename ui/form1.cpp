@@ -31,6 +31,7 @@
 #include "file_dialog.h"
 #include "info_window.h"
 #include "last_folder.h"
+#include "live_command.h"
 #include "load_commands.h"
 #include "load_progress.h"
 #include "log_tab.h"
@@ -52,6 +53,7 @@ Form1::Form1(Form1Options options)
       options_(std::move(options)) {
     if (!options_.dialog) options_.dialog = std::make_unique<QtOpenFileDialog>();
     if (!options_.messages) options_.messages = std::make_unique<QtUserMessages>();
+    if (!options_.connectQuestion) options_.connectQuestion = std::make_unique<QtConnectQuestion>();
     if (options_.programFolder.isEmpty()) options_.programFolder = QCoreApplication::applicationDirPath();
     if (options_.configHome.isEmpty()) options_.configHome = UserConfigHome();
     if (options_.picturesFolder.isEmpty()) options_.picturesFolder = UserPicturesFolder();
@@ -121,14 +123,46 @@ void Form1::BuildCommands() {
     loads_ = std::make_unique<LoadCommands>(std::move(loadParts));
     recentMenu_ = new RecentFilesMenu(
         findChild<QMenu*>("MnuFile"), w_.MenuFileExit,
-        *recentFiles_, [this](const RecentFile& file) { loads_->Reopen(file.kind, file.path); }, this);
+        *recentFiles_,
+        [this](const RecentFile& file) {
+            if (!RefusedWhileLive()) loads_->Reopen(file.kind, file.path);
+        },
+        this);
     exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, grid_, w_.Label1, status_.get()});
+    BuildLiveCommand();
+}
 
+// "Connect KISS TCP...": the live session shows into the same parts a load fills.
+void Form1::BuildLiveCommand() {
+    LiveCommandParts liveParts;
+    liveParts.state = &state_;
+    liveParts.window = this;
+    liveParts.command = w_.MnuConnectKissTcp;
+    liveParts.question = options_.connectQuestion.get();
+    liveParts.messages = options_.messages.get();
+    liveParts.status = status_.get();
+    liveParts.Text4 = w_.Text4;
+    liveParts.Text2 = w_.Text2;
+    liveParts.log = log_.get();
+    liveParts.recordView = recordView_.get();
+    liveParts.HScroll1 = w_.HScroll1;
+    liveParts.selection = selection_;
+    liveParts.confPath = confPath_;
+    liveParts.last = lastKissTcp_;
+    liveParts.resetWindow = [this] {
+        ResetFieldGrid();
+        recordView_->ClearValues();
+    };
+    liveParts.loadRunning = [this] { return loads_->IsLoading(); };
+    liveParts.isInputFile = [this](const std::string& path) { return session_.IsInputFile(path); };
+    if (options_.liveClock) liveParts.clock = options_.liveClock;
+    live_ = new LiveCommand(std::move(liveParts), this);
 }
 
 void Form1::ConnectMenus() {
     connect(w_.MenuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen_Click);
     connect(w_.MnuOpenServerlog, &QAction::triggered, this, &Form1::MnuOpenServerlog_Click);
+    connect(w_.MnuConnectKissTcp, &QAction::triggered, this, &Form1::MnuConnectKissTcp_Click);
     connect(w_.MenuFileExit, &QAction::triggered, this, &Form1::MenuFileExit_Click);
     connect(w_.WriteCSVFile, &QAction::triggered, this, &Form1::WriteCSVFile_Click);
     connect(w_.WriteTLMFile, &QAction::triggered, this, &Form1::WriteTLMFile_Click);
@@ -150,12 +184,16 @@ void Form1::ConnectMenus() {
 
 Form1::~Form1() {
     if (info_) info_->close();
+    // The session ends while the log tab and the record view it shows into still exist.
+    delete live_;
 }
 
 void Form1::ApplySettings(const ConfSettings& settings) {
     if (settings.imageFolder) imageFolder_ = *settings.imageFolder;
     if (settings.screenshotVisible) w_.Command1->setVisible(*settings.screenshotVisible);
     if (settings.maxRecords) state_.maxRecords = *settings.maxRecords;
+    if (settings.kissTcpHost) lastKissTcp_.host = Latin1(*settings.kissTcpHost);
+    if (settings.kissTcpPort) lastKissTcp_.port = *settings.kissTcpPort;
     if (settings.timeAxis) {
         w_.CheckTimeAxis->setChecked(*settings.timeAxis);
         w_.MSChart2->SetTimeAxis(*settings.timeAxis);
@@ -167,9 +205,23 @@ void Form1::ResetFieldGrid() {
     grid_->ResetTexts();
 }
 
-void Form1::MenuFileOpen_Click() { loads_->RunOpenCommand(OpenKind::Kiss); }
+void Form1::MenuFileOpen_Click() {
+    if (!RefusedWhileLive()) loads_->RunOpenCommand(OpenKind::Kiss);
+}
 
-void Form1::MnuOpenServerlog_Click() { loads_->RunOpenCommand(OpenKind::Satnogs); }
+void Form1::MnuOpenServerlog_Click() {
+    if (!RefusedWhileLive()) loads_->RunOpenCommand(OpenKind::Satnogs);
+}
+
+void Form1::MnuConnectKissTcp_Click() { live_->Command_Click(); }
+
+// A load would reset the tables under the session's feet; the user ends the
+// session first, so a pass is never cut short by a stray click.
+bool Form1::RefusedWhileLive() {
+    if (!live_->IsActive()) return false;
+    status_->Show(kLiveRefusal);
+    return true;
+}
 
 void Form1::MenuFileExit_Click() {
     exitRequested_ = true;
@@ -210,6 +262,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    live_->Disconnect(); // the KISS log closed, the socket released
     QMainWindow::closeEvent(event);
 }
 
@@ -276,7 +329,7 @@ void Form1::OpenFiles(const QStringList& paths) {
     std::vector<std::string> files;
     files.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths) files.push_back(PathBytes(path));
-    if (!files.empty()) loads_->OpenPaths(files);
+    if (!files.empty() && !RefusedWhileLive()) loads_->OpenPaths(files);
 }
 
 bool Form1::IsLoading() const { return loads_->IsLoading(); }

@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "connect_dialog.h"
 #include "core/conf_ini.h"
 #include "core/telemetry_state.h"
 #include "file_dialog.h"
 #include "form1_widgets.h"
 #include "info_window.h"
 #include "intake/open_command.h"
+#include "live/wall_clock.h"
 #include "user_messages.h"
 
 namespace zelvora {
@@ -23,6 +25,7 @@ class ExportCommands;
 class FieldGrid;
 class FieldSelection;
 class LastFolder;
+class LiveCommand;
 class LoadCommands;
 class LoadProgress;
 class LogTab;
@@ -39,6 +42,8 @@ struct Form1Options {
     QString programFolder;                    // the program's folder when empty
     QString configHome;                       // the user's configuration folder (XDG) when empty
     QString picturesFolder;                   // the user's pictures folder when empty
+    std::unique_ptr<ConnectQuestion> connectQuestion; // the "Connect KISS TCP" dialog when empty
+    MillisClock liveClock;                    // stamps a live source's unstamped frames; the system clock when empty
 };
 
 class Form1 : public QMainWindow {
@@ -53,6 +58,8 @@ public:
 
     void MenuFileOpen_Click();
     void MnuOpenServerlog_Click();
+    // "Connect KISS TCP..." or, while a live session runs, "Disconnect".
+    void MnuConnectKissTcp_Click();
     void MenuFileExit_Click();
     void WriteCSVFile_Click();
     void WriteTLMFile_Click();
@@ -79,6 +86,7 @@ public:
     WindowReaderEvents& ReaderEventsOfWindow() { return *events_; }
     StatusLine& Status() { return *status_; }
     const RecentFiles& Recent() const { return *recentFiles_; }
+    LiveCommand& Live() { return *live_; }
     bool IsLoading() const;
     // The Stop button and Esc while a load runs.
     void StopLoad();
@@ -95,6 +103,7 @@ protected:
 private:
     void ReadSettings();
     void BuildCommands();
+    void BuildLiveCommand();
     void ConnectMenus();
     void ApplySettings(const ConfSettings& settings);
     void FileDone();
@@ -103,12 +112,15 @@ private:
     void SetLoadRunning(bool running);
     void ExitNow();
     void FitPicture2();
+    // True (and says so) when a live session runs: open commands wait for its end.
+    bool RefusedWhileLive();
 
     Form1Options options_;
     TelemetryState state_;
     LoadSession session_;
     std::string imageFolder_;
     std::string confPath_;
+    KissTcpTarget lastKissTcp_; // the server conf.ini remembers
     Form1Widgets w_;
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<LogTab> log_;
@@ -123,6 +135,7 @@ private:
     LoadProgress* progress_ = nullptr;
     std::unique_ptr<LoadCommands> loads_;
     std::unique_ptr<ExportCommands> exports_;
+    LiveCommand* live_ = nullptr;
     QPointer<InfoWindow> info_;
     bool exitRequested_ = false;
     bool centred_ = false;

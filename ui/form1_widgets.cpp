@@ -65,6 +65,7 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     file->setObjectName("MnuFile");
     w.MenuFileOpen = AddAction(file, "MenuFileOpen", "&Open Kissfile");
     w.MnuOpenServerlog = AddAction(file, "MnuOpenServerlog", "Open &SatNOGS CSV");
+    w.MnuConnectKissTcp = AddAction(file, "MnuConnectKissTcp", "&Connect KISS TCP...");
     w.MenuFileExit = AddAction(file, "MenuFileExit", "E&xit");
     QMenu* settings = bar->addMenu("&TLM File");
     settings->setObjectName("MnuSettings");

@@ -27,6 +27,7 @@ struct Form1Widgets {
     QAction* MenuFileOpen = nullptr;
     QAction* MnuOpenServerlog = nullptr;
     QAction* MenuFileExit = nullptr;
+    QAction* MnuConnectKissTcp = nullptr; // "Connect KISS TCP...", "Disconnect" while a live session runs
     QAction* WriteCSVFile = nullptr;
     QAction* WriteTLMFile = nullptr;
     QAction* WriteAVRCSVFile = nullptr; // every AVR record, beside the input with "-avr"

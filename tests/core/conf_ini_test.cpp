@@ -150,3 +150,39 @@ TEST(ConfIniTimeAxis, YesInAnyCaseTurnsItOn) {
 
 } // namespace
 } // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+struct KissTcpCase {
+    const char* name;
+    const char* text;
+    std::optional<std::string> host;
+    std::optional<int> port;
+};
+
+class ConfIniKissTcp : public ::testing::TestWithParam<KissTcpCase> {};
+
+TEST_P(ConfIniKissTcp, GivesTheLastServer) {
+    const ConfSettings settings = ParseConfIni(GetParam().text);
+    EXPECT_EQ(settings.kissTcpHost, GetParam().host);
+    EXPECT_EQ(settings.kissTcpPort, GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfIniKissTcp,
+    ::testing::Values(
+        KissTcpCase{"Absent", "MAX_RECORDS=5\r\n", std::nullopt, std::nullopt},
+        KissTcpCase{"HostKeepsCaseKeyAnyCase", "kiss_tcp_host = Decoder.Local \r\nKISS_TCP_PORT=8001\r\n",
+                    "Decoder.Local", 8001},
+        KissTcpCase{"LastLineWins", "KISS_TCP_PORT=8100\nKISS_TCP_PORT=1\n", std::nullopt, 1},
+        // A port the dialog refuses is not offered again: the default stays.
+        KissTcpCase{"PortZero", "KISS_TCP_PORT=0", std::nullopt, std::nullopt},
+        KissTcpCase{"PortBeyondRange", "KISS_TCP_PORT=65536", std::nullopt, std::nullopt},
+        KissTcpCase{"PortNotDigits", "KISS_TCP_PORT=-1", std::nullopt, std::nullopt},
+        KissTcpCase{"PortHighest", "KISS_TCP_PORT=65535", std::nullopt, 65535},
+        KissTcpCase{"EmptyHostIgnored", "KISS_TCP_HOST=\r\n", std::nullopt, std::nullopt}),
+    [](const ::testing::TestParamInfo<KissTcpCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zelvora

@@ -151,7 +151,8 @@ void Form1StartupTest::geometryFollowsTheLayout() {
 void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     TestWindow window;
     const QList<std::pair<const char*, const char*>> items = {
-        {"MenuFileOpen", "&Open Kissfile"}, {"MnuOpenServerlog", "Open &SatNOGS CSV"}, {"MenuFileExit", "E&xit"},
+        {"MenuFileOpen", "&Open Kissfile"}, {"MnuOpenServerlog", "Open &SatNOGS CSV"},
+        {"MnuConnectKissTcp", "&Connect KISS TCP..."}, {"MenuFileExit", "E&xit"},
         {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"},
         {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"MnuInfo", "&Info"}};
     for (const auto& [name, caption] : items) {
@@ -164,9 +165,10 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     QVERIFY(file && settings);
     QCOMPARE(file->title(), QString("&File"));
     QCOMPARE(settings->title(), QString("&TLM File"));
-    // Open Kissfile, Open SatNOGS CSV, Recent Files, Exit.
-    QCOMPARE(file->actions().size(), 4);
-    QCOMPARE(file->actions()[2]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
+    // Open Kissfile, Open SatNOGS CSV, Connect KISS TCP, Recent Files, Exit.
+    QCOMPARE(file->actions().size(), 5);
+    QCOMPARE(file->actions()[2], window->findChild<QAction*>("MnuConnectKissTcp"));
+    QCOMPARE(file->actions()[3]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
     QCOMPARE(settings->actions().size(), 3);
     // Info is a command on the menu bar itself.
     QVERIFY(window->menuBar()->actions().contains(window->findChild<QAction*>("MnuInfo")));

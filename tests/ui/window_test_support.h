@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "connect_dialog.h"
 #include "core/kiss_reader.h"
 #include "core/reader_events.h"
 #include "file_dialog.h"
@@ -83,17 +84,34 @@ public:
     }
 };
 
-// A window with the scripted dialog and messages; conf.ini is looked for in
+// Answers "Connect KISS TCP..." with the targets queued by the test, in
+// order; a cancel when none is left. Keeps what the dialog was offered.
+class ScriptedConnect : public ConnectQuestion {
+public:
+    std::deque<KissTcpTarget> answers;
+    std::vector<KissTcpTarget> offered;
+
+    std::optional<KissTcpTarget> Ask(QWidget*, const KissTcpTarget& last) override {
+        offered.push_back(last);
+        if (answers.empty()) return std::nullopt;
+        KissTcpTarget answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// A window with the scripted dialogs and messages; conf.ini is looked for in
 // programFolder, else in configHome, by default a scratch folder of its own
 // so that no test reads or writes the user's settings.
 struct TestWindow {
     ScriptedDialog* dialog = nullptr;
     RecordingMessages* messages = nullptr;
+    ScriptedConnect* connectQuestion = nullptr;
     QTemporaryDir scratchHome;
     std::unique_ptr<Form1> form;
 
     explicit TestWindow(const QString& programFolder = QDir::tempPath() + "/zelvora-no-conf",
-                        const QString& configHome = {}) {
+                        const QString& configHome = {}, MillisClock liveClock = {}) {
         auto scripted = std::make_unique<ScriptedDialog>();
         auto recording = std::make_unique<RecordingMessages>();
         dialog = scripted.get();
@@ -101,6 +119,10 @@ struct TestWindow {
         Form1Options options;
         options.dialog = std::move(scripted);
         options.messages = std::move(recording);
+        auto connectScript = std::make_unique<ScriptedConnect>();
+        connectQuestion = connectScript.get();
+        options.connectQuestion = std::move(connectScript);
+        options.liveClock = std::move(liveClock);
         options.programFolder = programFolder;
         options.configHome = configHome.isEmpty() ? scratchHome.path() + "/config" : configHome;
         options.picturesFolder = scratchHome.path() + "/Pictures";

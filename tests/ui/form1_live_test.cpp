@@ -1,0 +1,579 @@
+// Live decoding in the window: a KISS TCP server inside the test sends
+// recorded passes in pieces, drops and restores the connection, floods it;
+// the window must end with what loading the same bytes as a file gives, keep
+// the user's field selection and scroll position, write a log that reloads
+// to the same records, and leave itself as it was when a connection cannot
+// be made. The test waits for events, never for a time.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+#include <functional>
+
+#include "chart/field_chart.h"
+#include "connect_dialog.h"
+#include "core/time_text.h"
+#include "field_grid.h"
+#include "field_selection.h"
+#include "live_command.h"
+#include "live_connection.h"
+#include "log_tab.h"
+#include "tests/support/kiss_pieces.h"
+#include "tests/support/recording_events.h"
+#include "window_test_support.h"
+
+using namespace zelvora;
+using namespace zelvora::testing;
+
+namespace {
+
+// Runs the event loop until `done` holds; a fault shows as the test's
+// timeout in CTest, never as a guessed wait here.
+void RunUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QString FixturePass() { return QStringLiteral(ZELVORA_FIXTURES_DIR) + "/gr-satellites-kiss-file-sink.kss"; }
+
+// A KISS TCP server on 127.0.0.1 that serves one client at a time.
+class PassServer {
+public:
+    PassServer() { Listen(0); }
+    bool Listen(quint16 port) {
+        const bool ok = server_.listen(QHostAddress::LocalHost, port);
+        port_ = server_.serverPort();
+        return ok;
+    }
+    void StopListening() { server_.close(); }
+    quint16 Port() const { return port_; }
+    // The next client, once the window has connected.
+    QTcpSocket* Accept() {
+        RunUntil([this] { return server_.hasPendingConnections(); });
+        client_ = server_.nextPendingConnection();
+        return client_;
+    }
+    void Send(const QByteArray& bytes) {
+        client_->write(bytes);
+        client_->flush();
+    }
+    void Drop() {
+        client_->disconnectFromHost();
+        client_ = nullptr;
+    }
+    QTcpSocket* Client() const { return client_; }
+
+private:
+    QTcpServer server_;
+    QTcpSocket* client_ = nullptr;
+    quint16 port_ = 0;
+};
+
+// What the same bytes give as a file.
+struct FileResult {
+    TelemetryState state;
+    RecordingEvents events;
+};
+
+std::unique_ptr<FileResult> ReadAsFile(const QByteArray& bytes) {
+    auto result = std::make_unique<FileResult>();
+    ReadKissBytes(result->state, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                  static_cast<std::size_t>(bytes.size()), result->events);
+    return result;
+}
+
+// The hex-dump log as the log tab shows it: CR LF ends become LF.
+QString HexDumpText(const std::vector<std::string>& lines) {
+    QString text;
+    for (const std::string& line : lines) text += QString::fromLatin1(line).replace("\r\n", "\n");
+    return text;
+}
+
+// Every record of both tables, values bit for bit, beacon and time texts.
+void CompareRecords(const TelemetryState& actual, const TelemetryState& expected) {
+    QCOMPARE(actual.stmCount, expected.stmCount);
+    QCOMPARE(actual.avrCount, expected.avrCount);
+    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
+        for (int n = 1; n <= expected.Count(kind); ++n) {
+            const TelemetryRecord& a = actual.Record(kind, n);
+            const TelemetryRecord& e = expected.Record(kind, n);
+            QVERIFY2(std::memcmp(a.values.data(), e.values.data(), sizeof a.values) == 0,
+                     qPrintable(QString("record %1 of %2").arg(n).arg(kind == FrameKind::Stm ? "STM32" : "AVR")));
+            QCOMPARE(a.rxTime, e.rxTime);
+            QCOMPARE(a.beaconText, e.beaconText);
+        }
+    }
+}
+
+// The start of the first command-9 frame at or after `from`: a place where a
+// connection can end without cutting a frame.
+qsizetype StampFrameStart(const QByteArray& bytes, qsizetype from) {
+    for (qsizetype i = from; i + 1 < bytes.size(); ++i)
+        if (static_cast<std::uint8_t>(bytes[i]) == 0xC0 && bytes[i + 1] == 9 &&
+            (i == 0 || static_cast<std::uint8_t>(bytes[i - 1]) == 0xC0))
+            return i;
+    return bytes.size();
+}
+
+// The bytes without any command-9 frame: a source such as Dire Wolf, which stamps nothing.
+QByteArray WithoutStamps(const QByteArray& bytes) {
+    QByteArray kept;
+    for (const QByteArray& frame : bytes.split(char(0xC0))) {
+        if (frame.isEmpty() || frame[0] == 9) continue;
+        kept += char(0xC0) + frame + char(0xC0);
+    }
+    return kept;
+}
+
+// A window connected to a server of the test.
+struct LiveWindow {
+    explicit LiveWindow(MillisClock clock = {}) : window(QDir::tempPath() + "/zelvora-no-conf", {}, std::move(clock)) {}
+
+    void Connect(const QString& logPath = {}) {
+        window.connectQuestion->answers.push_back({"127.0.0.1", server.Port(), logPath});
+        Command()->trigger();
+        server.Accept();
+        RunUntil([this] { return Live().CurrentPhase() == LiveCommand::Phase::Connected; });
+    }
+    // Sends the piece and waits until the window has handed it to the session.
+    void SendPiece(const QByteArray& piece) {
+        const qint64 wanted = Live().Connection().BytesReceived() + piece.size();
+        server.Send(piece);
+        RunUntil([&] { return Live().Connection().BytesReceived() >= wanted; });
+    }
+    // Waits until the window shows every frame decoded so far (a flood is shown in batches).
+    void SendPieceAndShow(const QByteArray& piece) {
+        SendPiece(piece);
+        RunUntil([this] { return !Live().ShowPending(); });
+    }
+    void SendInPieces(const QByteArray& bytes, PieceSizes sizes) {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const qsizetype piece = std::min<qsizetype>(static_cast<qsizetype>(sizes.Next()), bytes.size() - done);
+            SendPiece(bytes.mid(done, piece));
+            done += piece;
+        }
+    }
+    // The server ends the connection; the window waits to try again.
+    void DropConnection() {
+        server.Drop();
+        RunUntil([this] { return Live().CurrentPhase() == LiveCommand::Phase::Waiting; });
+    }
+    void Reconnect() {
+        Live().RetryNow();
+        server.Accept();
+        RunUntil([this] { return Live().CurrentPhase() == LiveCommand::Phase::Connected; });
+    }
+    QAction* Command() const { return window->findChild<QAction*>("MnuConnectKissTcp"); }
+    LiveCommand& Live() const { return window->Live(); }
+
+    TestWindow window;
+    PassServer server;
+};
+
+} // namespace
+
+class Form1LiveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void passesInPiecesGiveWhatTheFileGives_data();
+    void passesInPiecesGiveWhatTheFileGives();
+    void recordViewFollowsTheNewestUnlessScrolledAway();
+    void pairChartStaysAPairAsRecordsArrive();
+    void unstampedSourceGetsClockTimesAndItsLogReloads();
+    void lostConnectionIsRetriedWithLongerWaitsUntilDisconnect();
+    void failedFirstAttemptLeavesTheWindowAsItWas_data();
+    void failedFirstAttemptLeavesTheWindowAsItWas();
+    void logNeverReplacesAnInputFile();
+    void connectFormIsChecked_data();
+    void connectFormIsChecked();
+    void dialogRefusesAPortOutOfRangeAndStaysOpen();
+    void lastServerIsRememberedInConfIni();
+    void openCommandsAreRefusedWhileLive();
+    void floodIsReadInSlicesBetweenOtherEvents();
+    void closingTheWindowEndsTheSession();
+
+private:
+    QByteArray samplePass_;
+    QByteArray fixturePass_;
+};
+
+void Form1LiveTest::initTestCase() {
+    samplePass_ = ReadAll(SampleKiss());
+    fixturePass_ = ReadAll(FixturePass());
+    QVERIFY(!samplePass_.isEmpty());
+    QVERIFY(!fixturePass_.isEmpty());
+}
+
+void Form1LiveTest::passesInPiecesGiveWhatTheFileGives_data() {
+    QTest::addColumn<QString>("pass");     // "sample" or "fixture"
+    QTest::addColumn<int>("maxPiece");     // piece sizes 1..maxPiece from a fixed seed
+    QTest::addColumn<bool>("dropMidway");  // the server drops the connection between two frames, then takes it again
+
+    QTest::newRow("sample pass, random pieces") << "sample" << 97 << false;
+    QTest::newRow("gr-satellites pass, one byte at a time") << "fixture" << 1 << false;
+    QTest::newRow("gr-satellites pass, random pieces") << "fixture" << 40 << false;
+    QTest::newRow("sample pass, dropped and restored") << "sample" << 300 << true;
+}
+
+void Form1LiveTest::passesInPiecesGiveWhatTheFileGives() {
+    QFETCH(QString, pass);
+    QFETCH(int, maxPiece);
+    QFETCH(bool, dropMidway);
+    const QByteArray bytes = pass == "sample" ? samplePass_ : fixturePass_;
+    const std::unique_ptr<FileResult> file = ReadAsFile(bytes);
+    QVERIFY(file->state.stmCount > 2);
+    QTemporaryDir folder;
+    const QString logPath = folder.path() + "/live.kss";
+
+    LiveWindow live;
+    live.window->Option1_Click(6); // the user's field, chosen before the session
+    live.Connect(logPath);
+    QCOMPARE(live.Command()->text(), QString(kDisconnectCaption));
+    PieceSizes sizes(static_cast<std::size_t>(maxPiece), 20260712u);
+    if (dropMidway) {
+        const qsizetype cut = StampFrameStart(bytes, bytes.size() / 2);
+        live.SendInPieces(bytes.left(cut), sizes);
+        live.DropConnection();
+        live.Reconnect();
+        live.SendInPieces(bytes.mid(cut), sizes);
+    } else {
+        live.SendInPieces(bytes, sizes);
+    }
+    live.Command()->trigger(); // Disconnect
+    QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
+    QCOMPARE(live.Command()->text(), QString(kConnectCaption));
+
+    const TelemetryState& shown = live.window->State();
+    CompareRecords(shown, file->state);
+    QCOMPARE(live.window->Log().Text3->toPlainText(), HexDumpText(file->events.hexLines));
+    // The selection stayed, its chart holds every record, the view is at the newest.
+    QCOMPARE(live.window->Selection().SelectedField(), 6);
+    QCOMPARE(live.window->Widgets().MSChart2->RowCount(), shown.stmCount);
+    QCOMPARE(live.window->Widgets().HScroll1->value(), shown.stmCount);
+    QCOMPARE(live.window->Widgets().Label6->text(), QString::fromLatin1(shown.Record(FrameKind::Stm, shown.stmCount).rxTime));
+    QVERIFY(live.window->Widgets().Text4->toolTip().startsWith("Disconnected from 127.0.0.1:"));
+    QVERIFY(live.window.messages->messages.isEmpty());
+    // The log of the session is a KISS log that opens to the same records.
+    CompareRecords(ReadAlone({{OpenKind::Kiss, logPath}}), file->state);
+}
+
+void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {
+    LiveWindow live;
+    live.Connect();
+    QScrollBar* bar = live.window->Widgets().HScroll1;
+    const qsizetype half = StampFrameStart(samplePass_, samplePass_.size() / 2);
+    live.SendPieceAndShow(samplePass_.left(half));
+    const TelemetryState& state = live.window->State();
+    const int firstHalf = state.stmCount;
+    QVERIFY(firstHalf > 2);
+    QCOMPARE(bar->value(), firstHalf);
+    QCOMPARE(live.window->Widgets().Text2->text(), QString("#%1 / %1").arg(firstHalf));
+
+    bar->setValue(2); // the user looks at an older record
+    live.SendPieceAndShow(samplePass_.mid(half));
+    QVERIFY(state.stmCount > firstHalf);
+    QCOMPARE(bar->value(), 2);
+    QCOMPARE(bar->maximum(), state.stmCount);
+    QCOMPARE(live.window->Widgets().Text2->text(), QString("#2 / %1").arg(state.stmCount));
+    QCOMPARE(live.window->Widgets().Label6->text(), QString::fromLatin1(state.Record(FrameKind::Stm, 2).rxTime));
+
+    // Back at the newest record, the view follows again.
+    bar->setValue(bar->maximum());
+    const int before = state.stmCount;
+    live.SendPieceAndShow(samplePass_);
+    QVERIFY(state.stmCount > before);
+    QCOMPARE(bar->value(), state.stmCount);
+    QCOMPARE(live.window->Widgets().Text2->text(), QString("#%1 / %1").arg(state.stmCount));
+}
+
+void Form1LiveTest::pairChartStaysAPairAsRecordsArrive() {
+    LiveWindow live;
+    live.Connect();
+    const qsizetype half = StampFrameStart(samplePass_, samplePass_.size() / 2);
+    live.SendPieceAndShow(samplePass_.left(half));
+    QTest::mouseClick(live.window->Grid().Option1[13], Qt::RightButton); // the pair of field 13
+    const FieldChart* chart = live.window->Widgets().MSChart2;
+    QCOMPARE(chart->LegendTexts(), (QStringList{"STM32 Temp", "PA Temp"}));
+    live.SendPieceAndShow(samplePass_.mid(half));
+    QCOMPARE(chart->LegendTexts(), (QStringList{"STM32 Temp", "PA Temp"}));
+    QCOMPARE(chart->RowCount(), live.window->State().stmCount);
+    QCOMPARE(live.window->Selection().SelectedField(), 13);
+    QCOMPARE(live.window->Widgets().Frame1->title(), QString("PA Temp (C)"));
+}
+
+void Form1LiveTest::unstampedSourceGetsClockTimesAndItsLogReloads() {
+    constexpr std::uint64_t kClock = 1595340239250ULL; // 21.07.2020 14:03:59.250
+    LiveWindow live([] { return kClock; });
+    QTemporaryDir folder;
+    const QString logPath = folder.path() + "/unstamped.kss";
+    live.Connect(logPath);
+    const QByteArray unstamped = WithoutStamps(fixturePass_);
+    live.SendInPieces(unstamped, PieceSizes(50, 7u));
+    live.Live().Disconnect();
+
+    const TelemetryState& state = live.window->State();
+    const std::unique_ptr<FileResult> file = ReadAsFile(unstamped);
+    QCOMPARE(state.stmCount, file->state.stmCount);
+    QVERIFY(state.stmCount > 0);
+    for (int n = 1; n <= state.stmCount; ++n)
+        QCOMPARE(state.Record(FrameKind::Stm, n).rxTime, std::string("21.07.2020 14:03:59.250"));
+    // The log carries the session's stamps: as a file it gives the same records, times and dump.
+    const std::unique_ptr<FileResult> logged = ReadAsFile(ReadAll(logPath));
+    CompareRecords(logged->state, state);
+    QCOMPARE(live.window->Log().Text3->toPlainText(), HexDumpText(logged->events.hexLines));
+    QVERIFY(live.window->Log().Text3->toPlainText().startsWith("21.07.2020 14:03:59.250: "));
+}
+
+void Form1LiveTest::lostConnectionIsRetriedWithLongerWaitsUntilDisconnect() {
+    LiveWindow live;
+    live.Connect();
+    live.SendPiece(samplePass_.left(StampFrameStart(samplePass_, 1)));
+    live.server.StopListening();
+    live.DropConnection();
+    QCOMPARE(live.Live().RetryDelayMs(), qint64(1000));
+    QVERIFY(live.window->Widgets().Text4->toolTip().contains("lost (the server closed the connection)"));
+    QVERIFY(live.window->Widgets().Text4->toolTip().endsWith("retrying in 1 s"));
+
+    // Nobody listens: each refused attempt waits twice as long, without a message box.
+    for (const qint64 delay : {2000, 4000}) {
+        live.Live().RetryNow();
+        RunUntil([&] { return live.Live().CurrentPhase() == LiveCommand::Phase::Waiting; });
+        QCOMPARE(live.Live().RetryDelayMs(), delay);
+        QVERIFY(live.window->Widgets().Text4->toolTip().startsWith("Could not reach 127.0.0.1:"));
+    }
+    QVERIFY(live.window.messages->messages.isEmpty());
+    QCOMPARE(live.Command()->text(), QString(kDisconnectCaption));
+
+    // The server is back: the session goes on where it was, nothing reset.
+    QVERIFY(live.server.Listen(live.server.Port()));
+    const int before = live.window->State().stmCount;
+    live.Reconnect();
+    live.SendPiece(samplePass_);
+    QVERIFY(live.window->State().stmCount > before);
+
+    live.Command()->trigger();
+    QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
+    QVERIFY(live.window->Widgets().Text4->toolTip().startsWith("Disconnected from"));
+}
+
+void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused") << "127.0.0.1" << "was refused: no KISS TCP server is listening there.";
+    QTest::newRow("unknown host") << "nosuch.invalid" << "The host \"nosuch.invalid\" was not found";
+}
+
+void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas() {
+    QFETCH(QString, host);
+    QFETCH(QString, message);
+    quint16 freePort = 0;
+    {
+        PassServer closed; // listen, then close: a port nobody serves
+        freePort = closed.Port();
+    }
+    TestWindow window;
+    window.dialog->Select(Bytes(SampleKiss()));
+    window->MenuFileOpen_Click();
+    window->Option1_Click(9);
+    const QString status = window->Widgets().Text4->toolTip();
+    const QString dump = window->Log().Text3->toPlainText();
+    const int stmCount = window->State().stmCount;
+    const QString counter = window->Widgets().Text2->text();
+
+    window.connectQuestion->answers.push_back({host, freePort, {}});
+    window->findChild<QAction*>("MnuConnectKissTcp")->trigger();
+    QCOMPARE(window->Live().CurrentPhase(), LiveCommand::Phase::Connecting);
+    RunUntil([&] { return window->Live().CurrentPhase() == LiveCommand::Phase::Idle; });
+
+    QCOMPARE(window.messages->messages.size(), 1);
+    QVERIFY2(window.messages->messages[0].contains(message), qPrintable(window.messages->messages[0]));
+    QCOMPARE(window->Widgets().Text4->toolTip(), status);
+    QCOMPARE(window->Log().Text3->toPlainText(), dump);
+    QCOMPARE(window->State().stmCount, stmCount);
+    QCOMPARE(window->Widgets().Text2->text(), counter);
+    QCOMPARE(window->Selection().SelectedField(), 9);
+    QCOMPARE(window->findChild<QAction*>("MnuConnectKissTcp")->text(), QString(kConnectCaption));
+}
+
+void Form1LiveTest::logNeverReplacesAnInputFile() {
+    QTemporaryDir folder;
+    const QString input = folder.path() + "/pass.kss";
+    QVERIFY(WriteAll(input, samplePass_));
+    LiveWindow live;
+    live.window.dialog->Select(Bytes(input));
+    live.window->MenuFileOpen_Click();
+    const int stmCount = live.window->State().stmCount;
+    live.window.connectQuestion->answers.push_back({"127.0.0.1", live.server.Port(), folder.path() + "/./pass.kss"});
+    live.Command()->trigger();
+    QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
+    QCOMPARE(live.window.messages->messages.size(), 1);
+    QVERIFY(live.window.messages->messages[0].contains("which was read as input: choose another file."));
+    QCOMPARE(ReadAll(input), samplePass_);
+    QCOMPARE(live.window->State().stmCount, stmCount);
+}
+
+void Form1LiveTest::connectFormIsChecked_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("writeLog");
+    QTest::addColumn<QString>("logPath");
+    QTest::addColumn<QString>("error");  // empty: the form is right
+    QTest::addColumn<int>("portValue");
+
+    const QString range = "is out of range: a TCP port is a number from 1 to 65535.";
+    QTest::newRow("defaults") << "127.0.0.1" << "8100" << false << "" << "" << 8100;
+    QTest::newRow("spaces and leading zeros") << " decoder.local " << " 08001 " << false << "" << "" << 8001;
+    QTest::newRow("highest port") << "::1" << "65535" << false << "" << "" << 65535;
+    QTest::newRow("port 70000") << "127.0.0.1" << "70000" << false << "" << "The port 70000 " + range << 0;
+    QTest::newRow("port 0") << "127.0.0.1" << "0" << false << "" << "The port 0 " + range << 0;
+    QTest::newRow("port beyond any int") << "127.0.0.1" << "99999999999999999999" << false << ""
+                                         << "The port 99999999999999999999 " + range << 0;
+    QTest::newRow("port not a number") << "127.0.0.1" << "81OO" << false << ""
+                                       << "The port \"81OO\" is not a number: a TCP port is a number from 1 to 65535." << 0;
+    QTest::newRow("signed port") << "127.0.0.1" << "-1" << false << "" << "The port \"-1\" is not a number: a TCP port is a number from 1 to 65535." << 0;
+    QTest::newRow("no host") << "  " << "8100" << false << ""
+                             << "Enter the host name or address of the KISS TCP server." << 0;
+    QTest::newRow("log without a file") << "127.0.0.1" << "8100" << true << " "
+                                        << "Choose the file that the KISS log of the session is written to." << 0;
+    QTest::newRow("log path unticked is not kept") << "127.0.0.1" << "8100" << false << "/tmp/x.kss" << "" << 8100;
+}
+
+void Form1LiveTest::connectFormIsChecked() {
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(bool, writeLog);
+    QFETCH(QString, logPath);
+    QFETCH(QString, error);
+    QFETCH(int, portValue);
+    const ConnectForm form = CheckConnectForm(host, port, writeLog, logPath);
+    QCOMPARE(form.error, error);
+    QCOMPARE(form.target.has_value(), error.isEmpty());
+    if (!form.target) return;
+    QCOMPARE(form.target->host, host.trimmed());
+    QCOMPARE(form.target->port, portValue);
+    QCOMPARE(form.target->logPath, writeLog ? logPath : QString());
+}
+
+void Form1LiveTest::dialogRefusesAPortOutOfRangeAndStaysOpen() {
+    ConnectDialog dialog(KissTcpTarget{});
+    QCOMPARE(dialog.hostEdit->text(), QString("127.0.0.1"));
+    QCOMPARE(dialog.portEdit->text(), QString("8100"));
+    QVERIFY(!dialog.writeLogBox->isChecked());
+    QVERIFY(!dialog.logPathEdit->isEnabled());
+    dialog.show();
+    dialog.portEdit->setText("70000");
+    dialog.accept();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.Target());
+    QVERIFY(dialog.errorLabel->isVisible());
+    QVERIFY(dialog.errorLabel->text().startsWith("The port 70000 is out of range"));
+
+    dialog.portEdit->setText("8001");
+    dialog.writeLogBox->setChecked(true);
+    QVERIFY(dialog.logPathEdit->isEnabled());
+    dialog.logPathEdit->setText("/tmp/pass.kss");
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.Target());
+    QCOMPARE(dialog.Target()->port, 8001);
+    QCOMPARE(dialog.Target()->logPath, QString("/tmp/pass.kss"));
+}
+
+void Form1LiveTest::lastServerIsRememberedInConfIni() {
+    QTemporaryDir program;
+    QVERIFY(WriteAll(program.path() + "/conf.ini", "# mine\r\nSCREENSHOT=NO\r\n"));
+    quint16 port = 0;
+    {
+        TestWindow first(program.path());
+        first->findChild<QAction*>("MnuConnectKissTcp")->trigger(); // the user cancels
+        QCOMPARE(first.connectQuestion->offered.size(), std::size_t{1});
+        QCOMPARE(first.connectQuestion->offered[0].host, QString("127.0.0.1"));
+        QCOMPARE(first.connectQuestion->offered[0].port, 8100);
+
+        PassServer server;
+        port = server.Port();
+        first.connectQuestion->answers.push_back({"localhost", port, {}});
+        first->findChild<QAction*>("MnuConnectKissTcp")->trigger();
+        server.Accept();
+        RunUntil([&] { return first->Live().CurrentPhase() == LiveCommand::Phase::Connected; });
+        first->Live().Disconnect();
+    }
+    QCOMPARE(ReadAll(program.path() + "/conf.ini"),
+             QByteArray("# mine\r\nSCREENSHOT=NO\r\nKISS_TCP_HOST=localhost\r\nKISS_TCP_PORT=") +
+                 QByteArray::number(port) + "\r\n");
+    TestWindow second(program.path());
+    second->findChild<QAction*>("MnuConnectKissTcp")->trigger();
+    QCOMPARE(second.connectQuestion->offered.back().host, QString("localhost"));
+    QCOMPARE(second.connectQuestion->offered.back().port, int(port));
+}
+
+void Form1LiveTest::openCommandsAreRefusedWhileLive() {
+    LiveWindow live;
+    live.Connect();
+    live.SendPiece(samplePass_);
+    const int stmCount = live.window->State().stmCount;
+    live.window.dialog->Select(Bytes(SampleKiss()));
+    live.window->MenuFileOpen_Click();
+    live.window->MnuOpenServerlog_Click();
+    live.window->OpenFiles({SampleSatnogs()});
+    QVERIFY(live.window.dialog->kindsAsked.empty());
+    QCOMPARE(live.window->Widgets().Text4->toolTip(), QString(kLiveRefusal));
+    QCOMPARE(live.window->State().stmCount, stmCount);
+    QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Connected);
+
+    live.Live().Disconnect();
+    live.window->MenuFileOpen_Click();
+    QCOMPARE(live.window.dialog->kindsAsked.size(), std::size_t{1});
+}
+
+void Form1LiveTest::floodIsReadInSlicesBetweenOtherEvents() {
+    LiveWindow live;
+    live.Connect();
+    QByteArray flood;
+    while (flood.size() < 4 * 1024 * 1024) flood += samplePass_;
+    live.server.Send(flood);
+    // Once the flood is being read, an event posted behind it runs after a slice or two, not after the flood.
+    RunUntil([&] { return live.Live().Connection().BytesReceived() > 0; });
+    const qint64 readBefore = live.Live().Connection().BytesReceived();
+    qint64 readWhenAnswered = -1;
+    QMetaObject::invokeMethod(
+        &live.Live(), [&] { readWhenAnswered = live.Live().Connection().BytesReceived(); }, Qt::QueuedConnection);
+    RunUntil([&] { return live.Live().Connection().BytesReceived() >= flood.size(); });
+    QVERIFY(readWhenAnswered >= 0);
+    QVERIFY2(readWhenAnswered - readBefore <= 2 * LiveConnection::kSliceBytes,
+             qPrintable(QString("%1 then %2").arg(readBefore).arg(readWhenAnswered)));
+    QVERIFY(live.Live().Connection().SlicesRead() >= flood.size() / LiveConnection::kSliceBytes);
+
+    // The tables stop at their limit as in a file load, and the end says so.
+    live.Live().Disconnect();
+    QCOMPARE(live.window->State().stmCount, kTableCapacity);
+    QVERIFY2(live.window->Widgets().Text4->toolTip().contains("a table was full (MAX_RECORDS 1000)"),
+             qPrintable(live.window->Widgets().Text4->toolTip()));
+}
+
+void Form1LiveTest::closingTheWindowEndsTheSession() {
+    QTemporaryDir folder;
+    const QString logPath = folder.path() + "/closed.kss";
+    LiveWindow live;
+    live.Connect(logPath);
+    live.SendPiece(fixturePass_);
+    QTcpSocket* client = live.server.Client();
+    live.window->close();
+    QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
+    // The server sees the connection end, and the log is whole.
+    RunUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; });
+    CompareRecords(ReadAlone({{OpenKind::Kiss, logPath}}), ReadAsFile(fixturePass_)->state);
+}
+
+QTEST_MAIN(Form1LiveTest)
+#include "form1_live_test.moc"

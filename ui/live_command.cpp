@@ -1,0 +1,271 @@
+#include "live_command.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <span>
+
+#include "conf_file.h"
+#include "field_selection.h"
+#include "live/live_session.h"
+#include "log_tab.h"
+#include "qt_text.h"
+#include "record_view_mirror.h"
+#include "status_line.h"
+#include "user_messages.h"
+
+namespace zelvora {
+
+// What the live session tells the window: hex-dump lines go to the log tab,
+// frames and dropped frames are counted for the status line.
+class LiveCommand::Events : public ReaderEvents {
+public:
+    explicit Events(LogTab& log) : log_(log) {}
+    void HexDumpLine(std::string_view line) override {
+        log_.AppendHexDumpLine(line);
+        ++frames;
+    }
+    void FramesDropped(std::int64_t stm, std::int64_t avr) override {
+        stmDropped += stm;
+        avrDropped += avr;
+    }
+    void Restart() { frames = stmDropped = avrDropped = 0; }
+
+    std::int64_t frames = 0;
+    std::int64_t stmDropped = 0;
+    std::int64_t avrDropped = 0;
+
+private:
+    LogTab& log_;
+};
+
+namespace {
+
+QString FramesText(std::int64_t frames) { return frames == 1 ? QString("1 frame") : QString("%1 frames").arg(frames); }
+
+QString SecondsText(qint64 ms) {
+    const qint64 seconds = (ms + 999) / 1000;
+    return seconds == 1 ? QString("1 s") : QString("%1 s").arg(seconds);
+}
+
+} // namespace
+
+QString ConnectFailureText(const KissTcpTarget& target, QAbstractSocket::SocketError error, const QString& reason) {
+    const QString address = QString("%1:%2").arg(target.host).arg(target.port);
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QString("The connection to %1 was refused: no KISS TCP server is listening there.").arg(address);
+    case QAbstractSocket::HostNotFoundError:
+        return QString("The host \"%1\" was not found: check its name.").arg(target.host);
+    default:
+        return QString("Could not connect to %1: %2").arg(address, reason);
+    }
+}
+
+LiveCommand::LiveCommand(LiveCommandParts parts, QObject* parent)
+    : QObject(parent), parts_(std::move(parts)), events_(std::make_unique<Events>(*parts_.log)),
+      connection_(new LiveConnection(this)) {
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, &LiveCommand::RetryNow);
+    showTimer_.setSingleShot(true);
+    connect(&showTimer_, &QTimer::timeout, this, &LiveCommand::ShowArrivals);
+    connection_->SetReceiver([this](const char* data, qsizetype size) { Receive(data, size); });
+    connect(connection_, &LiveConnection::connected, this, &LiveCommand::Connected);
+    connect(connection_, &LiveConnection::attemptFailed, this, &LiveCommand::AttemptFailed);
+    connect(connection_, &LiveConnection::connectionLost, this, &LiveCommand::ConnectionLost);
+    connect(connection_, &LiveConnection::sliceRead, this, &LiveCommand::SliceRead);
+    target_ = parts_.last;
+}
+
+LiveCommand::~LiveCommand() {
+    connection_->Close();
+    session_.reset();
+}
+
+std::int64_t LiveCommand::Frames() const { return events_->frames; }
+
+QString LiveCommand::Address() const { return QString("%1:%2").arg(target_.host).arg(target_.port); }
+
+void LiveCommand::SetPhase(Phase phase) {
+    if (phase_ == phase) return;
+    phase_ = phase;
+    parts_.command->setText(phase == Phase::Idle ? kConnectCaption : kDisconnectCaption);
+    emit phaseChanged(phase);
+}
+
+void LiveCommand::Command_Click() {
+    if (IsActive()) {
+        Disconnect();
+        return;
+    }
+    if (parts_.loadRunning && parts_.loadRunning()) {
+        parts_.status->Show(kLoadRunningLiveRefusal);
+        return;
+    }
+    const std::optional<KissTcpTarget> target = parts_.question->Ask(parts_.window, target_);
+    if (!target) return;
+    Connect(*target);
+}
+
+void LiveCommand::Connect(const KissTcpTarget& target) {
+    if (IsActive()) Disconnect();
+    if (!target.logPath.isEmpty() && parts_.isInputFile && parts_.isInputFile(PathBytes(target.logPath))) {
+        parts_.messages->ShowError(
+            parts_.window,
+            QString("The KISS log would replace %1, which was read as input: choose another file.").arg(target.logPath),
+            kConnectTitle);
+        return;
+    }
+    target_ = target;
+    // Remembered for the next time the dialog opens; an unwritable conf.ini only loses that.
+    WriteConfSetting(parts_.confPath, "KISS_TCP_HOST", Latin1Bytes(target_.host));
+    WriteConfSetting(parts_.confPath, "KISS_TCP_PORT", std::to_string(target_.port));
+    statusBefore_ = parts_.Text4->toolTip();
+    SetPhase(Phase::Connecting);
+    parts_.status->Show(QString("Connecting to %1 ...").arg(Address()));
+    connection_->Open(target_.host, static_cast<quint16>(target_.port));
+}
+
+void LiveCommand::Connected() {
+    if (!session_) StartSession();
+    SetPhase(Phase::Connected);
+    ShowConnected();
+}
+
+// The first connection of the command: the window starts afresh as for "Open Kissfile".
+void LiveCommand::StartSession() {
+    parts_.resetWindow();
+    events_->Restart();
+    session_ = std::make_unique<LiveSession>(*parts_.state, *events_, parts_.clock);
+    schedule_ = ReconnectSchedule();
+    shownStm_ = parts_.state->stmCount;
+    shownAvr_ = parts_.state->avrCount;
+    lastShown_.invalidate();
+    parts_.Text2->clear();
+    {
+        // The view starts at the newest record, and so follows the records as they come.
+        const QSignalBlocker blocker(parts_.HScroll1);
+        parts_.HScroll1->setRange(1, 1);
+        parts_.HScroll1->setValue(1);
+    }
+    // A field selected before stays; without one the chart shows field 1, as after a load.
+    if (!parts_.selection->HasSelection()) parts_.selection->Option1_Click(1, FieldSelection::Source::FileDone);
+    else parts_.selection->RedrawChart();
+    if (target_.logPath.isEmpty()) return;
+    const WriteResult log = session_->StartLog(PathBytes(target_.logPath));
+    if (!log.ok)
+        parts_.messages->ShowError(
+            parts_.window,
+            QString("The KISS log %1 cannot be written (%2): the session goes on without it.")
+                .arg(target_.logPath, ReasonText(log.reason)),
+            kConnectTitle);
+}
+
+void LiveCommand::AttemptFailed(QAbstractSocket::SocketError error, const QString& reason) {
+    if (session_) {
+        WaitToRetry(QString("Could not reach %1 (%2)").arg(Address(), reason));
+        return;
+    }
+    // Nothing was started: the window stays as it was, the message says why.
+    SetPhase(Phase::Idle);
+    parts_.status->Show(statusBefore_);
+    parts_.messages->ShowError(parts_.window, ConnectFailureText(target_, error, reason), kConnectTitle);
+}
+
+void LiveCommand::ConnectionLost(const QString& reason) {
+    if (!session_) return;
+    // A connection that brought frames was a good one: the waits start short again.
+    if (session_->ConnectionBroughtFrames()) schedule_.Reset();
+    session_->ConnectionLost();
+    ShowArrivals();
+    WaitToRetry(QString("Connection to %1 lost (%2)").arg(Address(), reason));
+}
+
+void LiveCommand::WaitToRetry(const QString& why) {
+    retryDelayMs_ = schedule_.NextDelay().count();
+    SetPhase(Phase::Waiting);
+    parts_.status->Show(QString("%1, %2; retrying in %3").arg(why, FramesText(events_->frames), SecondsText(retryDelayMs_)));
+    retryTimer_.start(static_cast<int>(retryDelayMs_));
+}
+
+void LiveCommand::RetryNow() {
+    if (phase_ != Phase::Waiting) return;
+    retryTimer_.stop();
+    SetPhase(Phase::Connecting);
+    parts_.status->Show(QString("Reconnecting to %1, %2 ...").arg(Address(), FramesText(events_->frames)));
+    connection_->Open(target_.host, static_cast<quint16>(target_.port));
+}
+
+void LiveCommand::Disconnect() {
+    if (!IsActive()) return;
+    retryTimer_.stop();
+    connection_->Close();
+    if (!session_) {
+        // Given up before the first connection: nothing was started.
+        SetPhase(Phase::Idle);
+        parts_.status->Show(statusBefore_);
+        return;
+    }
+    // Ends the session: the log is closed and the dropped frames are counted.
+    session_->End();
+    const QString logFailure = session_->LogStatus().ok ? QString()
+                                                         : QString("; the KISS log failed: %1").arg(Latin1(session_->LogStatus().error));
+    session_.reset();
+    ShowArrivals();
+    SetPhase(Phase::Idle);
+    QString text = QString("Disconnected from %1, %2").arg(Address(), FramesText(events_->frames));
+    if (events_->stmDropped > 0 || events_->avrDropped > 0)
+        text += QString("; a table was full (MAX_RECORDS %1): %2 STM32 and %3 AVR frames were dropped")
+                    .arg(parts_.state->maxRecords)
+                    .arg(events_->stmDropped)
+                    .arg(events_->avrDropped);
+    parts_.status->Show(text + logFailure);
+}
+
+void LiveCommand::Receive(const char* data, qsizetype size) {
+    if (!session_) return;
+    session_->Feed(std::span(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)));
+}
+
+// Drawing the chart over many records costs more than decoding a slice: a
+// flood is shown in batches, kShowGapMs apart, and the last batch always.
+void LiveCommand::SliceRead() {
+    if (showTimer_.isActive()) return;
+    if (!lastShown_.isValid() || lastShown_.elapsed() >= kShowGapMs) {
+        ShowArrivals();
+        return;
+    }
+    showTimer_.start(static_cast<int>(kShowGapMs - lastShown_.elapsed()));
+}
+
+// One batch: everything that arrived since the last one is shown together.
+void LiveCommand::ShowArrivals() {
+    showTimer_.stop();
+    lastShown_.start();
+    parts_.log->Flush();
+    const TelemetryState& state = *parts_.state;
+    if (state.stmCount != shownStm_ || state.avrCount != shownAvr_) {
+        QScrollBar* bar = parts_.HScroll1;
+        // The view follows the newest record unless the user has moved away from it.
+        if (bar->value() >= bar->maximum() && state.stmCount > 0) {
+            const QSignalBlocker blocker(bar);
+            bar->setMaximum(state.stmCount);
+            bar->setValue(state.stmCount);
+        }
+        parts_.recordView->HScroll1_Change();
+        parts_.selection->RedrawChart();
+        shownStm_ = state.stmCount;
+        shownAvr_ = state.avrCount;
+    }
+    if (phase_ == Phase::Connected) ShowConnected();
+    emit arrivalsShown();
+}
+
+void LiveCommand::ShowConnected() {
+    QString text = QString("Connected to %1, %2").arg(Address(), FramesText(events_->frames));
+    if (!target_.logPath.isEmpty() && session_ && session_->LogStatus().ok) text += QString(" (KISS log %1)").arg(target_.logPath);
+    parts_.status->Show(text, target_.logPath.isEmpty() ? QStringList{} : QStringList{target_.logPath});
+}
+
+} // namespace zelvora

@@ -1,0 +1,141 @@
+// "Connect KISS TCP..." in the File menu, "Disconnect" in its place while a
+// live session runs. Connecting starts a live session as "Open Kissfile"
+// starts a load (the grid, the value boxes and both tables reset); each slice
+// of bytes that arrives is decoded at once and the window shows it (a flood
+// in batches, kShowGapMs apart): the
+// record view follows the newest record unless the user has scrolled away
+// from it, the chart of the selected field is drawn again, the hex-dump lines
+// go to the log tab and the status line tells the connection's state. A lost
+// connection is tried again on the live session's schedule until the user
+// disconnects. A first attempt that fails leaves the window as it was.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "connect_dialog.h"
+#include "core/reader_events.h"
+#include "core/telemetry_state.h"
+#include "live/reconnect_schedule.h"
+#include "live/wall_clock.h"
+#include "live_connection.h"
+
+class QAction;
+class QLineEdit;
+class QScrollBar;
+class QWidget;
+
+namespace zelvora {
+
+class FieldSelection;
+class LiveSession;
+class LogTab;
+class RecordViewMirror;
+class StatusLine;
+class UserMessages;
+
+inline constexpr const char* kConnectCaption = "&Connect KISS TCP...";
+inline constexpr const char* kDisconnectCaption = "Dis&connect";
+inline constexpr const char* kConnectTitle = "Connect KISS TCP";
+inline constexpr const char* kLiveRefusal = "A live session is running: disconnect before opening files.";
+inline constexpr const char* kLoadRunningLiveRefusal = "A load is still running: the connection was not started.";
+
+struct LiveCommandParts {
+    TelemetryState* state = nullptr;
+    QWidget* window = nullptr;
+    QAction* command = nullptr; // the File menu's item; its caption follows the phase
+    ConnectQuestion* question = nullptr;
+    UserMessages* messages = nullptr;
+    StatusLine* status = nullptr;
+    QLineEdit* Text4 = nullptr; // the status line, put back after a failed first attempt
+    QLineEdit* Text2 = nullptr; // the counter, emptied when a session starts
+    LogTab* log = nullptr;
+    RecordViewMirror* recordView = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    FieldSelection* selection = nullptr;
+    std::string confPath;        // where KISS_TCP_HOST and KISS_TCP_PORT are kept
+    KissTcpTarget last;          // what the dialog offers first
+    std::function<void()> resetWindow; // the grid reset and the empty value boxes of "Open Kissfile"
+    std::function<bool()> loadRunning;
+    // True for a file read as input in this run: the KISS log never replaces one.
+    std::function<bool(const std::string& path)> isInputFile;
+    MillisClock clock = SystemClockMillis; // stamps frames of a source that sends none
+};
+
+class LiveCommand : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { Idle, Connecting, Connected, Waiting };
+
+    explicit LiveCommand(LiveCommandParts parts, QObject* parent = nullptr);
+    ~LiveCommand() override;
+
+    // The menu item: asks for the server and connects, or disconnects.
+    void Command_Click();
+    // Connects to `target` without asking (the dialog's answer).
+    void Connect(const KissTcpTarget& target);
+    // Ends the session: closes the connection and the KISS log. Nothing
+    // happens when idle.
+    void Disconnect();
+    // Starts the attempt that the schedule holds back at once (tests).
+    void RetryNow();
+
+    Phase CurrentPhase() const { return phase_; }
+    bool IsActive() const { return phase_ != Phase::Idle; }
+    const LiveConnection& Connection() const { return *connection_; }
+    // Telemetry-sized frames of the session so far.
+    std::int64_t Frames() const;
+    // The delay the schedule gave for the attempt held back now, in ms.
+    qint64 RetryDelayMs() const { return retryDelayMs_; }
+    // True while decoded frames wait to be shown (see kShowGapMs).
+    bool ShowPending() const { return showTimer_.isActive(); }
+
+    // The window is shown again at most this often while bytes keep coming:
+    // a flood's slices are shown together, a lone frame at once.
+    static constexpr int kShowGapMs = 50;
+
+signals:
+    void phaseChanged(zelvora::LiveCommand::Phase phase);
+    // After the window has shown a slice of arrived bytes.
+    void arrivalsShown();
+
+private:
+    class Events;
+
+    void SetPhase(Phase phase);
+    void Connected();
+    void AttemptFailed(QAbstractSocket::SocketError error, const QString& reason);
+    void ConnectionLost(const QString& reason);
+    void WaitToRetry(const QString& why);
+    void StartSession();
+    void Receive(const char* data, qsizetype size);
+    void SliceRead();
+    void ShowArrivals();
+    void ShowConnected();
+    QString Address() const;
+
+    LiveCommandParts parts_;
+    std::unique_ptr<Events> events_;
+    LiveConnection* connection_;
+    QTimer retryTimer_;
+    QTimer showTimer_;
+    QElapsedTimer lastShown_;
+    ReconnectSchedule schedule_;
+    std::unique_ptr<LiveSession> session_;
+    KissTcpTarget target_;
+    Phase phase_ = Phase::Idle;
+    qint64 retryDelayMs_ = 0;
+    QString statusBefore_; // the status line's whole text before a first attempt
+    int shownStm_ = 0;
+    int shownAvr_ = 0;
+};
+
+// The message for a first attempt that failed.
+QString ConnectFailureText(const KissTcpTarget& target, QAbstractSocket::SocketError error, const QString& reason);
+
+} // namespace zelvora
