@@ -55,6 +55,8 @@ void FieldSelection::RedrawChart() {
     }
 }
 
+void FieldSelection::ChartRecordsAppended() { MSChart2_->PlotAppended(state_); }
+
 void FieldSelection::TimeAxis_Click(bool timeAxis) {
     pairFirst_ = pairSecond_ = -1;
     MSChart2_->SetTimeAxis(timeAxis);

@@ -36,6 +36,10 @@ public:
     // field, or the pair a click asked for), the selection unchanged: a live
     // session adds records.
     void RedrawChart();
+    // Adds the records appended since the last drawing to the chart shown now
+    // (one field or the pair), the user's zoom kept: far cheaper than drawing
+    // anew at many records. The records drawn before must be unchanged.
+    void ChartRecordsAppended();
 
     int SelectedField() const { return selectedField_; }
     // False until a field has been selected (by a click or a finished file).

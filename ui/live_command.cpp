@@ -254,7 +254,7 @@ void LiveCommand::ShowArrivals() {
             bar->setValue(state.stmCount);
         }
         parts_.recordView->HScroll1_Change();
-        parts_.selection->RedrawChart();
+        parts_.selection->ChartRecordsAppended();
         shownStm_ = state.stmCount;
         shownAvr_ = state.avrCount;
     }

@@ -3,6 +3,7 @@
 // what was read, the progress bar counts the bytes of all the command's
 // files, and a window destroyed during a load ends it first. Logs fed through
 // a named pipe let a test act at a known point of a load.
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 
 #include "field_grid.h"
 #include "hex_dump_view.h"
+#include "live_command.h"
 #include "load_commands.h"
 #include "load_progress.h"
 #include "log_tab.h"
@@ -100,6 +102,7 @@ private slots:
     void timerTicksWhileALogArrivesThroughAPipe();
     void progressBarCountsTheBytesOfAllFiles();
     void destroyingTheWindowDuringALoadEndsItFirst();
+    void connectIsRefusedWhileALoadRuns();
 };
 
 void Form1BackgroundLoadTest::stopEndsTheLoadAfterTheCurrentFrame_data() {
@@ -232,4 +235,32 @@ void Form1BackgroundLoadTest::destroyingTheWindowDuringALoadEndsItFirst() {
 }
 
 QTEST_MAIN(Form1BackgroundLoadTest)
+// A live session would append records to the tables the load's thread is
+// filling: "Connect KISS TCP..." waits for the load's end, asking nothing.
+void Form1BackgroundLoadTest::connectIsRefusedWhileALoadRuns() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray sample = ReadAll(SampleKiss());
+    const TelemetryState once = ReadAlone({{OpenKind::Kiss, SampleKiss()}});
+    Pipe pipe(dir.path() + "/a.kss");
+    QVERIFY(pipe.IsOpen());
+    QVERIFY(pipe.WriteAll(sample));
+
+    TestWindow window;
+    window.dialog->Select(Bytes(dir.path() + "/a.kss"));
+    window->MenuFileOpen_Click();
+    QTRY_COMPARE(window->Log().Text3->LineCount(), HexLinesOf(SampleKiss()));
+    QVERIFY(window->IsLoading());
+    window.connectQuestion->answers.push_back({"127.0.0.1", 8100, {}});
+    window->findChild<QAction*>("MnuConnectKissTcp")->trigger();
+    QCOMPARE(window->Widgets().Text4->text(), QString(kLoadRunningLiveRefusal));
+    QVERIFY(window.connectQuestion->offered.empty());
+    QCOMPARE(window->Live().CurrentPhase(), LiveCommand::Phase::Idle);
+
+    pipe.Close();
+    QVERIFY(WaitForLoad(window));
+    QCOMPARE(window->State().stmCount, once.stmCount);
+    QCOMPARE(window->State().avrCount, once.avrCount);
+}
+
 #include "form1_background_load_test.moc"

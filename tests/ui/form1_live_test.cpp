@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,6 +24,7 @@
 #include "core/time_text.h"
 #include "field_grid.h"
 #include "field_selection.h"
+#include "hex_dump_view.h"
 #include "live_command.h"
 #include "live_connection.h"
 #include "log_tab.h"
@@ -255,7 +255,7 @@ void Form1LiveTest::passesInPiecesGiveWhatTheFileGives() {
 
     const TelemetryState& shown = live.window->State();
     CompareRecords(shown, file->state);
-    QCOMPARE(live.window->Log().Text3->toPlainText(), HexDumpText(file->events.hexLines));
+    QCOMPARE(live.window->Log().Text3->Text(), HexDumpText(file->events.hexLines));
     // The selection stayed, its chart holds every record, the view is at the newest.
     QCOMPARE(live.window->Selection().SelectedField(), 6);
     QCOMPARE(live.window->Widgets().MSChart2->RowCount(), shown.stmCount);
@@ -330,8 +330,8 @@ void Form1LiveTest::unstampedSourceGetsClockTimesAndItsLogReloads() {
     // The log carries the session's stamps: as a file it gives the same records, times and dump.
     const std::unique_ptr<FileResult> logged = ReadAsFile(ReadAll(logPath));
     CompareRecords(logged->state, state);
-    QCOMPARE(live.window->Log().Text3->toPlainText(), HexDumpText(logged->events.hexLines));
-    QVERIFY(live.window->Log().Text3->toPlainText().startsWith("21.07.2020 14:03:59.250: "));
+    QCOMPARE(live.window->Log().Text3->Text(), HexDumpText(logged->events.hexLines));
+    QVERIFY(live.window->Log().Text3->Text().startsWith("21.07.2020 14:03:59.250: "));
 }
 
 void Form1LiveTest::lostConnectionIsRetriedWithLongerWaitsUntilDisconnect() {
@@ -384,9 +384,10 @@ void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas() {
     TestWindow window;
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
     window->Option1_Click(9);
     const QString status = window->Widgets().Text4->toolTip();
-    const QString dump = window->Log().Text3->toPlainText();
+    const QString dump = window->Log().Text3->Text();
     const int stmCount = window->State().stmCount;
     const QString counter = window->Widgets().Text2->text();
 
@@ -398,7 +399,7 @@ void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas() {
     QCOMPARE(window.messages->messages.size(), 1);
     QVERIFY2(window.messages->messages[0].contains(message), qPrintable(window.messages->messages[0]));
     QCOMPARE(window->Widgets().Text4->toolTip(), status);
-    QCOMPARE(window->Log().Text3->toPlainText(), dump);
+    QCOMPARE(window->Log().Text3->Text(), dump);
     QCOMPARE(window->State().stmCount, stmCount);
     QCOMPARE(window->Widgets().Text2->text(), counter);
     QCOMPARE(window->Selection().SelectedField(), 9);
@@ -412,6 +413,7 @@ void Form1LiveTest::logNeverReplacesAnInputFile() {
     LiveWindow live;
     live.window.dialog->Select(Bytes(input));
     live.window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(live.window));
     const int stmCount = live.window->State().stmCount;
     live.window.connectQuestion->answers.push_back({"127.0.0.1", live.server.Port(), folder.path() + "/./pass.kss"});
     live.Command()->trigger();
@@ -534,6 +536,7 @@ void Form1LiveTest::openCommandsAreRefusedWhileLive() {
     live.Live().Disconnect();
     live.window->MenuFileOpen_Click();
     QCOMPARE(live.window.dialog->kindsAsked.size(), std::size_t{1});
+    QVERIFY(WaitForLoad(live.window));
 }
 
 void Form1LiveTest::floodIsReadInSlicesBetweenOtherEvents() {
