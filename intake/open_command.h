@@ -36,6 +36,10 @@ public:
     // Replaces the list by a selection, sorted byte by byte with ASCII
     // letters folded to lower case; equal names keep their given order.
     void SetFileList(std::vector<std::string> paths, OpenKind kind);
+    // Records that come from no file (a live session) are exported as if read
+    // from `path`: they must not take the name of a file read before, whose
+    // exports they would replace.
+    void NameRecordsAfter(std::string path) { currentInputPath_ = std::move(path); }
 
     // Runs the load loop over the list: for each entry sets the current
     // input path, calls beforeFile(path) (status text, pending events; it

@@ -155,6 +155,8 @@ void Form1::BuildLiveCommand() {
     };
     liveParts.loadRunning = [this] { return loads_->IsLoading(); };
     liveParts.isInputFile = [this](const std::string& path) { return session_.IsInputFile(path); };
+    liveParts.nameRecordsAfter = [this](const std::string& path) { session_.NameRecordsAfter(path); };
+    liveParts.lastFolder = [this] { return lastFolder_->Folder(); };
     if (options_.liveClock) liveParts.clock = options_.liveClock;
     live_ = new LiveCommand(std::move(liveParts), this);
 }

@@ -1,6 +1,7 @@
 #include "live_command.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -152,7 +153,12 @@ void LiveCommand::StartSession() {
     // A field selected before stays; without one the chart shows field 1, as after a load.
     if (!parts_.selection->HasSelection()) parts_.selection->Option1_Click(1, FieldSelection::Source::FileDone);
     else parts_.selection->RedrawChart();
-    if (target_.logPath.isEmpty()) return;
+    const bool logged = StartLog();
+    if (parts_.nameRecordsAfter) parts_.nameRecordsAfter(PathBytes(logged ? target_.logPath : UnloggedSessionName()));
+}
+
+bool LiveCommand::StartLog() {
+    if (target_.logPath.isEmpty()) return false;
     const WriteResult log = session_->StartLog(PathBytes(target_.logPath));
     if (!log.ok)
         parts_.messages->ShowError(
@@ -160,6 +166,21 @@ void LiveCommand::StartSession() {
             QString("The KISS log %1 cannot be written (%2): the session goes on without it.")
                 .arg(target_.logPath, ReasonText(log.reason)),
             kConnectTitle);
+    return log.ok;
+}
+
+// "kiss-tcp-HOST-PORT.kss" in the last folder: the exports of a session that
+// is not logged are named after its server. Only ASCII letters, digits and
+// '-' of the host are kept, the rest becomes '_': no host text can reach
+// another folder, and no '.' cuts the name (exports end at its first '.').
+QString LiveCommand::UnloggedSessionName() const {
+    QString host = target_.host;
+    for (QChar& c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '-') c = '_';
+    }
+    QString folder = parts_.lastFolder ? parts_.lastFolder() : QString();
+    if (folder.isEmpty()) folder = QDir::homePath();
+    return QDir(folder).filePath(QString("kiss-tcp-%1-%2.kss").arg(host).arg(target_.port));
 }
 
 void LiveCommand::AttemptFailed(QAbstractSocket::SocketError error, const QString& reason) {

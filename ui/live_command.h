@@ -64,6 +64,9 @@ struct LiveCommandParts {
     std::function<bool()> loadRunning;
     // True for a file read as input in this run: the KISS log never replaces one.
     std::function<bool(const std::string& path)> isInputFile;
+    // Names the session's records for the exports (LoadSession::NameRecordsAfter).
+    std::function<void(const std::string& path)> nameRecordsAfter;
+    std::function<QString()> lastFolder; // where exports go when nothing is logged
     MillisClock clock = SystemClockMillis; // stamps frames of a source that sends none
 };
 
@@ -113,6 +116,9 @@ private:
     void ConnectionLost(const QString& reason);
     void WaitToRetry(const QString& why);
     void StartSession();
+    // Opens the KISS log the dialog asked for; false when none is written.
+    bool StartLog();
+    QString UnloggedSessionName() const;
     void Receive(const char* data, qsizetype size);
     void SliceRead();
     void ShowArrivals();

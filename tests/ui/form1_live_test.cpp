@@ -22,6 +22,7 @@
 #include "chart/field_chart.h"
 #include "connect_dialog.h"
 #include "core/time_text.h"
+#include "export/csv_export.h"
 #include "field_grid.h"
 #include "field_selection.h"
 #include "hex_dump_view.h"
@@ -194,6 +195,8 @@ private slots:
     void failedFirstAttemptLeavesTheWindowAsItWas_data();
     void failedFirstAttemptLeavesTheWindowAsItWas();
     void logNeverReplacesAnInputFile();
+    void exportsAreNamedAfterTheSession_data();
+    void exportsAreNamedAfterTheSession();
     void connectFormIsChecked_data();
     void connectFormIsChecked();
     void dialogRefusesAPortOutOfRangeAndStaysOpen();
@@ -422,6 +425,36 @@ void Form1LiveTest::logNeverReplacesAnInputFile() {
     QVERIFY(live.window.messages->messages[0].contains("which was read as input: choose another file."));
     QCOMPARE(ReadAll(input), samplePass_);
     QCOMPARE(live.window->State().stmCount, stmCount);
+}
+
+void Form1LiveTest::exportsAreNamedAfterTheSession_data() {
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("beside its KISS log") << true;
+    QTest::newRow("after its server, in the last folder") << false;
+}
+
+// The live records replace those of the file opened before: their exports
+// must not take that file's name, or they would replace its exports.
+void Form1LiveTest::exportsAreNamedAfterTheSession() {
+    QFETCH(bool, logged);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.path() + "/pass.kss";
+    QVERIFY(WriteAll(input, samplePass_));
+    LiveWindow live;
+    live.window.dialog->Select(Bytes(input));
+    live.window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(live.window));
+    live.Connect(logged ? folder.path() + "/live.kss" : QString());
+    live.SendPieceAndShow(fixturePass_);
+    live.Live().Disconnect();
+
+    live.window->WriteCSVFile_Click();
+    const QString expected = logged ? folder.path() + "/live.csv"
+                                    : folder.path() + QString("/kiss-tcp-127_0_0_1-%1.csv").arg(live.server.Port());
+    QVERIFY2(QFile::exists(expected), qPrintable(live.window->Widgets().Text4->toolTip()));
+    QVERIFY(!QFile::exists(folder.path() + "/pass.csv"));
+    QCOMPARE(ReadAll(expected), QByteArray::fromStdString(CsvExportBytes(live.window->State(), '.')));
 }
 
 void Form1LiveTest::connectFormIsChecked_data() {
