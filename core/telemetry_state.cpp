@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include <sys/mman.h>
+#include "core/large_pages.h"
 
 namespace zelvora {
 
@@ -19,15 +19,7 @@ namespace {
 void GrowTable(std::vector<TelemetryRecord>& table) {
     std::vector<TelemetryRecord> bigger;
     bigger.reserve(std::max<std::size_t>(2 * table.capacity(), 16));
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(bigger.data());
-    const std::uintptr_t end = begin + bigger.capacity() * sizeof(TelemetryRecord);
-    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = end & ~(kLargePage - 1);
-    // Only advice: where it is refused the table works with small pages.
-    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+    AdviseLargePages(bigger.data(), bigger.capacity() * sizeof(TelemetryRecord));
     bigger.insert(bigger.end(), std::make_move_iterator(table.begin()), std::make_move_iterator(table.end()));
     table.swap(bigger);
 }

@@ -16,6 +16,7 @@
 #include "chart_view_rules.h"
 #include "column_bars.h"
 #include "core/field_table.h"
+#include "core/large_pages.h"
 #include "core/time_text.h"
 #include "core/value_text.h"
 #include "sampled_line.h"
@@ -45,7 +46,10 @@ template <class Buffer>
 void ReserveWithRoom(Buffer& buffer, std::size_t size) {
     const auto capacity = static_cast<std::size_t>(buffer.capacity());
     if (capacity > 4 * size + 4096) buffer = Buffer();
-    if (static_cast<std::size_t>(buffer.capacity()) < size) buffer.reserve(size + size / 4);
+    if (static_cast<std::size_t>(buffer.capacity()) >= size) return;
+    buffer.reserve(size + size / 4);
+    // New room is filled right after: large pages spare a fault per 4 KiB.
+    AdviseLargePages(buffer.data(), static_cast<std::size_t>(buffer.capacity()) * sizeof(*buffer.data()));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "row_time_texts.h"
 
+#include "core/large_pages.h"
+
 namespace zelvora {
 
 void RowTimeTexts::Clear() {
@@ -14,8 +16,15 @@ void RowTimeTexts::Reserve(std::size_t rows, std::size_t bytesPerRow) {
     const std::size_t bytes = rows * bytesPerRow;
     if (bytes_.capacity() > 4 * bytes + 4096) std::string().swap(bytes_);
     if (ends_.capacity() > 4 * rows + 4096) std::vector<std::size_t>().swap(ends_);
-    if (bytes_.capacity() < bytes) bytes_.reserve(bytes + bytes / 4);
-    if (ends_.capacity() < rows) ends_.reserve(rows + rows / 4);
+    // New room is filled right after: large pages spare a fault per 4 KiB.
+    if (bytes_.capacity() < bytes) {
+        bytes_.reserve(bytes + bytes / 4);
+        AdviseLargePages(bytes_.data(), bytes_.capacity());
+    }
+    if (ends_.capacity() < rows) {
+        ends_.reserve(rows + rows / 4);
+        AdviseLargePages(ends_.data(), ends_.capacity() * sizeof(std::size_t));
+    }
 }
 
 void RowTimeTexts::Append(std::string_view text) {
