@@ -100,4 +100,11 @@ BenchInputs MakeBenchInputs(std::size_t kissBytes) {
     return inputs;
 }
 
+bool WriteInputFile(const char* path, const void* data, std::size_t size) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
 } // namespace zelvora::bench

@@ -21,4 +21,7 @@ BenchInputs MakeBenchInputs(std::size_t kissBytes);
 // Appends a KISS frame: FEND, the command byte, the escaped data, FEND.
 void AppendKissFrame(std::vector<std::uint8_t>& out, std::uint8_t command, const std::uint8_t* data, std::size_t size);
 
+// Writes a generated input to path; false when it could not be written whole.
+bool WriteInputFile(const char* path, const void* data, std::size_t size);
+
 } // namespace zelvora::bench

@@ -5,17 +5,6 @@
 
 #include "bench_inputs.h"
 
-namespace {
-
-bool WriteFile(const char* path, const void* data, std::size_t size) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     const long megabytes = argc == 4 ? std::atol(argv[1]) : 0;
     if (megabytes <= 0) {
@@ -23,8 +12,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto inputs = zelvora::bench::MakeBenchInputs(static_cast<std::size_t>(megabytes) * 1000u * 1000u);
-    if (!WriteFile(argv[2], inputs.kissLog.data(), inputs.kissLog.size()) ||
-        !WriteFile(argv[3], inputs.satnogsText.data(), inputs.satnogsText.size())) {
+    if (!zelvora::bench::WriteInputFile(argv[2], inputs.kissLog.data(), inputs.kissLog.size()) ||
+        !zelvora::bench::WriteInputFile(argv[3], inputs.satnogsText.data(), inputs.satnogsText.size())) {
         std::perror("zelvora-bench-inputs");
         return 1;
     }

@@ -27,13 +27,6 @@ void PutS16(std::array<std::uint8_t, kDataBytes>& frame, int slot, double value)
     frame[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(raw & 0xFF);
 }
 
-bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +58,7 @@ int main(int argc, char** argv) {
         zelvora::bench::AppendKissFrame(log, 9, stamp.data(), stamp.size());
         zelvora::bench::AppendKissFrame(log, 0, frame.data(), frame.size());
     }
-    if (!WriteFile(argv[2], log)) {
+    if (!zelvora::bench::WriteInputFile(argv[2], log.data(), log.size())) {
         std::perror("zelvora-pass-log");
         return 1;
     }

@@ -11,19 +11,20 @@ LoadRelay::LoadRelay(ReaderEvents& window, QObject* context) : window_(window), 
 
 void LoadRelay::Enqueue(std::function<void()> work) {
     std::lock_guard lock(mutex_);
-    if (abandoned_) return;
-    QueueCollectedLocked();
-    queue_.push_back({std::move(work)});
-    ++queued_;
+    EnqueueLocked(std::move(work));
 }
 
 void LoadRelay::EnqueueAndPost(std::function<void()> work) {
     std::lock_guard lock(mutex_);
-    if (abandoned_) return;
+    if (EnqueueLocked(std::move(work))) PostLocked();
+}
+
+bool LoadRelay::EnqueueLocked(std::function<void()> work) {
+    if (abandoned_) return false;
     QueueCollectedLocked();
     queue_.push_back({std::move(work)});
     ++queued_;
-    PostLocked();
+    return true;
 }
 
 void LoadRelay::QueueCollectedLocked() {

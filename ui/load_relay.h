@@ -68,6 +68,8 @@ private:
     void PostLocked();
     void Drain(); // the window's thread
     void EnqueueAndPost(std::function<void()> work);
+    // Queues work after what was collected; false once abandoned. The lock is held.
+    bool EnqueueLocked(std::function<void()> work);
 
     ReaderEvents& window_;
     QObject* context_;

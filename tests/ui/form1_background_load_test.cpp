@@ -86,12 +86,6 @@ QByteArray Repeated(const QByteArray& bytes, qsizetype atLeast) {
     return out;
 }
 
-void ShowActive(Form1* window) {
-    window->show();
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
-}
-
 } // namespace
 
 class Form1BackgroundLoadTest : public QObject {

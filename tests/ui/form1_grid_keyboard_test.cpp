@@ -28,12 +28,6 @@ void Load(TestWindow& window) {
     QVERIFY(window->State().stmCount > 0);
 }
 
-void ShowActive(Form1* window) {
-    window->show();
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
-}
-
 // What the selection shows: caption, highlight, legend and rows of the chart.
 QStringList Shown(TestWindow& window) {
     const Form1Widgets& w = window->Widgets();

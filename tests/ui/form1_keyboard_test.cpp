@@ -34,12 +34,6 @@ QStringList Shown(Form1* window) {
     return shown;
 }
 
-void ShowActive(Form1* window) {
-    window->show();
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
-}
-
 } // namespace
 
 class Form1KeyboardTest : public QObject {

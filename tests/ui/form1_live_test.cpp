@@ -173,6 +173,12 @@ struct LiveWindow {
         server.Accept();
         RunUntil([this] { return Live().CurrentPhase() == LiveCommand::Phase::Connected; });
     }
+    // "Open Kissfile" on path, until the load has ended; false when it did not end.
+    bool OpenKissFile(const QString& path) {
+        window.dialog->Select(Bytes(path));
+        window->MenuFileOpen_Click();
+        return WaitForLoad(window);
+    }
     QAction* Command() const { return window->findChild<QAction*>("MnuConnectKissTcp"); }
     LiveCommand& Live() const { return window->Live(); }
 
@@ -414,9 +420,7 @@ void Form1LiveTest::logNeverReplacesAnInputFile() {
     const QString input = folder.path() + "/pass.kss";
     QVERIFY(WriteAll(input, samplePass_));
     LiveWindow live;
-    live.window.dialog->Select(Bytes(input));
-    live.window->MenuFileOpen_Click();
-    QVERIFY(WaitForLoad(live.window));
+    QVERIFY(live.OpenKissFile(input));
     const int stmCount = live.window->State().stmCount;
     live.window.connectQuestion->answers.push_back({"127.0.0.1", live.server.Port(), folder.path() + "/./pass.kss"});
     live.Command()->trigger();
@@ -442,9 +446,7 @@ void Form1LiveTest::exportsAreNamedAfterTheSession() {
     const QString input = folder.path() + "/pass.kss";
     QVERIFY(WriteAll(input, samplePass_));
     LiveWindow live;
-    live.window.dialog->Select(Bytes(input));
-    live.window->MenuFileOpen_Click();
-    QVERIFY(WaitForLoad(live.window));
+    QVERIFY(live.OpenKissFile(input));
     live.Connect(logged ? folder.path() + "/live.kss" : QString());
     live.SendPieceAndShow(fixturePass_);
     live.Live().Disconnect();

@@ -2,6 +2,7 @@
 // the test, sample paths, and a window built with them.
 #pragma once
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -139,6 +140,13 @@ inline bool WaitForLoad(Form1* form) {
     return QTest::qWaitFor([form] { return !form->IsLoading(); }, 60000);
 }
 inline bool WaitForLoad(const TestWindow& window) { return WaitForLoad(window.form.get()); }
+
+// Shows the window as the active one, as keyboard input needs.
+inline void ShowActive(Form1* window) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
 
 // What the engine alone makes of files, to compare the window with.
 inline TelemetryState ReadAlone(const std::vector<std::pair<OpenKind, QString>>& files) {

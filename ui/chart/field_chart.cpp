@@ -16,9 +16,9 @@
 #include "chart_view_rules.h"
 #include "column_bars.h"
 #include "core/field_table.h"
-#include "core/large_pages.h"
 #include "core/time_text.h"
 #include "core/value_text.h"
+#include "reserve_with_room.h"
 #include "sampled_line.h"
 #include "value_axis_labels.h"
 #include "ui/qt_text.h"
@@ -37,20 +37,6 @@ const QColor kFirstSeriesColor(70, 130, 180);
 const QColor kSecondSeriesColor(176, 48, 96);
 
 bool IsField(int index) { return index >= 0 && index < kFieldCount; }
-
-// Buffers that are filled again with each drawing keep their memory, with
-// room for a quarter more, so that a few more records do not move them; a
-// buffer far larger than the drawing needs (a small file after a big one)
-// gives its memory back.
-template <class Buffer>
-void ReserveWithRoom(Buffer& buffer, std::size_t size) {
-    const auto capacity = static_cast<std::size_t>(buffer.capacity());
-    if (capacity > 4 * size + 4096) buffer = Buffer();
-    if (static_cast<std::size_t>(buffer.capacity()) >= size) return;
-    buffer.reserve(size + size / 4);
-    // New room is filled right after: large pages spare a fault per 4 KiB.
-    AdviseLargePages(buffer.data(), static_cast<std::size_t>(buffer.capacity()) * sizeof(*buffer.data()));
-}
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "row_time_texts.h"
 
-#include "core/large_pages.h"
+#include "reserve_with_room.h"
 
 namespace zelvora {
 
@@ -10,21 +10,8 @@ void RowTimeTexts::Clear() {
 }
 
 void RowTimeTexts::Reserve(std::size_t rows, std::size_t bytesPerRow) {
-    // Grown with room for a quarter more, so that a few more rows do not
-    // move the buffers; far too large ones (a small file after a big one)
-    // give their memory back.
-    const std::size_t bytes = rows * bytesPerRow;
-    if (bytes_.capacity() > 4 * bytes + 4096) std::string().swap(bytes_);
-    if (ends_.capacity() > 4 * rows + 4096) std::vector<std::size_t>().swap(ends_);
-    // New room is filled right after: large pages spare a fault per 4 KiB.
-    if (bytes_.capacity() < bytes) {
-        bytes_.reserve(bytes + bytes / 4);
-        AdviseLargePages(bytes_.data(), bytes_.capacity());
-    }
-    if (ends_.capacity() < rows) {
-        ends_.reserve(rows + rows / 4);
-        AdviseLargePages(ends_.data(), ends_.capacity() * sizeof(std::size_t));
-    }
+    ReserveWithRoom(bytes_, rows * bytesPerRow);
+    ReserveWithRoom(ends_, rows);
 }
 
 void RowTimeTexts::Append(std::string_view text) {
