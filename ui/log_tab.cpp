@@ -1,7 +1,9 @@
 #include "log_tab.h"
 
+#include <QAction>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -72,6 +74,15 @@ LogTab::LogTab(QWidget* tabPage, QPoint pageOrigin) {
     Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text5 = MakeLogBox(tabPage, "Text5", TwipsRect(120, 2640, 10095, 2175).translated(-pageOrigin));
+    // In the strip below the summary, flush with its right edge: the one
+    // control on the tab that gives a long log's memory back.
+    CommandClearHexDump = new QPushButton("C&lear", tabPage);
+    CommandClearHexDump->setObjectName("CommandClearHexDump");
+    CommandClearHexDump->setGeometry(TwipsRect(9135, 4845, 1080, 285).translated(-pageOrigin));
+    CommandClearHexDump->setFont(SansFont());
+    CommandClearHexDump->setToolTip(Text3->ClearAction()->toolTip());
+    CommandClearHexDump->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(CommandClearHexDump, &QPushButton::clicked, Text3->ClearAction(), &QAction::trigger);
 }
 
 void LogTab::AppendHexDumpLine(std::string_view line) { Text3->Append(line); }

@@ -3,7 +3,7 @@
 // hex-dump log is a view of its own over the stored lines (HexDumpView), which
 // takes lines at the same cost however long it is; the summary's few lines are
 // collected for its text box. A load never clears either; the user may clear
-// the hex-dump log ("Clear" in its context menu).
+// the hex-dump log ("Clear" below the summary or in the log's context menu).
 #pragma once
 
 #include <QPoint>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace zelvora {
@@ -29,6 +30,7 @@ public:
 
     HexDumpView* Text3 = nullptr;
     QPlainTextEdit* Text5 = nullptr;
+    QPushButton* CommandClearHexDump = nullptr;
 
 private:
     std::string pendingSummary_;

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -82,6 +83,7 @@ private slots:
     void droppedFilesLoadLikeTheCommandLine();
     void filesDroppedOnTheLogBoxesLoadToo();
     void hexDumpOfALargeLogArrivesWhole();
+    void clearButtonEmptiesOnlyTheHexDumpLog();
     void windowPictureAfterLoadingTheSamples();
 
 private:
@@ -697,6 +699,39 @@ void Form1LoadTest::hexDumpOfALargeLogArrivesWhole() {
     // The log holds its text in little more room than the text takes.
     QCOMPARE(text3->TextBytes(), std::size_t(frames) * std::size_t(text3->Line(0).size() + 1));
     QVERIFY(text3->MemoryBytes() <= text3->TextBytes() * 6 / 5);
+}
+
+void Form1LoadTest::clearButtonEmptiesOnlyTheHexDumpLog() {
+    TestWindow window;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.dialog->Select(Bytes(kiss_));
+    window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
+    const int records = window->State().stmCount;
+    HexDumpView* text3 = window->Log().Text3;
+    const QString dump = text3->Text();
+    QVERIFY(text3->LineCount() > 0);
+
+    // The button stands whole on the Hexdump tab, below both boxes.
+    const Form1Widgets& w = window->Widgets();
+    w.SSTab1->setCurrentWidget(w.hexdumpPage);
+    QPushButton* clear = window->Log().CommandClearHexDump;
+    QVERIFY(clear && clear->parentWidget() == w.hexdumpPage);
+    QVERIFY(clear->isVisible());
+    QVERIFY(w.hexdumpPage->rect().contains(clear->geometry()));
+    QVERIFY(clear->geometry().top() > window->Log().Text5->geometry().bottom());
+
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QCOMPARE(text3->LineCount(), qsizetype(0));
+    QCOMPARE(text3->MemoryBytes(), std::size_t(0));
+    QCOMPARE(window->State().stmCount, records); // the records and the grid stay
+    QVERIFY(!window->Grid().Text1[1]->text().isEmpty());
+
+    // The next load appends to the emptied log as to a new one.
+    window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
+    QCOMPARE(text3->Text(), dump);
 }
 
 // Pixels of a text colour (darker than any background of the window) in `area`.
