@@ -77,6 +77,7 @@ private slots:
     void barsShowTheSpanOfEachPixelColumn();
     void fewRowsAndCloseZoomKeepSingleBars();
     void lineKeepsColumnsAfterGapsAndLoneValues();
+    void lineOnTheTimeAxisBreaksBetweenPasses();
     void hoverNamesTheRecordUnderThePointer_data();
     void hoverNamesTheRecordUnderThePointer();
 
@@ -226,6 +227,35 @@ void ManyRowsChartTest::lineKeepsColumnsAfterGapsAndLoneValues() {
     }
     QVERIFY(ColorAround(ColumnOf(kLoneRow), 3.0, color));
     QCOMPARE(PixelAt(ColumnOf(kLoneRow - 1000), 5.0), kBackground); // the gap shows
+}
+
+// Drawn per pixel column, the heavy line still climbs to the spike and back,
+// and runs through every pass; the silence between two passes, far longer
+// than a second, is a gap rather than a straight line across it.
+void ManyRowsChartTest::lineOnTheTimeAxisBreaksBetweenPasses() {
+    Draw(false, true);
+    auto* line = qobject_cast<SampledLine*>(chart_->Plot()->plottable(0));
+    QVERIFY(line);
+    QVERIFY(line->SamplesColumns());
+    const QColor color = chart_->SeriesColor(0);
+    const int spike = ColumnOf(KeyOf(true, kSpikeRow));
+    for (const double value : {8.0, 14.0, 19.5}) QVERIFY2(ColorAround(spike, value, color), qPrintable(QString::number(value)));
+
+    const QRect rect = chart_->Plot()->axisRect()->rect();
+    const auto lineRows = [&](int column) {
+        int rows = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            if (picture_.pixelColor(chart_->Plot()->mapTo(chart_.get(), QPoint(column, y))) == color) ++rows;
+        return rows;
+    };
+    for (const int pass : {3, 40, 77}) {
+        const int first = pass * kPassRecords + 1;
+        const double lastOfPass = KeyOf(true, first - 1);
+        const int gap = ColumnOf((lastOfPass + KeyOf(true, first)) / 2);
+        QVERIFY(gap > ColumnOf(lastOfPass) + 1);
+        QCOMPARE(lineRows(gap), 0);
+        QVERIFY(lineRows(ColumnOf(KeyOf(true, first + kPassRecords / 2))) > 0);
+    }
 }
 
 void ManyRowsChartTest::hoverNamesTheRecordUnderThePointer_data() {

@@ -37,6 +37,15 @@ const QColor kSecondSeriesColor(176, 48, 96);
 
 bool IsField(int index) { return index >= 0 && index < kFieldCount; }
 
+// Spaces between neighbouring records looked at for the usual spacing.
+constexpr std::size_t kSpacingSamples = 4096;
+// On the time axis a line joins two records at most this many usual spacings
+// (but at least a second each) apart: longer silences, such as the time
+// between passes, show as gaps.
+constexpr double kJoinedSpacings = 10.0;
+
+double LongestJoin(double usualSpacing) { return kJoinedSpacings * std::max(usualSpacing, 1.0); }
+
 } // namespace
 
 FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
@@ -289,6 +298,7 @@ bool FieldChart::AddRowsToPlottables(int firstRow) {
         }
         if (auto* bars = qobject_cast<QCPBars*>(plottable); bars && timeAxis_)
             bars->setWidth(timeBarWidth_ / static_cast<double>(fields_.size()));
+        if (auto* line = qobject_cast<SampledLine*>(plottable); line && timeAxis_) line->SetLongestJoin(longestJoin_);
         if (unreadableTimes_ != unreadableBefore) plottable->setName(SeriesName(s));
     }
     return true;
@@ -328,6 +338,22 @@ void FieldChart::UpdateTimeBounds() {
     timeBarWidth_ = kBarWidth;
     if (timeOrder_.size() > 1)
         timeBarWidth_ = kBarWidth * std::max(1.0, (lastTime_ - firstTime_) / static_cast<double>(timeOrder_.size() - 1));
+    longestJoin_ = LongestJoin(UsualSpacing());
+}
+
+double FieldChart::UsualSpacing() const {
+    // The median of the spaces between neighbouring records, from a few
+    // thousand of them spread over all: the passes' own rhythm, which the
+    // few long silences between passes do not move.
+    const std::size_t spaces = timeOrder_.size() < 2 ? 0 : timeOrder_.size() - 1;
+    if (spaces == 0) return 0.0;
+    const std::size_t step = spaces / kSpacingSamples + 1;
+    std::vector<double> sample;
+    sample.reserve(spaces / step + 1);
+    for (std::size_t i = 0; i < spaces; i += step) sample.push_back(RowSeconds(timeOrder_[i + 1]) - RowSeconds(timeOrder_[i]));
+    const auto middle = sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2);
+    std::nth_element(sample.begin(), middle, sample.end());
+    return *middle;
 }
 
 std::size_t FieldChart::PointCount() const { return timeAxis_ ? timeOrder_.size() : static_cast<std::size_t>(rows_); }
@@ -403,6 +429,7 @@ void FieldChart::AddLineSeries(std::size_t s, QColor color) {
     // A dot as wide as the line keeps a value between two gaps (or a single row) visible.
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, kLinePenWidth));
     graph->data()->set(points, true);
+    if (timeAxis_) graph->SetLongestJoin(longestJoin_);
 }
 
 void FieldChart::ResetView() {

@@ -92,8 +92,10 @@ private:
     // Puts the time axis' points in time order; the points are then read
     // through PointKey and PointValue, i from 0 to PointCount() - 1.
     void OrderPoints();
-    // The first and last time drawn and the time axis' bar width.
+    // The first and last time drawn, the time axis' bar width and the longest
+    // space a line joins.
     void UpdateTimeBounds();
+    double UsualSpacing() const;
     std::size_t PointCount() const;
     double PointKey(std::size_t i) const;
     double PointValue(std::size_t s, std::size_t i) const;
@@ -161,6 +163,7 @@ private:
     double firstTime_ = 0.0;
     double lastTime_ = 1.0;
     double timeBarWidth_ = 0.0; // seconds; the time axis leaves room for half a bar at either end
+    double longestJoin_ = 0.0;  // seconds; longer spaces between records break a line
 };
 
 // Rows per label and tick above 40 rows: rows / 40 rounded half to even;

@@ -81,13 +81,15 @@ void SampledLine::draw(QCPPainter* painter) {
     const auto begin = mDataContainer->findBegin(keys.lower, true);
     const auto end = mDataContainer->findEnd(keys.upper, true);
     bool joined = false; // the point before was a value, so a segment runs from it
-    double lastX = 0.0, lastY = 0.0;
+    double lastX = 0.0, lastY = 0.0, lastKey = 0.0;
     int lastColumn = left - 1;
     for (auto it = begin; it != end; ++it) {
         if (IsGap(*it)) {
             joined = false;
             continue;
         }
+        if (joined && it->key - lastKey > longestJoin_) joined = false;
+        lastKey = it->key;
         const double x = left + (it->key - keys.lower) * pixelsPerKey;
         const double y = valueOrigin + it->value * pixelsPerValue;
         // Left of the rect all points count as one column outside it (and a cast would round towards 0).
@@ -137,6 +139,21 @@ void SampledLine::draw(QCPPainter* painter) {
         const int last = std::min(rect.bottom(), static_cast<int>(std::floor(bottom + half - 0.5)));
         if (first <= last) painter->fillRect(QRect(left + c, first, 1, last - first + 1), color);
     }
+}
+
+void SampledLine::getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                                       const QCPGraphDataContainer::const_iterator& end) const {
+    QCPGraph::getOptimizedLineData(lineData, begin, end);
+    if (!std::isfinite(longestJoin_) || lineData->size() < 2) return;
+    QVector<QCPGraphData> broken;
+    broken.reserve(lineData->size());
+    for (qsizetype i = 0; i < lineData->size(); ++i) {
+        const QCPGraphData& point = (*lineData)[i];
+        if (i > 0 && point.key - (*lineData)[i - 1].key > longestJoin_)
+            broken.append(QCPGraphData(point.key, std::numeric_limits<double>::quiet_NaN()));
+        broken.append(point);
+    }
+    lineData->swap(broken);
 }
 
 double SampledLine::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {

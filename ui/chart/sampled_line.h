@@ -6,9 +6,11 @@
 // is filled as one rectangle per column (columns the line does not cross,
 // such as a gap, stay empty; a value alone between gaps keeps a dot as wide
 // as the pen), and the point under the pointer is found by binary search over
-// the sorted keys rather than by testing every point.
+// the sorted keys rather than by testing every point. Points too far apart
+// (a silence much longer than the usual spacing) are not joined in either case.
 #pragma once
 
+#include <limits>
 #include <qcustomplot.h>
 
 namespace zelvora {
@@ -21,6 +23,11 @@ public:
     // Whether the points now in view are drawn as pixel columns.
     bool SamplesColumns() const;
 
+    // Two points further apart than `keys` are not joined, so that a long
+    // silence (the time between passes) shows as a gap; infinity joins all.
+    void SetLongestJoin(double keys) { longestJoin_ = keys; }
+    double LongestJoin() const { return longestJoin_; }
+
     // As QCPGraph; while drawing columns, the hit point is the nearest of
     // those in the pointer's pixel columns (within the selection tolerance),
     // and the pointer is on the line anywhere within their value span.
@@ -28,10 +35,15 @@ public:
 
 protected:
     void draw(QCPPainter* painter) override;
+    // As QCPGraph, with a gap (a NaN point) where two points are too far apart to be joined.
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override;
 
 private:
     // The chart's one layout (rows from left to right on linear axes), a plain line.
     bool DrawsColumns() const;
+
+    double longestJoin_ = std::numeric_limits<double>::infinity();
 };
 
 } // namespace zelvora
