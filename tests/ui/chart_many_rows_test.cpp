@@ -76,6 +76,7 @@ private slots:
     void barsShowTheSpanOfEachPixelColumn_data();
     void barsShowTheSpanOfEachPixelColumn();
     void fewRowsAndCloseZoomKeepSingleBars();
+    void pairOfBarsShowsBothSeriesSideBySide();
     void lineKeepsColumnsAfterGapsAndLoneValues();
     void lineOnTheTimeAxisBreaksBetweenPasses();
     void hoverNamesTheRecordUnderThePointer_data();
@@ -188,6 +189,45 @@ void ManyRowsChartTest::fewRowsAndCloseZoomKeepSingleBars() {
     chart_->PlotField(*state_, kField, true);
     QVERIFY(!qobject_cast<ColumnBars*>(chart_->Plot()->plottable(0))->DrawsColumns());
     state_->stmCount = kRows;
+}
+
+// A pair's bars at many rows take turns in the pixel columns: the first
+// series' column reaches its highest value, the second's beside it only its
+// own, and the pointer on either names that series' record.
+void ManyRowsChartTest::pairOfBarsShowsBothSeriesSideBySide() {
+    constexpr int kSecond = 11; // Battery Volt RX: 2.5 throughout, below most of the first's values
+    for (int n = 1; n <= kRows; ++n) state_->MutableRecord(FrameKind::Stm, n).values[kSecond] = 2.5;
+    Draw(true, false);
+    chart_->PlotFieldPair(*state_, kField, kSecond);
+    Grab();
+    QCustomPlot* plot = chart_->Plot();
+    for (int s = 0; s < 2; ++s) QVERIFY(qobject_cast<ColumnBars*>(plot->plottable(s))->DrawsColumns());
+    const QColor first = chart_->SeriesColor(0);
+    const QColor second = chart_->SeriesColor(1);
+
+    const int left = plot->axisRect()->left();
+    int firstColumns = 0, secondColumns = 0;
+    for (int column = left; column <= plot->axisRect()->right(); ++column) {
+        firstColumns += PixelAt(column, 1.0) == first;
+        secondColumns += PixelAt(column, 1.0) == second;
+    }
+    QVERIFY2(std::abs(firstColumns - secondColumns) <= 2 && firstColumns > 250,
+             qPrintable(QStringLiteral("%1 and %2 columns").arg(firstColumns).arg(secondColumns)));
+
+    const int group = left + (ColumnOf(40000) - left) / 2 * 2;
+    QCOMPARE(PixelAt(group, 4.5), first);
+    QCOMPARE(PixelAt(group, 2.0), first);
+    QCOMPARE(PixelAt(group + 1, 2.0), second);
+    QCOMPARE(PixelAt(group + 1, 4.5), kBackground);
+
+    const auto tipAt = [&](int column, double value) {
+        const QPoint at(column, qRound(plot->yAxis->coordToPixel(value)));
+        QHelpEvent help(QEvent::ToolTip, at, plot->mapToGlobal(at));
+        QApplication::sendEvent(plot, &help);
+        return QToolTip::text();
+    };
+    QTRY_VERIFY(tipAt(group + 1, 2.0).endsWith(Caption(kSecond) + ": 2.5"));
+    QTRY_VERIFY(tipAt(group, 4.5).endsWith(Caption(kField) + ": 5"));
 }
 
 // Sampled per pixel column, a gap at a column's first record hides neither

@@ -376,9 +376,10 @@ void FieldChart::AddSeries(std::size_t s) {
                 pairBars_ = new QCPBarsGroup(plot_);
                 pairBars_->setSpacing(0);
             }
-            auto* bars = static_cast<QCPBars*>(plot_->plottable(plot_->plottableCount() - 1));
+            auto* bars = static_cast<ColumnBars*>(plot_->plottable(plot_->plottableCount() - 1));
             bars->setWidth(bars->width() / 2);
             bars->setBarsGroup(pairBars_);
+            bars->ShareColumns(static_cast<int>(s), 2); // at many rows too, neither covers the other
         }
     } else {
         AddLineSeries(s, color);
