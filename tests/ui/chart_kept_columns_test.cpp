@@ -134,6 +134,7 @@ private slots:
     void drawingKeepsItsRowsWhileTheTableIsRewritten_data();
     void drawingKeepsItsRowsWhileTheTableIsRewritten();
     void timesReadFromTextsDrawAsTimesNotedByTheEngine();
+    void drawingTheSameRowsAgainReadsNoRecord();
 };
 
 void KeptColumnsTest::receptionTimeTextsComeBackAsWritten_data() {
@@ -310,6 +311,28 @@ void KeptColumnsTest::timesReadFromTextsDrawAsTimesNotedByTheEngine() {
         CompareDrawings(Drawing::Of(fromTexts), Drawing::Of(fromEngine));
         QCOMPARE(fromTexts.UnreadableTimes(), timeAxis ? 1 : 0);
     }
+}
+
+// While the table's revision stays, its records 1..count are as the chart
+// read them: a drawing of the same rows reads none of them again (at a
+// million records that is most of a drawing's cost), and more records are
+// read from the first new one on. A record changed behind the table's back
+// shows that.
+void KeptColumnsTest::drawingTheSameRowsAgainReadsNoRecord() {
+    auto state = MakeLoaded(kRows + 10);
+    state->stmCount = kRows;
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.PlotField(*state, 9, true);
+    state->stmRecords[5].values[9] = -7.0;
+    state->stmRecords[kRows + 1].values[9] = -8.0;
+    chart.PlotField(*state, 9, true);
+    QCOMPARE(chart.SeriesValues(0)[4], ValueOf(9, 5, 0));
+    ++state->stmCount;
+    chart.PlotField(*state, 9, true);
+    QCOMPARE(chart.SeriesValues(0)[4], ValueOf(9, 5, 0));
+    QCOMPARE(chart.SeriesValues(0)[kRows], -8.0);
+    QCOMPARE(chart.RowCount(), kRows + 1);
 }
 
 QTEST_MAIN(KeptColumnsTest)
