@@ -135,8 +135,9 @@ struct TelemetryState {
     TelemetryRecord& MutableRecord(FrameKind kind, int n);
 
     // Adds 1 to the table's count and returns the new record with rxTime set
-    // from currentRxTime, and its reception time noted in Times(); nullptr when the table already holds maxRecords
-    // records (the count then stays and the records stay as they are).
+    // from currentRxTime and its reception time noted in Times(); nullptr
+    // when the table already holds maxRecords records (the count then stays
+    // and the records stay as they are).
     TelemetryRecord* NewRecord(FrameKind kind);
 
     // Starts the kind's table afresh: its count goes to 0 and the next record

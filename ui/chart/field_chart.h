@@ -34,7 +34,8 @@ public:
     ~FieldChart() override; // the point buffers' element types are only declared here
 
     // Draws field `index` over stmCount (fields 0..30) or avrCount (31..44)
-    // records, bars when barStyle is true, a heavy line otherwise.
+    // records, bars when barStyle is true, a heavy line otherwise. What the
+    // chart read of the table before and still holds is not read again.
     void PlotField(const TelemetryState& state, int index, bool barStyle);
     // Draws the pair over stmCount records in the style of the last PlotField
     // or SetBarStyle call.
@@ -44,8 +45,8 @@ public:
     // drawing anew, and the view stays where the user put it (a view of all
     // rows grows with them). Draws anew in the current style and axis when
     // the style or the axis changed since, when the table holds fewer records
-    // than drawn, or when a new record's time lies before the last one drawn.
-    // The caller vouches that the records drawn are unchanged.
+    // than drawn or was emptied or rewritten since (its revision), or when a
+    // new record's time lies before the last one drawn.
     void PlotAppended(const TelemetryState& state);
     // The style switch changes the style only; the caller redraws.
     void SetBarStyle(bool barStyle);
