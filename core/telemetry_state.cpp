@@ -53,15 +53,6 @@ ReceptionTime::Form ReceptionTime::TextForm() const {
     return (packed_ & 1) != 0 ? Form::Satnogs : Form::Kiss;
 }
 
-double ReceptionTime::Seconds() const {
-    if (!Readable()) return std::numeric_limits<double>::quiet_NaN();
-    // Whole seconds plus the milliseconds, added as EpochSecondsOfTimeText adds
-    // them, so that both give the very same number.
-    const std::int64_t millis = Millis();
-    const std::int64_t seconds = millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000);
-    return static_cast<double>(seconds) + static_cast<double>(millis - seconds * 1000) / 1000.0;
-}
-
 void FrameBuffer::PlaceRun(const std::uint8_t* bytes, std::size_t count) {
     const std::size_t n = std::min<std::size_t>(count, kFrameSlots);
     if (n != 0) std::memcpy(slots_.data() + 1, bytes, n);

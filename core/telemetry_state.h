@@ -74,8 +74,15 @@ public:
     // Milliseconds since 1970; 0 when not readable.
     std::int64_t Millis() const { return Readable() ? packed_ >> 1 : 0; }
     // Seconds since 1970, the same number EpochSecondsOfTimeText gives for
-    // the text; NaN when not readable.
-    double Seconds() const;
+    // the text; NaN when not readable. Inline: a chart asks for it per point.
+    double Seconds() const {
+        if (!Readable()) return std::numeric_limits<double>::quiet_NaN();
+        // Whole seconds plus the milliseconds, added as EpochSecondsOfTimeText
+        // adds them, so that both give the very same number.
+        const std::int64_t millis = Millis();
+        const std::int64_t seconds = millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000);
+        return static_cast<double>(seconds) + static_cast<double>(millis - seconds * 1000) / 1000.0;
+    }
 
     friend bool operator==(ReceptionTime a, ReceptionTime b) { return a.packed_ == b.packed_; }
 
