@@ -324,10 +324,15 @@ void FieldChart::OrderPoints() {
         timeOrder_.push_back(row);
     }
     unreadableTimes_ = rows_ - static_cast<int>(timeOrder_.size());
-    // Logs are mostly in time order already: no sort then. Rows of one time stay in row order.
-    if (!ordered)
-        std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
-                         [this](int a, int b) { return rowTimes_.Time(a).Millis() < rowTimes_.Time(b).Millis(); });
+    // Logs are mostly in time order already: no sort then. Otherwise the
+    // times sort beside their rows, so that rows of one time stay in row order.
+    if (!ordered) {
+        std::vector<std::pair<std::int64_t, int>> timed;
+        timed.reserve(timeOrder_.size());
+        for (const int row : timeOrder_) timed.emplace_back(rowTimes_.Time(row).Millis(), row);
+        std::sort(timed.begin(), timed.end());
+        for (std::size_t i = 0; i < timed.size(); ++i) timeOrder_[i] = timed[i].second;
+    }
     UpdateTimeBounds();
 }
 
