@@ -32,20 +32,20 @@ constexpr int kField = 9; // Battery Volt TX
 constexpr int kChartWidth = 673, kChartHeight = 273; // the chart's place in the window
 
 // Passes of 600 records a second apart, one every 100 minutes: a history of
-// several weeks with the gaps between passes a time axis shows.
+// several weeks with the gaps between passes a time axis shows. The records
+// are made as a load makes them, so the engine notes their reception times.
 std::unique_ptr<TelemetryState> MakeHistory(int records) {
     auto state = std::make_unique<TelemetryState>();
     state->maxRecords = 0;
-    state->stmRecords.reserve(static_cast<std::size_t>(records) + 2);
     const std::uint64_t start = 1595324462250ULL; // 21.07.2020 09:41:02.250
     for (int n = 1; n <= records + 1; ++n) {
         const std::uint64_t pass = static_cast<std::uint64_t>(n - 1) / 600;
         const std::uint64_t millis = start + pass * 6'000'000 + static_cast<std::uint64_t>(n - 1) % 600 * 1000;
-        TelemetryRecord& record = state->MutableRecord(FrameKind::Stm, n);
-        record.rxTime = TimeTextFromMillis(millis);
-        record.values[kField] = 7.4 + 0.6 * std::sin(n / 9000.0) + 0.05 * std::sin(n * 1.7);
+        state->currentRxTime = TimeTextFromMillis(millis);
+        TelemetryRecord* record = state->NewRecord(FrameKind::Stm);
+        record->values[kField] = 7.4 + 0.6 * std::sin(n / 9000.0) + 0.05 * std::sin(n * 1.7);
     }
-    state->stmCount = records;
+    state->stmCount = records; // one more stays for the cases that add a record
     return state;
 }
 

@@ -322,6 +322,10 @@ void Form1::HScroll1_Change() { recordView_->HScroll1_Change(); }
 void Form1::Option1_Click(int index) { selection_->Option1_Click(index); }
 
 void Form1::FileDone() {
+    // The hand-over of a file's records: a load's thread waits (LoadRelay::FileDone)
+    // until this has run, so here the window may read the tables that thread
+    // writes. What the chart and the record view show until the next file's
+    // end is what they take now; the chart keeps columns of its own.
     // The finished file selects field 1 (never a pair) and refreshes the view.
     selection_->Option1_Click(1, FieldSelection::Source::FileDone);
     recordView_->HScroll1_Change();

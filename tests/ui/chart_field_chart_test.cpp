@@ -12,6 +12,7 @@
 
 #include "core/field_table.h"
 #include "core/telemetry_state.h"
+#include "core/time_text.h"
 #include "ui/chart/chart_view_rules.h"
 #include "ui/chart/field_chart.h"
 #include "ui/chart/value_axis_labels.h"
@@ -76,6 +77,8 @@ class FieldChartTest : public QObject {
 
 private slots:
     void timeAxisPlacesRecordsAtTheirTimes();
+    void timeAxisLineBreaksAtLongSilences_data();
+    void timeAxisLineBreaksAtLongSilences();
     void timeAxisShowsFirstAndLastBarWhole_data();
     void appendedRecordsDrawAsAWholeDrawing_data();
     void appendedRecordsDrawAsAWholeDrawing();
@@ -829,6 +832,49 @@ void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
     QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerText>(chart.Plot()->xAxis->ticker()));
     QCOMPARE(chart.LegendTexts(), QStringList{Caption(6)});
     QCOMPARE(chart.Plot()->graph(0)->dataCount(), 5);
+}
+
+void FieldChartTest::timeAxisLineBreaksAtLongSilences_data() {
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<int>("secondsApart"); // between the starts of two passes
+    QTest::addColumn<bool>("broken");
+    QTest::newRow("three passes two hours apart") << 3 << 7200 << true;
+    QTest::newRow("a minute's silence after ten seconds") << 2 << 70 << true;
+    QTest::newRow("a silence of eight records' spacing") << 2 << 17 << false;
+    QTest::newRow("one record a pass, evenly spread") << 1 << 0 << false;
+}
+
+// Passes of ten records a second apart: on the time axis the line runs
+// through each pass and stops where nothing was received for much longer
+// than the usual spacing. Records spread evenly are joined however far apart.
+void FieldChartTest::timeAxisLineBreaksAtLongSilences() {
+    QFETCH(int, passes);
+    QFETCH(int, secondsApart);
+    QFETCH(bool, broken);
+    const int perPass = passes == 1 ? 5 : 10;
+    auto state = MakeState(passes * perPass, 0);
+    const std::uint64_t start = 1595340000000ULL; // 21.07.2020 14:00:00
+    for (int n = 1; n <= passes * perPass; ++n) {
+        const int pass = (n - 1) / perPass;
+        const int second = passes == 1 ? (n - 1) * 3600 : pass * secondsApart + (n - 1) % perPass;
+        TelemetryRecord& record = state->MutableRecord(FrameKind::Stm, n);
+        record.rxTime = TimeTextFromMillis(start + static_cast<std::uint64_t>(second) * 1000);
+        record.values[6] = 5.0;
+    }
+    FieldChart chart;
+    chart.resize(673, 273);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.SetTimeAxis(true);
+    chart.PlotField(*state, 6, false);
+    chart.Plot()->replot();
+    const QImage picture = chart.grab().toImage();
+    const QColor color = chart.SeriesColor(0);
+    const double startSeconds = start / 1000.0;
+    // Between the first two passes (or records), and within the first pass.
+    const double between = passes == 1 ? startSeconds + 1800 : startSeconds + (perPass - 1 + secondsApart) / 2.0;
+    QCOMPARE(PixelsOfColor(picture, PixelOf(chart, between, 5.0), 1, color) == 0, broken);
+    if (passes > 1) QVERIFY(PixelsOfColor(picture, PixelOf(chart, startSeconds + 4.5, 5.0), 1, color) > 0);
 }
 
 void FieldChartTest::timeAxisShowsFirstAndLastBarWhole_data() {

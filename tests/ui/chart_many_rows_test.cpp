@@ -76,7 +76,9 @@ private slots:
     void barsShowTheSpanOfEachPixelColumn_data();
     void barsShowTheSpanOfEachPixelColumn();
     void fewRowsAndCloseZoomKeepSingleBars();
+    void pairOfBarsShowsBothSeriesSideBySide();
     void lineKeepsColumnsAfterGapsAndLoneValues();
+    void lineOnTheTimeAxisBreaksBetweenPasses();
     void hoverNamesTheRecordUnderThePointer_data();
     void hoverNamesTheRecordUnderThePointer();
 
@@ -189,6 +191,45 @@ void ManyRowsChartTest::fewRowsAndCloseZoomKeepSingleBars() {
     state_->stmCount = kRows;
 }
 
+// A pair's bars at many rows take turns in the pixel columns: the first
+// series' column reaches its highest value, the second's beside it only its
+// own, and the pointer on either names that series' record.
+void ManyRowsChartTest::pairOfBarsShowsBothSeriesSideBySide() {
+    constexpr int kSecond = 11; // Battery Volt RX: 2.5 throughout, below most of the first's values
+    for (int n = 1; n <= kRows; ++n) state_->MutableRecord(FrameKind::Stm, n).values[kSecond] = 2.5;
+    Draw(true, false);
+    chart_->PlotFieldPair(*state_, kField, kSecond);
+    Grab();
+    QCustomPlot* plot = chart_->Plot();
+    for (int s = 0; s < 2; ++s) QVERIFY(qobject_cast<ColumnBars*>(plot->plottable(s))->DrawsColumns());
+    const QColor first = chart_->SeriesColor(0);
+    const QColor second = chart_->SeriesColor(1);
+
+    const int left = plot->axisRect()->left();
+    int firstColumns = 0, secondColumns = 0;
+    for (int column = left; column <= plot->axisRect()->right(); ++column) {
+        firstColumns += PixelAt(column, 1.0) == first;
+        secondColumns += PixelAt(column, 1.0) == second;
+    }
+    QVERIFY2(std::abs(firstColumns - secondColumns) <= 2 && firstColumns > 250,
+             qPrintable(QStringLiteral("%1 and %2 columns").arg(firstColumns).arg(secondColumns)));
+
+    const int group = left + (ColumnOf(40000) - left) / 2 * 2;
+    QCOMPARE(PixelAt(group, 4.5), first);
+    QCOMPARE(PixelAt(group, 2.0), first);
+    QCOMPARE(PixelAt(group + 1, 2.0), second);
+    QCOMPARE(PixelAt(group + 1, 4.5), kBackground);
+
+    const auto tipAt = [&](int column, double value) {
+        const QPoint at(column, qRound(plot->yAxis->coordToPixel(value)));
+        QHelpEvent help(QEvent::ToolTip, at, plot->mapToGlobal(at));
+        QApplication::sendEvent(plot, &help);
+        return QToolTip::text();
+    };
+    QTRY_VERIFY(tipAt(group + 1, 2.0).endsWith(Caption(kSecond) + ": 2.5"));
+    QTRY_VERIFY(tipAt(group, 4.5).endsWith(Caption(kField) + ": 5"));
+}
+
 // Sampled per pixel column, a gap at a column's first record hides neither
 // the column nor a peak within it, and a value alone between gaps keeps its dot.
 void ManyRowsChartTest::lineKeepsColumnsAfterGapsAndLoneValues() {
@@ -226,6 +267,35 @@ void ManyRowsChartTest::lineKeepsColumnsAfterGapsAndLoneValues() {
     }
     QVERIFY(ColorAround(ColumnOf(kLoneRow), 3.0, color));
     QCOMPARE(PixelAt(ColumnOf(kLoneRow - 1000), 5.0), kBackground); // the gap shows
+}
+
+// Drawn per pixel column, the heavy line still climbs to the spike and back,
+// and runs through every pass; the silence between two passes, far longer
+// than a second, is a gap rather than a straight line across it.
+void ManyRowsChartTest::lineOnTheTimeAxisBreaksBetweenPasses() {
+    Draw(false, true);
+    auto* line = qobject_cast<SampledLine*>(chart_->Plot()->plottable(0));
+    QVERIFY(line);
+    QVERIFY(line->SamplesColumns());
+    const QColor color = chart_->SeriesColor(0);
+    const int spike = ColumnOf(KeyOf(true, kSpikeRow));
+    for (const double value : {8.0, 14.0, 19.5}) QVERIFY2(ColorAround(spike, value, color), qPrintable(QString::number(value)));
+
+    const QRect rect = chart_->Plot()->axisRect()->rect();
+    const auto lineRows = [&](int column) {
+        int rows = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            if (picture_.pixelColor(chart_->Plot()->mapTo(chart_.get(), QPoint(column, y))) == color) ++rows;
+        return rows;
+    };
+    for (const int pass : {3, 40, 77}) {
+        const int first = pass * kPassRecords + 1;
+        const double lastOfPass = KeyOf(true, first - 1);
+        const int gap = ColumnOf((lastOfPass + KeyOf(true, first)) / 2);
+        QVERIFY(gap > ColumnOf(lastOfPass) + 1);
+        QCOMPARE(lineRows(gap), 0);
+        QVERIFY(lineRows(ColumnOf(KeyOf(true, first + kPassRecords / 2))) > 0);
+    }
 }
 
 void ManyRowsChartTest::hoverNamesTheRecordUnderThePointer_data() {

@@ -7,17 +7,6 @@
 
 namespace zelvora {
 
-namespace {
-
-// The lowest and highest value that the bars of one pixel column reach.
-struct ColumnSpan {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -std::numeric_limits<double>::infinity();
-    bool Empty() const { return low > high; }
-};
-
-} // namespace
-
 int PixelColumnOf(const QCPAxis& keyAxis, double key) { return static_cast<int>(std::floor(keyAxis.coordToPixel(key))); }
 
 bool IsDense(qsizetype points, double pixels) { return static_cast<double>(points) >= 2.0 * pixels + 2.0; }
@@ -53,24 +42,47 @@ void ColumnBars::draw(QCPPainter* painter) {
 
     // Every bar in view widens the span of each column it covers. The axis
     // is linear, so a key's pixel is worked out here rather than per call.
+    // The bars come in key order: the span of the column now being read is
+    // held apart and written when the next column begins.
     QCPBarsDataContainer::const_iterator begin, end;
     VisibleRange(begin, end);
     const QCPRange range = keyAxis->range();
     const double pixelsPerKey = keyAxis->axisRect()->width() / range.size();
     const double halfPixels = mWidthType == wtPlotCoords ? mWidth * pixelsPerKey / 2 : 0.0;
+    int current = left - 1;
+    ColumnSpan held;
+    const auto store = [&](int column, const ColumnSpan& span) {
+        if (column < left || column > right || span.Empty()) return;
+        ColumnSpan& stored = columns[static_cast<std::size_t>(column - left)];
+        stored.low = std::min(stored.low, span.low);
+        stored.high = std::max(stored.high, span.high);
+    };
+    // A pixel column of the rect, or one just outside it (a cast would round towards 0).
+    const auto columnOf = [&](double x) { return x < left ? left - 1 : x > right + 1 ? right + 1 : static_cast<int>(x); };
     for (auto it = begin; it != end; ++it) {
-        const double x = keyAxis->axisRect()->left() + (it->key - range.lower) * pixelsPerKey;
-        const int first = std::max(left, static_cast<int>(std::floor(x - halfPixels)));
-        const int last = std::min(right, static_cast<int>(std::floor(x + halfPixels)));
-        for (int column = first; column <= last; ++column) {
-            ColumnSpan& span = columns[static_cast<std::size_t>(column - left)];
-            span.low = std::min(span.low, it->value);
-            span.high = std::max(span.high, it->value);
+        const double x = left + (it->key - range.lower) * pixelsPerKey;
+        const int first = columnOf(x - halfPixels);
+        const int last = columnOf(x + halfPixels);
+        if (first == last) {
+            if (first != current) {
+                store(current, held);
+                current = first;
+                held = ColumnSpan{};
+            }
+            held.low = std::min(held.low, it->value);
+            held.high = std::max(held.high, it->value);
+            continue;
         }
+        for (int column = first; column <= last; ++column) store(column, ColumnSpan{it->value, it->value});
     }
+    store(current, held);
 
-    // One shape per run of columns: along the tops from left to right, back along the bottoms.
     painter->setAntialiasing(false); // the shape's corners lie on whole pixels
+    if (shares_ > 1) {
+        DrawShare(painter, columns);
+        return;
+    }
+    // One shape per run of columns: along the tops from left to right, back along the bottoms.
     painter->setPen(mPen);
     painter->setBrush(mBrush);
     QPolygonF shape;
@@ -97,17 +109,42 @@ void ColumnBars::draw(QCPPainter* painter) {
     drawRun();
 }
 
+void ColumnBars::DrawShare(QCPPainter* painter, const std::vector<ColumnSpan>& columns) const {
+    // Each group of `shares_` columns shows every series' span of the whole
+    // group in a column of its own, the pair's bars side by side as at few
+    // rows. Plain rectangles: an outline would reach into the next column.
+    const QCPAxis* valueAxis = mValueAxis.data();
+    const int left = mKeyAxis->axisRect()->left();
+    const QColor color = mBrush.color();
+    const auto count = static_cast<int>(columns.size());
+    for (int group = 0; group + share_ < count; group += shares_) {
+        ColumnSpan span;
+        for (int c = group; c < std::min(count, group + shares_); ++c) {
+            span.low = std::min(span.low, columns[static_cast<std::size_t>(c)].low);
+            span.high = std::max(span.high, columns[static_cast<std::size_t>(c)].high);
+        }
+        if (span.Empty()) continue;
+        const int top = static_cast<int>(std::round(valueAxis->coordToPixel(std::max(mBaseValue, span.high))));
+        const int bottom = static_cast<int>(std::round(valueAxis->coordToPixel(std::min(mBaseValue, span.low))));
+        painter->fillRect(QRect(left + group + share_, top, 1, bottom - top + 1), color);
+    }
+}
+
 double ColumnBars::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
     if (!DrawsColumns()) return QCPBars::selectTest(pos, onlySelectable, details);
     if ((onlySelectable && mSelectable == QCP::stNone) || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
         return -1;
     const QCPAxis* keyAxis = mKeyAxis.data();
-    // The bars drawn in the pointer's column: keys whose bar covers it, found by binary search.
+    // The bars drawn in the pointer's column: keys whose bar covers it (or
+    // its group, when columns are shared), found by binary search.
     const int column = static_cast<int>(std::floor(pos.x()));
+    const int inGroup = (column - keyAxis->axisRect()->left()) % shares_;
+    if (inGroup != share_) return -1;
+    const int groupStart = column - inGroup;
     const double halfPixels =
         mWidthType == wtPlotCoords ? mWidth * keyAxis->axisRect()->width() / keyAxis->range().size() / 2 : 0.0;
-    const auto begin = mDataContainer->findBegin(keyAxis->pixelToCoord(column - halfPixels), false);
-    const auto end = mDataContainer->findEnd(keyAxis->pixelToCoord(column + 1 + halfPixels), false);
+    const auto begin = mDataContainer->findBegin(keyAxis->pixelToCoord(groupStart - halfPixels), false);
+    const auto end = mDataContainer->findEnd(keyAxis->pixelToCoord(groupStart + shares_ + halfPixels), false);
     const double pointer = mValueAxis->pixelToCoord(pos.y());
     auto hit = end;
     double nearest = std::numeric_limits<double>::infinity();

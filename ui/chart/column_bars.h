@@ -6,10 +6,13 @@
 // envelope is drawn as one filled shape per run of columns (columns without
 // records, such as the time between passes, stay empty), and the bar under
 // the pointer is found by binary search over the sorted keys rather than by
-// testing every bar.
+// testing every bar. A pair's two series take turns in the pixel columns.
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <qcustomplot.h>
+#include <vector>
 
 namespace zelvora {
 
@@ -20,6 +23,13 @@ public:
 
     // Whether the bars now in view are drawn as column envelopes.
     bool DrawsColumns() const;
+    // Series `share` of `shares` drawn side by side (a pair): while drawing
+    // columns, each group of `shares` pixel columns gives this series its
+    // `share`-th column, so that no series covers another.
+    void ShareColumns(int share, int shares) {
+        share_ = share;
+        shares_ = std::max(1, shares);
+    }
 
     // As QCPBars; while drawing columns, the hit bar is one in the pointer's
     // pixel column that reaches the pointer, the one whose end lies nearest to it.
@@ -29,6 +39,16 @@ protected:
     void draw(QCPPainter* painter) override;
 
 private:
+    // The lowest and highest value that the bars of one pixel column reach.
+    struct ColumnSpan {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        bool Empty() const { return low > high; }
+    };
+    void DrawShare(QCPPainter* painter, const std::vector<ColumnSpan>& columns) const;
+    int share_ = 0;
+    int shares_ = 1;
+
     // The records in view, [begin, end), by binary search.
     void VisibleRange(QCPBarsDataContainer::const_iterator& begin, QCPBarsDataContainer::const_iterator& end) const;
 };

@@ -11,7 +11,6 @@
 #include <limits>
 #include <qcustomplot.h>
 #include <string_view>
-#include <unordered_set>
 
 #include "chart_view_rules.h"
 #include "column_bars.h"
@@ -37,6 +36,15 @@ const QColor kFirstSeriesColor(70, 130, 180);
 const QColor kSecondSeriesColor(176, 48, 96);
 
 bool IsField(int index) { return index >= 0 && index < kFieldCount; }
+
+// Spaces between neighbouring records looked at for the usual spacing.
+constexpr std::size_t kSpacingSamples = 4096;
+// On the time axis a line joins two records at most this many usual spacings
+// (but at least a second each) apart: longer silences, such as the time
+// between passes, show as gaps.
+constexpr double kJoinedSpacings = 10.0;
+
+double LongestJoin(double usualSpacing) { return kJoinedSpacings * std::max(usualSpacing, 1.0); }
 
 } // namespace
 
@@ -91,22 +99,21 @@ void FieldChart::PlotField(const TelemetryState& state, int index, bool barStyle
     if (!IsField(index)) return;
     barStyle_ = barStyle;
     const FrameKind kind = kFields[static_cast<std::size_t>(index)].source;
-    Draw(state.Table(kind), state.Count(kind), {index});
+    Draw(state, kind, state.Count(kind), {index});
 }
 
 void FieldChart::PlotFieldPair(const TelemetryState& state, int first, int second) {
     if (!IsField(first) || !IsField(second)) return;
     if (second < first) std::swap(first, second); // the lower index is series 1
-    Draw(state.stmRecords, state.stmCount, {first, second});
+    Draw(state, FrameKind::Stm, state.stmCount, {first, second});
 }
 
 void FieldChart::PlotAppended(const TelemetryState& state) {
     if (fields_.empty()) return;
-    const FrameKind kind = fields_.size() == 2 ? FrameKind::Stm : kFields[static_cast<std::size_t>(fields_[0])].source;
-    const std::vector<TelemetryRecord>& table = state.Table(kind);
-    const int rows = std::clamp(state.Count(kind), 0, static_cast<int>(table.size()) - 1);
-    if (rows < rows_ || barStyle_ != drawnBarStyle_ || timeAxis_ != drawnTimeAxis_) {
-        Draw(table, rows, fields_);
+    const int rows = std::clamp(state.Count(kind_), 0, static_cast<int>(state.Table(kind_).size()) - 1);
+    if (rows < rows_ || barStyle_ != drawnBarStyle_ || timeAxis_ != drawnTimeAxis_ ||
+        state.Revision(kind_) != revision_) {
+        Draw(state, kind_, rows, fields_);
         return;
     }
     if (rows == rows_) return;
@@ -114,50 +121,15 @@ void FieldChart::PlotAppended(const TelemetryState& state) {
     const QCPRange view = plot_->xAxis->range();
     const bool fullView = view.lower == fullLower && view.upper == fullUpper;
 
-    const std::size_t firstNew = timedRows_.size();
-    const int unreadableBefore = unreadableTimes_;
-    for (int row = rows_ + 1; row <= rows; ++row) {
-        const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
-        if (timeAxis_) {
-            const std::optional<double> seconds = EpochSecondsOfTimeText(record.rxTime);
-            if (seconds && !timedRows_.empty() && *seconds < timedRows_.back().first) {
-                Draw(table, rows, fields_); // it goes in between: the points are ordered anew
-                return;
-            }
-            if (seconds)
-                timedRows_.emplace_back(*seconds, row);
-            else
-                ++unreadableTimes_;
-        }
-        rowTimes_.Append(record.rxTime);
-        for (std::size_t s = 0; s < fields_.size(); ++s)
-            values_[s].push_back(record.values[static_cast<std::size_t>(fields_[s])]);
-    }
     const int firstNewRow = rows_ + 1;
-    rows_ = rows;
-    labelStep_ = LabelStepForRows(rows_);
-    widestLabel_ = -1;
-    OrderPoints(); // in order already: only the first and last time and the bar width follow
-
-    const std::size_t from = timeAxis_ ? firstNew : static_cast<std::size_t>(firstNewRow - 1);
-    for (std::size_t s = 0; s < fields_.size(); ++s) {
-        // The plottable's points become its own, so adding to them copies nothing more.
-        barPoints_[s] = {};
-        linePoints_[s] = {};
-        QCPAbstractPlottable* plottable = plot_->plottable(static_cast<int>(s));
-        for (std::size_t i = from; i < PointCount(); ++i) {
-            const double value = PointValue(s, i);
-            if (auto* bars = qobject_cast<QCPBars*>(plottable)) {
-                if (std::isfinite(value)) bars->addData(PointKey(i), value);
-            } else if (auto* graph = qobject_cast<QCPGraph*>(plottable)) {
-                graph->addData(PointKey(i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN());
-            }
-        }
-        if (auto* bars = qobject_cast<QCPBars*>(plottable); bars && timeAxis_)
-            bars->setWidth(timeBarWidth_ / static_cast<double>(fields_.size()));
-        if (unreadableTimes_ != unreadableBefore) plottable->setName(SeriesName(s));
+    UpdateColumns(state, kind_, rows, fields_);
+    if (!AddRowsToPlottables(firstNewRow)) {
+        // A new time goes in between: the points are ordered anew.
+        BuildPlottables();
+        ResetView();
+        plot_->replot();
+        return;
     }
-
     ResetValueAxis();
     if (fullView) {
         const auto [lower, upper] = FullKeyRange();
@@ -182,80 +154,219 @@ void FieldChart::SetTimeAxis(bool timeAxis) {
     }
 }
 
-void FieldChart::Draw(const std::vector<TelemetryRecord>& table, int rows, const std::vector<int>& fields) {
-    rows_ = std::clamp(rows, 0, static_cast<int>(table.size()) - 1);
-    labelStep_ = LabelStepForRows(rows_);
-    fields_ = fields;
-    drawnBarStyle_ = barStyle_;
-    drawnTimeAxis_ = timeAxis_;
-    CollectRows(table);
-
-    // The old plottables give up their share of the point buffers, which are then filled again in place.
-    plot_->clearPlottables();
+// The same rows, fields, style and axis as the drawing shown: nothing is read
+// or handed over again, the view only goes back to all rows. More rows: only
+// they are read and added.
+void FieldChart::Draw(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields) {
+    rows = std::clamp(rows, 0, static_cast<int>(state.Table(kind).size()) - 1);
+    const int drawnRows = rows_;
+    const bool sameLook = plot_->plottableCount() == static_cast<int>(fields.size()) && drawnBarStyle_ == barStyle_ &&
+                          drawnTimeAxis_ == timeAxis_;
+    const Columns columns = UpdateColumns(state, kind, rows, fields);
     if (plot_->legend->layout() != plot_->plotLayout()) {
         plot_->plotLayout()->addElement(1, 0, plot_->legend);
         plot_->plotLayout()->setRowStretchFactor(1, 0.001);
     }
-    OrderPoints();
-    for (std::size_t s = 0; s < fields.size(); ++s) AddSeries(s);
-
+    if (!sameLook || columns == Columns::New ||
+        (columns == Columns::Appended && !AddRowsToPlottables(drawnRows + 1))) {
+        drawnBarStyle_ = barStyle_;
+        drawnTimeAxis_ = timeAxis_;
+        BuildPlottables();
+    }
     ResetView();
     plot_->replot();
 }
 
-// Reception times, values per series and, on the time axis, the rows' times:
-// all collected first and handed to the plottables in one step. Labels are
-// cut from the times when they are shown, so a million rows make no strings.
-void FieldChart::CollectRows(const std::vector<TelemetryRecord>& table) {
-    const auto rows = static_cast<std::size_t>(rows_);
-    values_.resize(fields_.size());
-    for (std::vector<double>& values : values_) {
-        ReserveWithRoom(values, rows);
-        values.resize(rows);
+FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, FrameKind kind, int rows,
+                                              const std::vector<int>& fields) {
+    Columns change = Columns::Unchanged;
+    // Another table, or this one emptied or rewritten since: nothing read before holds.
+    if (state.Revision(kind) != revision_ || kind != kind_) {
+        revision_ = state.Revision(kind);
+        kind_ = kind;
+        rowTimes_.Clear();
+        for (std::vector<double>& column : values_) column.clear();
+        change = Columns::New;
     }
-    rowTimes_.Clear();
-    rowTimes_.Reserve(rows, kTimeTextLength);
-    widestLabel_ = -1;
-    timedRows_.clear();
-    unreadableTimes_ = 0;
-    if (timeAxis_)
-        ReserveWithRoom(timedRows_, rows);
-    else
-        timedRows_ = {}; // memory follows the axis in use
-    for (int row = 1; row <= rows_; ++row) {
-        const TelemetryRecord& record = table[static_cast<std::size_t>(row)];
-        rowTimes_.Append(record.rxTime);
-        if (timeAxis_) {
-            if (const std::optional<double> seconds = EpochSecondsOfTimeText(record.rxTime))
-                timedRows_.emplace_back(*seconds, row);
-            else
-                ++unreadableTimes_;
+    if (rows < rowTimes_.Count()) {
+        rowTimes_.Truncate(rows);
+        change = Columns::New;
+    } else if (rows > rowTimes_.Count() && change == Columns::Unchanged) {
+        change = Columns::Appended;
+    }
+    // A field drawn before keeps its column; a new field takes the memory of one no longer drawn.
+    if (fields != fields_) change = Columns::New;
+    std::vector<std::vector<double>> previous = std::move(values_);
+    std::vector<bool> taken(previous.size());
+    values_.assign(fields.size(), {});
+    for (std::size_t s = 0; s < fields.size(); ++s) {
+        for (std::size_t t = 0; t < previous.size(); ++t) {
+            if (!taken[t] && t < fields_.size() && fields_[t] == fields[s]) {
+                values_[s] = std::move(previous[t]);
+                taken[t] = true;
+                break;
+            }
         }
-        for (std::size_t s = 0; s < fields_.size(); ++s)
-            values_[s][static_cast<std::size_t>(row - 1)] = record.values[static_cast<std::size_t>(fields_[s])];
     }
+    for (std::size_t s = 0; s < fields.size(); ++s) {
+        if (values_[s].capacity() != 0) continue;
+        for (std::size_t t = 0; t < previous.size(); ++t) {
+            if (!taken[t]) {
+                values_[s] = std::move(previous[t]);
+                values_[s].clear();
+                taken[t] = true;
+                break;
+            }
+        }
+    }
+    fields_ = fields;
+    for (std::vector<double>& column : values_)
+        if (column.size() > static_cast<std::size_t>(rows)) column.resize(static_cast<std::size_t>(rows));
+
+    rows_ = rows;
+    labelStep_ = LabelStepForRows(rows_);
+    CollectTimes(state, kind, rows);
+    for (std::size_t s = 0; s < fields_.size(); ++s) CollectValues(state.Table(kind), rows, s);
+    if (change != Columns::Unchanged) widestLabel_ = -1;
+    return change;
+}
+
+// The rows' reception times as the engine read them when it made the
+// records; only records it did not make that way (or a label of a text that
+// is no time) are read here.
+void FieldChart::CollectTimes(const TelemetryState& state, FrameKind kind, int rows) {
+    const std::vector<TelemetryRecord>& table = state.Table(kind);
+    const std::vector<ReceptionTime>& times = state.Times(kind);
+    const int known = std::min(rows, state.KnownTimes(kind));
+    rowTimes_.Reserve(static_cast<std::size_t>(rows));
+    int row = rowTimes_.Count() + 1;
+    for (; row <= known; ++row) {
+        const ReceptionTime time = times[static_cast<std::size_t>(row)];
+        rowTimes_.Append(time, time.Readable() ? std::string_view() : std::string_view(table[static_cast<std::size_t>(row)].rxTime));
+    }
+    for (; row <= rows; ++row) {
+        const std::string& text = table[static_cast<std::size_t>(row)].rxTime;
+        rowTimes_.Append(ReceptionTime::Of(text), text);
+    }
+}
+
+void FieldChart::CollectValues(const std::vector<TelemetryRecord>& table, int rows, std::size_t series) {
+    std::vector<double>& column = values_[series];
+    ReserveWithRoom(column, static_cast<std::size_t>(rows));
+    const std::size_t from = column.size();
+    column.resize(static_cast<std::size_t>(rows));
+    const auto field = static_cast<std::size_t>(fields_[series]);
+    double* out = column.data();
+    for (std::size_t i = from; i < column.size(); ++i) out[i] = table[i + 1].values[field];
+}
+
+void FieldChart::BuildPlottables() {
+    // The old plottables give up their share of the point buffers, which are then filled again in place.
+    plot_->clearPlottables();
+    OrderPoints();
+    for (std::size_t s = 0; s < fields_.size(); ++s) AddSeries(s);
+}
+
+bool FieldChart::AddRowsToPlottables(int firstRow) {
+    // The columns hold the new rows already; on the time axis the points follow them.
+    const std::size_t firstPoint = timeAxis_ ? timeOrder_.size() : static_cast<std::size_t>(firstRow - 1);
+    const int unreadableBefore = unreadableTimes_;
+    if (timeAxis_) {
+        for (int row = firstRow; row <= rows_; ++row) {
+            const ReceptionTime time = rowTimes_.Time(row);
+            if (!time.Readable()) {
+                ++unreadableTimes_;
+                continue;
+            }
+            if (!timeOrder_.empty() && time.Millis() < rowTimes_.Time(timeOrder_.back()).Millis()) return false;
+            timeOrder_.push_back(row);
+        }
+        UpdateTimeBounds();
+    }
+    for (std::size_t s = 0; s < fields_.size(); ++s) {
+        // The plottable's points become its own, so adding to them copies nothing more.
+        barPoints_[s] = {};
+        linePoints_[s] = {};
+        QCPAbstractPlottable* plottable = plot_->plottable(static_cast<int>(s));
+        for (std::size_t i = firstPoint; i < PointCount(); ++i) {
+            const double value = PointValue(s, i);
+            if (auto* bars = qobject_cast<QCPBars*>(plottable)) {
+                if (std::isfinite(value)) bars->addData(PointKey(i), value);
+            } else if (auto* graph = qobject_cast<QCPGraph*>(plottable)) {
+                graph->addData(PointKey(i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN());
+            }
+        }
+        if (auto* bars = qobject_cast<QCPBars*>(plottable); bars && timeAxis_)
+            bars->setWidth(timeBarWidth_ / static_cast<double>(fields_.size()));
+        if (auto* line = qobject_cast<SampledLine*>(plottable); line && timeAxis_) line->SetLongestJoin(longestJoin_);
+        if (unreadableTimes_ != unreadableBefore) plottable->setName(SeriesName(s));
+    }
+    return true;
 }
 
 // The points as drawn: keyed by row number, or on the time axis in time order
 // with the records without a readable time left out.
 void FieldChart::OrderPoints() {
-    if (!timeAxis_) return;
-    // Logs are mostly in time order already: no sort then.
-    if (!std::is_sorted(timedRows_.begin(), timedRows_.end())) std::sort(timedRows_.begin(), timedRows_.end());
-    firstTime_ = timedRows_.empty() ? 0.0 : timedRows_.front().first;
-    lastTime_ = timedRows_.empty() ? 1.0 : timedRows_.back().first;
-    // Bars as wide as the mean gap between records allows, at least most of a second.
-    timeBarWidth_ = kBarWidth;
-    if (timedRows_.size() > 1)
-        timeBarWidth_ = kBarWidth * std::max(1.0, (lastTime_ - firstTime_) / static_cast<double>(timedRows_.size() - 1));
+    unreadableTimes_ = 0;
+    if (!timeAxis_) {
+        timeOrder_ = {}; // memory follows the axis in use
+        return;
+    }
+    timeOrder_.clear();
+    ReserveWithRoom(timeOrder_, static_cast<std::size_t>(rows_));
+    bool ordered = true;
+    std::int64_t last = std::numeric_limits<std::int64_t>::min();
+    for (int row = 1; row <= rows_; ++row) {
+        const ReceptionTime time = rowTimes_.Time(row);
+        if (!time.Readable()) continue;
+        ordered = ordered && time.Millis() >= last;
+        last = time.Millis();
+        timeOrder_.push_back(row);
+    }
+    unreadableTimes_ = rows_ - static_cast<int>(timeOrder_.size());
+    // Logs are mostly in time order already: no sort then. Otherwise the
+    // times sort beside their rows, so that rows of one time stay in row order.
+    if (!ordered) {
+        std::vector<std::pair<std::int64_t, int>> timed;
+        timed.reserve(timeOrder_.size());
+        for (const int row : timeOrder_) timed.emplace_back(rowTimes_.Time(row).Millis(), row);
+        std::sort(timed.begin(), timed.end());
+        for (std::size_t i = 0; i < timed.size(); ++i) timeOrder_[i] = timed[i].second;
+    }
+    UpdateTimeBounds();
 }
 
-std::size_t FieldChart::PointCount() const { return timeAxis_ ? timedRows_.size() : static_cast<std::size_t>(rows_); }
+void FieldChart::UpdateTimeBounds() {
+    firstTime_ = timeOrder_.empty() ? 0.0 : RowSeconds(timeOrder_.front());
+    lastTime_ = timeOrder_.empty() ? 1.0 : RowSeconds(timeOrder_.back());
+    // Bars as wide as the mean gap between records allows, at least most of a second.
+    timeBarWidth_ = kBarWidth;
+    if (timeOrder_.size() > 1)
+        timeBarWidth_ = kBarWidth * std::max(1.0, (lastTime_ - firstTime_) / static_cast<double>(timeOrder_.size() - 1));
+    longestJoin_ = LongestJoin(UsualSpacing());
+}
 
-double FieldChart::PointKey(std::size_t i) const { return timeAxis_ ? timedRows_[i].first : static_cast<double>(i + 1); }
+double FieldChart::UsualSpacing() const {
+    // The median of the spaces between neighbouring records, from a few
+    // thousand of them spread over all: the passes' own rhythm, which the
+    // few long silences between passes do not move.
+    const std::size_t spaces = timeOrder_.size() < 2 ? 0 : timeOrder_.size() - 1;
+    if (spaces == 0) return 0.0;
+    const std::size_t step = spaces / kSpacingSamples + 1;
+    std::vector<double> sample;
+    sample.reserve(spaces / step + 1);
+    for (std::size_t i = 0; i < spaces; i += step) sample.push_back(RowSeconds(timeOrder_[i + 1]) - RowSeconds(timeOrder_[i]));
+    const auto middle = sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2);
+    std::nth_element(sample.begin(), middle, sample.end());
+    return *middle;
+}
+
+std::size_t FieldChart::PointCount() const { return timeAxis_ ? timeOrder_.size() : static_cast<std::size_t>(rows_); }
+
+double FieldChart::PointKey(std::size_t i) const { return timeAxis_ ? RowSeconds(timeOrder_[i]) : static_cast<double>(i + 1); }
 
 double FieldChart::PointValue(std::size_t s, std::size_t i) const {
-    return values_[s][timeAxis_ ? static_cast<std::size_t>(timedRows_[i].second - 1) : i];
+    return values_[s][timeAxis_ ? static_cast<std::size_t>(timeOrder_[i] - 1) : i];
 }
 
 // Series `s` in the current style, named by its field's caption.
@@ -270,9 +381,10 @@ void FieldChart::AddSeries(std::size_t s) {
                 pairBars_ = new QCPBarsGroup(plot_);
                 pairBars_->setSpacing(0);
             }
-            auto* bars = static_cast<QCPBars*>(plot_->plottable(plot_->plottableCount() - 1));
+            auto* bars = static_cast<ColumnBars*>(plot_->plottable(plot_->plottableCount() - 1));
             bars->setWidth(bars->width() / 2);
             bars->setBarsGroup(pairBars_);
+            bars->ShareColumns(static_cast<int>(s), 2); // at many rows too, neither covers the other
         }
     } else {
         AddLineSeries(s, color);
@@ -323,6 +435,7 @@ void FieldChart::AddLineSeries(std::size_t s, QColor color) {
     // A dot as wide as the line keeps a value between two gaps (or a single row) visible.
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, kLinePenWidth));
     graph->data()->set(points, true);
+    if (timeAxis_) graph->SetLongestJoin(longestJoin_);
 }
 
 void FieldChart::ResetView() {
@@ -432,19 +545,15 @@ bool FieldChart::LabelsWouldOverlap(int step) const {
     return widest != 0 && room < widest + kLabelGap;
 }
 
-QString FieldChart::RowLabel(int row) const { return Latin1(RowLabelOf(rowTimes_.Text(row))); }
+QString FieldChart::RowLabel(int row) const { return Latin1(rowTimes_.Label(row)); }
 
 int FieldChart::WidestLabel() const {
     if (widestLabel_ >= 0) return widestLabel_;
     // Times of day repeat from day to day: each distinct label is measured once.
-    std::unordered_set<std::string_view> labels;
-    for (int row = 1; row <= rowTimes_.Count(); ++row) {
-        const std::string_view text = rowTimes_.Text(row);
-        labels.insert(text.size() > kRowLabelFirst ? text.substr(kRowLabelFirst, kRowLabelLength) : std::string_view());
-    }
     const QFontMetrics metrics(baseLabelFont_);
     widestLabel_ = 0;
-    for (const std::string_view label : labels) widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(Latin1(label)));
+    for (const std::string& label : rowTimes_.DistinctLabels())
+        widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(Latin1(label)));
     return widestLabel_;
 }
 
@@ -470,9 +579,10 @@ QString FieldChart::PointToolTip(QPoint position) const {
     int row = static_cast<int>(std::lround(key));
     if (timeAxis_) {
         // The point's record by binary search over the sorted times: no scan of the rows.
-        const auto found = std::lower_bound(timedRows_.begin(), timedRows_.end(), std::make_pair(key, 0));
-        if (found == timedRows_.end() || found->first != key) return {};
-        row = found->second;
+        const auto found = std::lower_bound(timeOrder_.begin(), timeOrder_.end(), key,
+                                            [this](int r, double k) { return RowSeconds(r) < k; });
+        if (found == timeOrder_.end() || RowSeconds(*found) != key) return {};
+        row = *found;
     }
     if (row < 1 || row > rows_) return {};
 

@@ -11,10 +11,11 @@
 #include <QVector>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/telemetry_state.h"
-#include "row_time_texts.h"
+#include "row_times.h"
 
 class QCustomPlot;
 class QCPBarsGroup;
@@ -33,7 +34,8 @@ public:
     ~FieldChart() override; // the point buffers' element types are only declared here
 
     // Draws field `index` over stmCount (fields 0..30) or avrCount (31..44)
-    // records, bars when barStyle is true, a heavy line otherwise.
+    // records, bars when barStyle is true, a heavy line otherwise. What the
+    // chart read of the table before and still holds is not read again.
     void PlotField(const TelemetryState& state, int index, bool barStyle);
     // Draws the pair over stmCount records in the style of the last PlotField
     // or SetBarStyle call.
@@ -43,8 +45,8 @@ public:
     // drawing anew, and the view stays where the user put it (a view of all
     // rows grows with them). Draws anew in the current style and axis when
     // the style or the axis changed since, when the table holds fewer records
-    // than drawn, or when a new record's time lies before the last one drawn.
-    // The caller vouches that the records drawn are unchanged.
+    // than drawn or was emptied or rewritten since (its revision), or when a
+    // new record's time lies before the last one drawn.
     void PlotAppended(const TelemetryState& state);
     // The style switch changes the style only; the caller redraws.
     void SetBarStyle(bool barStyle);
@@ -72,12 +74,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // One drawing: the given fields of `table`'s records 1..rows in the current style.
-    void Draw(const std::vector<TelemetryRecord>& table, int rows, const std::vector<int>& fields);
-    void CollectRows(const std::vector<TelemetryRecord>& table);
+    // What the columns kept between drawings lack for a drawing.
+    enum class Columns { Unchanged, Appended, New };
+
+    // One drawing: the given fields of the kind's records 1..rows in the current style.
+    void Draw(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields);
+    // Brings the columns to records 1..rows of the kind's table and the given
+    // fields, reading only what they do not hold yet.
+    Columns UpdateColumns(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields);
+    void CollectTimes(const TelemetryState& state, FrameKind kind, int rows);
+    void CollectValues(const std::vector<TelemetryRecord>& table, int rows, std::size_t series);
+    // Hands the whole columns to new plottables in the current style and axis.
+    void BuildPlottables();
+    // Adds rows firstRow..rows_ to the plottables of a drawing in the same
+    // style and axis; false when a new time lies before the last one drawn
+    // (the points then need a new order).
+    bool AddRowsToPlottables(int firstRow);
     // Puts the time axis' points in time order; the points are then read
     // through PointKey and PointValue, i from 0 to PointCount() - 1.
     void OrderPoints();
+    // The first and last time drawn, the time axis' bar width and the longest
+    // space a line joins.
+    void UpdateTimeBounds();
+    double UsualSpacing() const;
     std::size_t PointCount() const;
     double PointKey(std::size_t i) const;
     double PointValue(std::size_t s, std::size_t i) const;
@@ -97,6 +116,7 @@ private:
     bool LabelsWouldOverlap(int step) const;
     // The label of row `row` (from 1): the time of day of its reception time.
     QString RowLabel(int row) const;
+    double RowSeconds(int row) const { return rowTimes_.Seconds(row); }
     // The widest row label in pixels of baseLabelFont_, measured when first
     // asked for after a drawing (each distinct label once).
     int WidestLabel() const;
@@ -116,25 +136,35 @@ private:
     int rows_ = 0;
     int labelStep_ = 0;
     int viewStep_ = 1;               // label step of the rows now in view
+    // The columns, kept between drawings: read once from the table, extended
+    // by the records added since, read anew only when the table's revision
+    // changes (it was emptied or a record rewritten). The chart reads the
+    // table only within PlotField, PlotFieldPair and PlotAppended; a load's
+    // thread waits while the window calls them (LoadRelay), so the columns
+    // are what the chart shows between, while that thread writes the table.
+    std::uint64_t revision_ = 0;     // of the table read; 0 for none
+    FrameKind kind_ = FrameKind::Stm;
     std::vector<int> fields_;        // field index per series
-    std::vector<std::vector<double>> values_; // per series, one per row as handed over
-    RowTimeTexts rowTimes_;
+    std::vector<std::vector<double>> values_; // per series, one per row
+    RowTimes rowTimes_;
     // The points handed to the plottables, per series: kept between drawings
     // so that their memory is filled again rather than allocated again.
     std::array<QVector<QCPBarsData>, 2> barPoints_;
-    std::array<QVector<QCPGraphData>, 2> linePoints_;          // the whole reception time text per row
+    std::array<QVector<QCPGraphData>, 2> linePoints_;
     mutable int widestLabel_ = -1;   // WidestLabel(), -1 until measured
     int widestTickLabel_ = 0;        // pixels of the widest label now on the axis
     QFont baseLabelFont_;            // the row labels' font while upright
     QSharedPointer<ValueAxisTicker> valueTicker_;
     bool timeAxis_ = false;
     int unreadableTimes_ = 0;
-    // Time axis: (seconds, row) of every drawn record, sorted, so that a
-    // point's record is found by binary search; the first and last time.
-    std::vector<std::pair<double, int>> timedRows_;
+    // Time axis: the rows of the points, in time order (rows of one time in
+    // row order), so that a point's record is found by binary search; the
+    // first and last time.
+    std::vector<int> timeOrder_;
     double firstTime_ = 0.0;
     double lastTime_ = 1.0;
     double timeBarWidth_ = 0.0; // seconds; the time axis leaves room for half a bar at either end
+    double longestJoin_ = 0.0;  // seconds; longer spaces between records break a line
 };
 
 // Rows per label and tick above 40 rows: rows / 40 rounded half to even;

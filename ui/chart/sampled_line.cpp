@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "column_bars.h"
 
@@ -27,18 +28,132 @@ bool SampledLine::SamplesColumns() const {
     return IsDense(end - begin, keyAxis->axisRect()->width());
 }
 
-void SampledLine::getOptimizedScatterData(QVector<QCPGraphData>* scatterData,
-                                          QCPGraphDataContainer::const_iterator begin,
-                                          QCPGraphDataContainer::const_iterator end) const {
-    if (!IsDense(end - begin, mKeyAxis->axisRect()->width())) {
-        QCPGraph::getOptimizedScatterData(scatterData, begin, end);
+bool SampledLine::DrawsColumns() const {
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    const QCPAxis* valueAxis = mValueAxis.data();
+    if (!keyAxis || !valueAxis || keyAxis->orientation() != Qt::Horizontal || keyAxis->rangeReversed() ||
+        keyAxis->scaleType() != QCPAxis::stLinear || valueAxis->scaleType() != QCPAxis::stLinear ||
+        mLineStyle != lsLine || mPen.style() == Qt::NoPen)
+        return false;
+    return SamplesColumns();
+}
+
+void SampledLine::draw(QCPPainter* painter) {
+    if (!DrawsColumns()) {
+        QCPGraph::draw(painter);
         return;
     }
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    const QCPAxis* valueAxis = mValueAxis.data();
+    const QRect rect = keyAxis->axisRect()->rect();
+    const int left = rect.left();
+    const int right = rect.right();
+    // Top and bottom (pixels, growing downwards) of the line in each column.
+    std::vector<float> tops(static_cast<std::size_t>(right - left + 1), std::numeric_limits<float>::infinity());
+    std::vector<float> bottoms(tops.size(), -std::numeric_limits<float>::infinity());
+    // The points come in key order, so the column of the points now read is
+    // held apart and written when the next column begins.
+    int current = left - 1;
+    float currentTop = std::numeric_limits<float>::infinity();
+    float currentBottom = -std::numeric_limits<float>::infinity();
+    const auto store = [&](int column, float top, float bottom) {
+        if (column < left || column > right) return;
+        const auto i = static_cast<std::size_t>(column - left);
+        tops[i] = std::min(tops[i], top);
+        bottoms[i] = std::max(bottoms[i], bottom);
+    };
+    const auto cover = [&](int column, float y) {
+        if (column == current) {
+            currentTop = std::min(currentTop, y);
+            currentBottom = std::max(currentBottom, y);
+        } else {
+            store(column, y, y);
+        }
+    };
+
+    // Both axes are linear: a key's or a value's pixel is worked out here rather than per call.
+    const QCPRange keys = keyAxis->range();
+    const double pixelsPerKey = rect.width() / keys.size();
+    const QCPRange values = valueAxis->range();
+    const double pixelsPerValue = -rect.height() / values.size();
+    const double valueOrigin = rect.bottom() + 1 - values.lower * pixelsPerValue;
+    // One point beyond either edge, so that the line runs on to the edge.
+    const auto begin = mDataContainer->findBegin(keys.lower, true);
+    const auto end = mDataContainer->findEnd(keys.upper, true);
+    bool joined = false; // the point before was a value, so a segment runs from it
+    double lastX = 0.0, lastY = 0.0, lastKey = 0.0;
+    int lastColumn = left - 1;
     for (auto it = begin; it != end; ++it) {
-        const bool gapBefore = it == mDataContainer->constBegin() || IsGap(*(it - 1));
-        const bool gapAfter = it + 1 == mDataContainer->constEnd() || IsGap(*(it + 1));
-        if (!IsGap(*it) && gapBefore && gapAfter) scatterData->append(*it);
+        if (IsGap(*it)) {
+            joined = false;
+            continue;
+        }
+        if (joined && it->key - lastKey > longestJoin_) joined = false;
+        lastKey = it->key;
+        const double x = left + (it->key - keys.lower) * pixelsPerKey;
+        const double y = valueOrigin + it->value * pixelsPerValue;
+        // Left of the rect all points count as one column outside it (and a cast would round towards 0).
+        const int column = x < left ? left - 1 : x > right + 1 ? right + 1 : static_cast<int>(x);
+        if (column != current) {
+            store(current, currentTop, currentBottom);
+            current = column;
+            currentTop = currentBottom = static_cast<float>(y);
+        } else {
+            currentTop = std::min(currentTop, static_cast<float>(y));
+            currentBottom = std::max(currentBottom, static_cast<float>(y));
+        }
+        if (joined && lastColumn != column) {
+            // A segment across columns crosses each boundary between them at a height of its own.
+            const double slope = (y - lastY) / (x - lastX);
+            for (int boundary = std::max(lastColumn + 1, left); boundary <= std::min(column, right + 1); ++boundary) {
+                const auto crossing = static_cast<float>(lastY + (boundary - lastX) * slope);
+                cover(boundary - 1, crossing);
+                cover(boundary, crossing);
+            }
+        }
+        joined = true;
+        lastX = x;
+        lastY = y;
+        lastColumn = column;
     }
+    store(current, currentTop, currentBottom);
+
+    // The pen widens each column's span by half its width up and down, and
+    // to the columns either side as far as it reaches.
+    const double penWidth = std::max(1.0, mPen.widthF());
+    const int reach = (static_cast<int>(std::lround(penWidth)) - 1) / 2;
+    const double half = penWidth / 2;
+    painter->setAntialiasing(false); // whole pixels
+    const QColor color = mPen.color();
+    const int columns = static_cast<int>(tops.size());
+    for (int c = 0; c < columns; ++c) {
+        float top = std::numeric_limits<float>::infinity();
+        float bottom = -std::numeric_limits<float>::infinity();
+        for (int n = std::max(0, c - reach); n <= std::min(columns - 1, c + reach); ++n) {
+            top = std::min(top, tops[static_cast<std::size_t>(n)]);
+            bottom = std::max(bottom, bottoms[static_cast<std::size_t>(n)]);
+        }
+        if (top > bottom) continue;
+        // Pixel rows whose middle the widened span holds.
+        const int first = std::max(rect.top(), static_cast<int>(std::ceil(top - half - 0.5)));
+        const int last = std::min(rect.bottom(), static_cast<int>(std::floor(bottom + half - 0.5)));
+        if (first <= last) painter->fillRect(QRect(left + c, first, 1, last - first + 1), color);
+    }
+}
+
+void SampledLine::getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                                       const QCPGraphDataContainer::const_iterator& end) const {
+    QCPGraph::getOptimizedLineData(lineData, begin, end);
+    if (!std::isfinite(longestJoin_) || lineData->size() < 2) return;
+    QVector<QCPGraphData> broken;
+    broken.reserve(lineData->size());
+    for (qsizetype i = 0; i < lineData->size(); ++i) {
+        const QCPGraphData& point = (*lineData)[i];
+        if (i > 0 && point.key - (*lineData)[i - 1].key > longestJoin_)
+            broken.append(QCPGraphData(point.key, std::numeric_limits<double>::quiet_NaN()));
+        broken.append(point);
+    }
+    lineData->swap(broken);
 }
 
 double SampledLine::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {

@@ -1,11 +1,16 @@
-// A line that stays quick at any number of rows: QCustomPlot's adaptive
-// sampling draws each pixel column's records as the few points that show
-// their span, and the point under the pointer is found by binary search
-// over the sorted keys. While each point has two pixel columns or more to
-// itself (every chart of up to a thousand rows in the window) the sampling
-// leaves the points as they are and the line looks as it always has.
+// A line that stays quick at any number of rows. While each point has two
+// pixel columns or more to itself (every chart of up to a thousand rows in
+// the window) it is QCustomPlot's line, drawn and hit as always. With more
+// points in view, a heavy line through them is, pixel column by pixel column,
+// the span of the values it passes through there, widened by the pen: that
+// is filled as one rectangle per column (columns the line does not cross,
+// such as a gap, stay empty; a value alone between gaps keeps a dot as wide
+// as the pen), and the point under the pointer is found by binary search over
+// the sorted keys rather than by testing every point. Points too far apart
+// (a silence much longer than the usual spacing) are not joined in either case.
 #pragma once
 
+#include <limits>
 #include <qcustomplot.h>
 
 namespace zelvora {
@@ -15,21 +20,30 @@ class SampledLine : public QCPGraph {
 public:
     SampledLine(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
-    // Whether the points now in view are sampled per pixel column.
+    // Whether the points now in view are drawn as pixel columns.
     bool SamplesColumns() const;
 
-    // As QCPGraph; while sampling, the hit point is the nearest of those in
-    // the pointer's pixel columns (within the selection tolerance), and the
-    // pointer is on the line anywhere within their value span.
+    // Two points further apart than `keys` are not joined, so that a long
+    // silence (the time between passes) shows as a gap; infinity joins all.
+    void SetLongestJoin(double keys) { longestJoin_ = keys; }
+    double LongestJoin() const { return longestJoin_; }
+
+    // As QCPGraph; while drawing columns, the hit point is the nearest of
+    // those in the pointer's pixel columns (within the selection tolerance),
+    // and the pointer is on the line anywhere within their value span.
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
 
 protected:
-    // While sampling, the line itself shows every column, and QCustomPlot's
-    // dots (up to one per four pixels of a column's span) would cost more
-    // than the line: only values that stand alone between gaps keep their
-    // dot, which no line would show.
-    void getOptimizedScatterData(QVector<QCPGraphData>* scatterData, QCPGraphDataContainer::const_iterator begin,
-                                 QCPGraphDataContainer::const_iterator end) const override;
+    void draw(QCPPainter* painter) override;
+    // As QCPGraph, with a gap (a NaN point) where two points are too far apart to be joined.
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override;
+
+private:
+    // The chart's one layout (rows from left to right on linear axes), a plain line.
+    bool DrawsColumns() const;
+
+    double longestJoin_ = std::numeric_limits<double>::infinity();
 };
 
 } // namespace zelvora
