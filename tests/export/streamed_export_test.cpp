@@ -47,7 +47,9 @@ TEST_P(StreamedExport, EveryLineOnceInBoundedPieces) {
             EXPECT_EQ(piece.substr(piece.size() - 2), "\r\n") << c.name;
             whole += piece;
         }
-        if (count == 4000) EXPECT_GT(pieces.size(), 2u) << c.name;
+        if (count == 4000) {
+            EXPECT_GT(pieces.size(), 2u) << c.name;
+        }
 
         const auto lines = CrLfLines(whole);
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(count) + 1) << c.name << " " << count;

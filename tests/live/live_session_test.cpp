@@ -72,7 +72,9 @@ std::unique_ptr<Outcome> RunSession(const std::vector<Bytes>& connections, Piece
                                     const std::string& logPath = {}) {
     auto outcome = std::make_unique<Outcome>();
     LiveSession session(*outcome->state, outcome->events, std::move(clock));
-    if (!logPath.empty()) EXPECT_TRUE(session.StartLog(logPath).ok);
+    if (!logPath.empty()) {
+        EXPECT_TRUE(session.StartLog(logPath).ok);
+    }
     for (const Bytes& bytes : connections) {
         for (std::size_t done = 0; done < bytes.size();) {
             const std::size_t piece = std::min(sizes.Next(), bytes.size() - done);
