@@ -33,4 +33,15 @@ char* WriteHexDump(char* out, const std::uint8_t* bytes, std::size_t count) {
     return out;
 }
 
+char* WriteHexDumpLine(char* out, std::string_view rxTime, const std::uint8_t* frame, std::size_t length) {
+    std::memcpy(out, rxTime.data(), rxTime.size());
+    out += rxTime.size();
+    *out++ = ':';
+    *out++ = ' ';
+    out = WriteHexDump(out, frame, length);
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
 } // namespace zelvora

@@ -84,7 +84,8 @@ const std::uint8_t* FindFend(const std::uint8_t* from, const std::uint8_t* end) 
 
 } // namespace
 
-KissStreamReader::KissStreamReader(TelemetryState& state, ReaderEvents& events) : state_(state), events_(events) {
+KissStreamReader::KissStreamReader(TelemetryState& state, ReaderEvents& events)
+    : state_(state), events_(events), frontEndMakesLines_(events.TakesHexDumpFrames()) {
     state_.currentRxTime = TimeTextFromMillis(0);
 }
 
@@ -218,17 +219,13 @@ void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length) {
     if (length != kTelemetryFrameLength) return;
 
     const std::string& rxTime = state_.currentRxTime;
-    const std::size_t lineLength = rxTime.size() + 2 + 3 * length + 2;
-    line_.resize(lineLength + 2); // scratch characters for the hex writer
-    char* p = line_.data();
-    std::memcpy(p, rxTime.data(), rxTime.size());
-    p += rxTime.size();
-    *p++ = ':';
-    *p++ = ' ';
-    p = WriteHexDump(p, frame, length);
-    *p++ = '\r';
-    *p++ = '\n';
-    events_.HexDumpLine(std::string_view(line_.data(), lineLength));
+    if (frontEndMakesLines_) {
+        events_.HexDumpFrame(rxTime, {frame, length});
+    } else {
+        line_.resize(HexDumpLineRoom(rxTime.size(), length));
+        const char* lineEnd = WriteHexDumpLine(line_.data(), rxTime, frame, length);
+        events_.HexDumpLine(std::string_view(line_.data(), static_cast<std::size_t>(lineEnd - line_.data())));
+    }
 
     const SignatureHits hits = FindSignatures(frame, length);
     if (hits.stm || hits.avr) {

@@ -95,6 +95,8 @@ private:
     TelemetryState& state_;
     ReaderEvents& events_;
     KissFrameListener* listener_ = nullptr;
+    // The events take the hex-dump log's frames as bytes (TakesHexDumpFrames).
+    const bool frontEndMakesLines_;
     Phase phase_ = Phase::Looking;
     bool stopped_ = false;
     // The raw bytes of a frame that an earlier piece opened and no FEND has

@@ -1,0 +1,114 @@
+#include "export/hex_dump_writer.h"
+
+#include <cstring>
+
+#include "core/hex_text.h"
+
+namespace zelvora {
+
+namespace {
+
+// Each frame in a block: the two lengths, then the time text and the frame.
+struct EntryHead {
+    std::uint32_t timeLength;
+    std::uint32_t frameLength;
+};
+
+} // namespace
+
+HexDumpWriter::HexDumpWriter(ByteSink sink) : sink_(std::move(sink)), blocks_(kBlockCount) {
+    for (Block& block : blocks_) {
+        block.bytes.resize(kBlockBytes);
+        free_.push_back(&block);
+    }
+    filling_ = free_.back();
+    free_.pop_back();
+    text_.resize(kPieceBytes + HexDumpLineRoom(64, 128));
+    thread_ = std::thread([this] { Run(); });
+}
+
+HexDumpWriter::~HexDumpWriter() { Finish(); }
+
+void HexDumpWriter::Add(std::string_view rxTime, std::span<const std::uint8_t> frame) {
+    const std::size_t need = sizeof(EntryHead) + rxTime.size() + frame.size();
+    if (filling_->used + need > filling_->bytes.size()) {
+        if (filling_->used != 0) HandOn();
+        // Only a frame far longer than the log's 82 bytes needs more.
+        if (need > filling_->bytes.size()) filling_->bytes.resize(need);
+    }
+    std::uint8_t* out = filling_->bytes.data() + filling_->used;
+    const EntryHead head{static_cast<std::uint32_t>(rxTime.size()), static_cast<std::uint32_t>(frame.size())};
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + sizeof head, rxTime.data(), rxTime.size());
+    std::memcpy(out + sizeof head + rxTime.size(), frame.data(), frame.size());
+    filling_->used += need;
+}
+
+void HexDumpWriter::HandOn() {
+    std::unique_lock lock(mutex_);
+    toWrite_.push_back(filling_);
+    queued_.notify_one();
+    freed_.wait(lock, [this] { return !free_.empty(); });
+    filling_ = free_.back();
+    free_.pop_back();
+}
+
+void HexDumpWriter::Finish() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (filling_->used != 0) {
+            toWrite_.push_back(filling_);
+            filling_ = nullptr;
+        }
+        ending_ = true;
+    }
+    queued_.notify_one();
+    thread_.join();
+}
+
+void HexDumpWriter::Run() {
+    for (;;) {
+        Block* block = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [this] { return !toWrite_.empty() || ending_; });
+            if (toWrite_.empty()) break;
+            block = toWrite_.front();
+            toWrite_.pop_front();
+        }
+        WriteLines(*block);
+        {
+            std::lock_guard lock(mutex_);
+            block->used = 0;
+            free_.push_back(block);
+        }
+        freed_.notify_one();
+    }
+    if (textUsed_ != 0) sink_(std::string_view(text_.data(), textUsed_));
+    textUsed_ = 0;
+}
+
+void HexDumpWriter::WriteLines(const Block& block) {
+    const std::uint8_t* p = block.bytes.data();
+    const std::uint8_t* const end = p + block.used;
+    while (p < end) {
+        EntryHead head;
+        std::memcpy(&head, p, sizeof head);
+        const auto* time = reinterpret_cast<const char*>(p + sizeof head);
+        const std::uint8_t* frame = p + sizeof head + head.timeLength;
+        p = frame + head.frameLength;
+
+        const std::size_t room = HexDumpLineRoom(head.timeLength, head.frameLength);
+        if (textUsed_ + room > text_.size()) text_.resize(textUsed_ + room);
+        char* lineEnd = WriteHexDumpLine(text_.data() + textUsed_, {time, head.timeLength}, frame, head.frameLength);
+        textUsed_ = static_cast<std::size_t>(lineEnd - text_.data());
+        while (textUsed_ >= kPieceBytes) {
+            sink_(std::string_view(text_.data(), kPieceBytes));
+            textUsed_ -= kPieceBytes;
+            std::memmove(text_.data(), text_.data() + kPieceBytes, textUsed_);
+        }
+    }
+}
+
+} // namespace zelvora
