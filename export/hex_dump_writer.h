@@ -50,7 +50,11 @@ public:
 
 private:
     struct Block {
-        std::vector<std::uint8_t> bytes;
+        // Holds `capacity` bytes from `data` on, which starts a cache line.
+        void Reserve(std::size_t capacity);
+        std::vector<std::uint8_t> storage;
+        std::uint8_t* data = nullptr;
+        std::size_t capacity = 0;
         std::size_t used = 0;
     };
 
