@@ -113,15 +113,18 @@ void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
             break;
         }
         case Phase::InFrame: {
-            const std::uint8_t* close = FindFend(p, end);
+            // One pass finds the frame's end, or the escape before it.
+            const std::uint8_t* stop = FindFendOrFesc(p, end);
+            const bool escaped = stop != end && *stop == kFesc;
+            const std::uint8_t* close = escaped ? FindFend(stop, end) : stop != end ? stop : nullptr;
             if (pending_.empty()) {
                 // Most frames lie whole in one piece and are read where they lie.
                 if (close != nullptr) {
-                    HandleBounded(p, close);
+                    HandleBounded(p, close, escaped ? stop : close);
                     p = close + 1;
                     phase_ = Phase::Looking;
                 } else if (static_cast<std::size_t>(end - p) > kMaxFrameBytes) {
-                    HandleBounded(p, end);
+                    HandleBounded(p, end, escaped ? stop : end);
                     p += kMaxFrameBytes;
                     phase_ = Phase::Skipping;
                 } else {
@@ -131,9 +134,9 @@ void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
                 break;
             }
             // The frame began in an earlier piece: it goes on here.
-            const std::uint8_t* stop = close != nullptr ? close : end;
+            const std::uint8_t* frameEnd = close != nullptr ? close : end;
             const std::size_t room = kMaxFrameBytes - pending_.size();
-            if (static_cast<std::size_t>(stop - p) > room) {
+            if (static_cast<std::size_t>(frameEnd - p) > room) {
                 pending_.insert(pending_.end(), p, p + room);
                 HandleRaw(pending_.data(), pending_.data() + pending_.size());
                 ++framesCutOff_;
@@ -142,7 +145,7 @@ void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
                 phase_ = Phase::Skipping;
                 break;
             }
-            pending_.insert(pending_.end(), p, stop);
+            pending_.insert(pending_.end(), p, frameEnd);
             if (close == nullptr) return;
             HandleRaw(pending_.data(), pending_.data() + pending_.size());
             pending_.clear();
@@ -164,11 +167,13 @@ void KissStreamReader::Finish() {
     events_.FramesCounted(framesSeen_, framesWithTelemetry_);
 }
 
-void KissStreamReader::HandleBounded(const std::uint8_t* begin, const std::uint8_t* end) {
+void KissStreamReader::HandleBounded(const std::uint8_t* begin, const std::uint8_t* end,
+                                     const std::uint8_t* firstEscape) {
     if (static_cast<std::size_t>(end - begin) <= kMaxFrameBytes) {
-        HandleRaw(begin, end);
+        HandleRaw(begin, end, firstEscape);
         return;
     }
+    // The escapes of the kept part are searched afresh.
     HandleRaw(begin, begin + kMaxFrameBytes);
     ++framesCutOff_;
 }
@@ -189,13 +194,24 @@ void KissStreamReader::HandleRaw(const std::uint8_t* begin, const std::uint8_t* 
     Unescape(begin, end);
 }
 
-// One frame as cut from the input, escapes still in it.
+void KissStreamReader::HandleRaw(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape) {
+    if (listener_ != nullptr && begin != end) listener_->FrameArrives({begin, end});
+    Unescape(begin, end, firstEscape);
+}
+
 void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* end) {
+    const auto* escape = begin == end ? nullptr
+                                      : static_cast<const std::uint8_t*>(
+                                            std::memchr(begin, kFesc, static_cast<std::size_t>(end - begin)));
+    Unescape(begin, end, escape != nullptr ? escape : end);
+}
+
+// One frame as cut from the input, escapes still in it; firstEscape is its
+// first FESC, or end.
+void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape) {
     const std::size_t rawLength = static_cast<std::size_t>(end - begin);
     // Most frames hold no escape and are read where they lie.
-    const auto* firstEscape =
-        rawLength == 0 ? nullptr : static_cast<const std::uint8_t*>(std::memchr(begin, kFesc, rawLength));
-    if (firstEscape == nullptr) {
+    if (firstEscape == end) {
         Handle(begin, rawLength);
         return;
     }

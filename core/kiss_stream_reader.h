@@ -86,9 +86,13 @@ private:
 
     // A frame cut from the input: shown to the listener, then handled.
     void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end);
+    // The same when the frame's first FESC is known (end: none).
+    void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape);
     void Unescape(const std::uint8_t* begin, const std::uint8_t* end);
-    // A frame found whole in a piece, cut off when it passes the bound.
-    void HandleBounded(const std::uint8_t* begin, const std::uint8_t* end);
+    void Unescape(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape);
+    // A frame found in a piece (its first FESC, or end), cut off when it
+    // passes the bound.
+    void HandleBounded(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape);
     void Handle(const std::uint8_t* frame, std::size_t length);
     void SetTime(const std::uint8_t* data, std::size_t count);
 
