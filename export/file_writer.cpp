@@ -154,6 +154,10 @@ bool StreamedFile::Open(const std::string& path) {
 
 void StreamedFile::Append(std::string_view bytes) {
     if (fd_ < 0 || error_ != 0) return;
+    if (pending_.empty() && bytes.size() >= kDirectBytes && bytes.size() <= kBlockBytes) {
+        WriteBlock(bytes);
+        return;
+    }
     if (pending_.size() + bytes.size() < kBlockBytes) {
         pending_.append(bytes);
         return;

@@ -33,6 +33,9 @@ int WriteAll(int fd, std::string_view bytes, WriteFn writeFn);
 class StreamedFile {
 public:
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    // A piece of at least this size (and at most a block) appended with
+    // nothing pending is written as it is, without a copy.
+    static constexpr std::size_t kDirectBytes = std::size_t{256} << 10;
 
     explicit StreamedFile(WriteFn writeFn = nullptr);
     StreamedFile(const StreamedFile&) = delete;

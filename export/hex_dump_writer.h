@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "export/byte_sink.h"
+#include "export/file_writer.h"
 
 namespace zelvora {
 
@@ -28,8 +29,10 @@ public:
     static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
     static constexpr std::size_t kBlockCount = 4;
     // The sink gets the log in pieces of exactly this size (the last one
-    // shorter): the safe writer then writes them as they are, uncopied.
-    static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    // shorter): the safe writer then writes them as they are, uncopied, and
+    // a piece stays in the core's cache until the write has copied it.
+    static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+    static_assert(kPieceBytes >= StreamedFile::kDirectBytes && kPieceBytes <= StreamedFile::kBlockBytes);
 
     // Starts the writing thread. The sink is called on that thread only, until
     // Finish returns; its target must not be touched by others meanwhile.

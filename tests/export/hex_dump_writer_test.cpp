@@ -127,7 +127,6 @@ TEST(HexDumpWriter, HandsOnFullPiecesAndTheRestAtTheEnd) {
         EXPECT_EQ(threaded.pieceSizes[i], HexDumpWriter::kPieceBytes) << i;
     EXPECT_GT(threaded.pieceSizes.back(), 0u);
     EXPECT_LE(threaded.pieceSizes.back(), HexDumpWriter::kPieceBytes);
-    static_assert(HexDumpWriter::kPieceBytes == StreamedFile::kBlockBytes);
 }
 
 // Frames longer than a block, and a log without any line at all.
