@@ -90,6 +90,12 @@ KissStreamReader::KissStreamReader(TelemetryState& state, ReaderEvents& events)
 }
 
 void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
+    FeedPiece(data, size);
+    // The piece's bytes are the caller's again once this returns.
+    PlaceFrames();
+}
+
+void KissStreamReader::FeedPiece(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* p = data;
     const std::uint8_t* const end = data + size;
     while (p < end && !stopped_) {
@@ -196,23 +202,24 @@ void KissStreamReader::HandleRaw(const std::uint8_t* begin, const std::uint8_t* 
 
 void KissStreamReader::HandleRaw(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape) {
     if (listener_ != nullptr && begin != end) listener_->FrameArrives({begin, end});
-    Unescape(begin, end, firstEscape);
+    Unescape(begin, end, firstEscape, true);
 }
 
 void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* end) {
     const auto* escape = begin == end ? nullptr
                                       : static_cast<const std::uint8_t*>(
                                             std::memchr(begin, kFesc, static_cast<std::size_t>(end - begin)));
-    Unescape(begin, end, escape != nullptr ? escape : end);
+    Unescape(begin, end, escape != nullptr ? escape : end, false);
 }
 
 // One frame as cut from the input, escapes still in it; firstEscape is its
 // first FESC, or end.
-void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape) {
+void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape,
+                                bool inPiece) {
     const std::size_t rawLength = static_cast<std::size_t>(end - begin);
     // Most frames hold no escape and are read where they lie.
     if (firstEscape == end) {
-        Handle(begin, rawLength);
+        Handle(begin, rawLength, inPiece);
         return;
     }
     if (unescaped_.size() < rawLength) unescaped_.resize(rawLength);
@@ -222,13 +229,18 @@ void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* e
     std::memcpy(unescaped_.data(), begin, plain);
     const std::size_t rest =
         UnescapeKissFrame(firstEscape, static_cast<std::size_t>(end - firstEscape), unescaped_.data() + plain);
-    Handle(unescaped_.data(), plain + rest);
+    Handle(unescaped_.data(), plain + rest, false);
 }
 
 // One unescaped frame: byte 0 the command byte, then the data bytes.
-void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length) {
+void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length, bool inPiece) {
     if (length == 0) return;
-    state_.frameBuffer.PlaceRun(frame + 1, length - 1);
+    if (inPiece) {
+        PlaceLater(frame + 1, length - 1);
+    } else {
+        PlaceFrames();
+        state_.frameBuffer.PlaceRun(frame + 1, length - 1);
+    }
     const bool timeStamp = frame[0] == kTimeStampCommand;
     if (timeStamp && length >= 2) SetTime(frame + 1, length - 1);
     framesSeen_ += timeStamp ? 0 : 1;
@@ -250,6 +262,7 @@ void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length) {
         // frame, and then counts as one.
         if (timeStamp) ++framesSeen_;
     }
+    if (hits.stm || hits.avr) PlaceFrames(); // the decoders read the frame buffer
     const bool stmAdded = hits.stm && DecodeStmFrame(state_);
     const bool avrAdded = hits.avr && DecodeAvrFrame(state_);
     stmDropped_ += hits.stm && !stmAdded ? 1 : 0;
@@ -259,6 +272,23 @@ void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length) {
     // with the AVR record of the same frame.
     if (stmAdded) events_.RecordAdded(FrameKind::Stm, state_.stmCount);
     if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.avrCount);
+}
+
+void KissStreamReader::PlaceLater(const std::uint8_t* data, std::size_t size) {
+    size = std::min<std::size_t>(size, kFrameSlots);
+    // Earlier frames no longer than this one are covered by it whole.
+    while (unplacedCount_ > 0 && unplaced_[unplacedCount_ - 1].size <= size) --unplacedCount_;
+    if (unplacedCount_ == unplaced_.size()) {
+        state_.frameBuffer.PlaceRun(unplaced_[0].data, unplaced_[0].size);
+        std::move(unplaced_.begin() + 1, unplaced_.end(), unplaced_.begin());
+        --unplacedCount_;
+    }
+    unplaced_[unplacedCount_++] = {data, size};
+}
+
+void KissStreamReader::PlaceFrames() {
+    for (std::size_t i = 0; i < unplacedCount_; ++i) state_.frameBuffer.PlaceRun(unplaced_[i].data, unplaced_[i].size);
+    unplacedCount_ = 0;
 }
 
 void KissStreamReader::SetTime(const std::uint8_t* data, std::size_t count) {
