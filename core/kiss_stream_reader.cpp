@@ -6,6 +6,10 @@
 #include <span>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoders.h"
 #include "hex_text.h"
 #include "kiss_unescape.h"
@@ -22,6 +26,7 @@ constexpr std::size_t kTelemetryFrameLength = 82; // command byte and 81 data by
 // takes three characters. Both begin with the same head (six 0x55 and a
 // 0x00): one pass looks for that head and tells them apart by the bytes after
 // it (two separate searches would stop at every 0x55 of the run twice).
+// Every start is tried, so a head inside another cannot be missed.
 constexpr std::size_t CommonHeadLength(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     std::size_t n = 0;
     while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
@@ -30,18 +35,6 @@ constexpr std::size_t CommonHeadLength(std::span<const std::uint8_t> a, std::spa
 constexpr std::size_t kSignatureHead = CommonHeadLength(kStmSignature, kAvrSignature);
 static_assert(kSignatureHead >= 1 && kSignatureHead < kStmSignature.size() && kSignatureHead < kAvrSignature.size(),
               "each signature goes on after the shared head");
-
-// True when no copy of the head can start inside another one, so that the
-// search may go on after a matched head instead of one byte later.
-constexpr bool HeadHasNoSelfOverlap() {
-    for (std::size_t shift = 1; shift < kSignatureHead; ++shift) {
-        bool overlaps = true;
-        for (std::size_t i = 0; shift + i < kSignatureHead; ++i) overlaps = overlaps && kStmSignature[shift + i] == kStmSignature[i];
-        if (overlaps) return false;
-    }
-    return true;
-}
-static_assert(HeadHasNoSelfOverlap());
 
 struct SignatureHits {
     bool stm = false;
@@ -56,24 +49,42 @@ bool TailFollows(const std::uint8_t* head, const std::uint8_t* end, const std::a
            std::memcmp(head + kSignatureHead, signature.data() + kSignatureHead, N - kSignatureHead) == 0;
 }
 
+// A signature head at p: its tail decides which signature it starts.
+void CheckHead(const std::uint8_t* p, const std::uint8_t* end, SignatureHits& hits) {
+    if (std::memcmp(p, kStmSignature.data(), kSignatureHead) != 0) return;
+    if (TailFollows(p, end, kAvrSignature)) hits.avr = true;
+    else if (TailFollows(p, end, kStmSignature)) hits.stm = true;
+}
+
 SignatureHits FindSignatures(const std::uint8_t* frame, std::size_t length) {
     constexpr std::size_t shortest = std::min(kStmSignature.size(), kAvrSignature.size());
+    constexpr std::uint8_t headFirst = kStmSignature[0];
+    constexpr std::uint8_t headLast = kStmSignature[kSignatureHead - 1];
     SignatureHits hits;
-    const std::uint8_t* p = frame;
+    if (length < shortest) return hits;
     const std::uint8_t* const end = frame + length;
-    while (static_cast<std::size_t>(end - p) >= shortest) {
-        // Candidate heads start no later than `shortest` bytes before the end.
-        p = static_cast<const std::uint8_t*>(
-            std::memchr(p, kStmSignature[0], static_cast<std::size_t>(end - p) - shortest + 1));
-        if (p == nullptr) break;
-        if (std::memcmp(p, kStmSignature.data(), kSignatureHead) != 0) {
-            ++p;
-            continue;
+    const std::size_t starts = length - shortest + 1; // a signature may start at 0 .. starts - 1
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen starts at a time: only those whose head begins and ends right
+    // are compared whole.
+    const __m128i first = _mm_set1_epi8(static_cast<char>(headFirst));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(headLast));
+    for (; i + 16 <= starts; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i + kSignatureHead - 1));
+        auto candidates = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            CheckHead(frame + i + static_cast<std::size_t>(__builtin_ctz(candidates)), end, hits);
+            if (hits.stm && hits.avr) return hits;
         }
-        if (TailFollows(p, end, kAvrSignature)) hits.avr = true;
-        else if (TailFollows(p, end, kStmSignature)) hits.stm = true;
+    }
+#endif
+    for (; i < starts; ++i) {
+        if (frame[i] != headFirst || frame[i + kSignatureHead - 1] != headLast) continue;
+        CheckHead(frame + i, end, hits);
         if (hits.stm && hits.avr) break;
-        p += kSignatureHead;
     }
     return hits;
 }

@@ -109,9 +109,18 @@ bool TimeTextCache::Write(std::uint64_t millis, char* out) {
     constexpr std::uint64_t kMillisPerMinute = 60000;
     const std::uint64_t minute = millis / kMillisPerMinute;
     if (minute != minute_) {
-        char text[kTimeTextLength];
-        WriteTimeText(minute * kMillisPerMinute, text);
-        std::memcpy(minuteText_, text, kMinuteTextLength);
+        constexpr std::uint64_t kMinutesPerDay = 1440;
+        const std::uint64_t day = minute / kMinutesPerDay;
+        if (day != day_) {
+            WriteDatePart(day, date_);
+            day_ = day;
+        }
+        std::memcpy(minuteText_, date_, sizeof date_);
+        const unsigned minuteOfDay = static_cast<unsigned>(minute % kMinutesPerDay);
+        TwoDigits(minuteText_ + 11, minuteOfDay / 60);
+        minuteText_[13] = ':';
+        TwoDigits(minuteText_ + 14, minuteOfDay % 60);
+        minuteText_[16] = ':';
         minute_ = minute;
     }
     std::memcpy(out, minuteText_, kMinuteTextLength);

@@ -23,8 +23,9 @@ std::string TimeTextFromMillis(std::uint64_t millis);
 bool WriteTimeText(std::uint64_t millis, char* out);
 
 // Writes time texts of stamps that mostly follow each other by seconds (a
-// KISS log): everything up to the minute is worked out again only when the
-// minute changes, then only the seconds and milliseconds are written.
+// KISS log): the date is worked out again only when the day changes, hours
+// and minutes when the minute changes; otherwise only the seconds and
+// milliseconds are written.
 class TimeTextCache {
 public:
     // As WriteTimeText.
@@ -32,6 +33,8 @@ public:
 
 private:
     static constexpr std::size_t kMinuteTextLength = 17; // "dd.mm.yyyy hh:mm:"
+    std::uint64_t day_ = ~std::uint64_t{0};
+    char date_[11] = {}; // "dd.mm.yyyy " of day_
     std::uint64_t minute_ = ~std::uint64_t{0};
     char minuteText_[kMinuteTextLength] = {};
 };
