@@ -62,7 +62,9 @@ private:
     std::string pending_;
     std::string openError_;
     mode_t mode_ = 0;
-    std::size_t written_ = 0; // bytes of the temporary file written so far
+    std::size_t written_ = 0;      // bytes of the temporary file written so far
+    std::size_t flushStarted_ = 0; // the disk has been asked to take the bytes before this
+    static constexpr std::size_t kFlushStartBytes = std::size_t{8} << 20;
     int fd_ = -1;
     int error_ = 0;
     bool direct_ = false;
