@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -116,6 +117,39 @@ TEST(HexDumpWriter, GivesTheReadersLinesInTheirPlaceWholeAndInPieces) {
             ASSERT_EQ(threaded.text, expected) << name << ", pieces of up to " << maxPiece;
         }
     }
+}
+
+// A load stopped part-way (the window's Stop) ends at the same frame whether
+// the lines are made by the reader or on the writer's thread.
+TEST(HexDumpWriter, AStoppedLoadEndsAtTheSameLine) {
+    struct StopAfterLines : RecordingEvents {
+        std::size_t lines = 0;
+        void HexDumpLine(std::string_view line) override {
+            RecordingEvents::HexDumpLine(line);
+            ++lines;
+        }
+        bool StopRequested() const override { return lines >= 40; }
+    };
+    struct StopAfterFrames : FrameTakingEvents {
+        bool StopRequested() const override { return std::count(log.begin(), log.end(), "hex") >= 40; }
+    };
+    const Bytes log = ManyFrames(100);
+    StopAfterLines lines;
+    TelemetryState lineState;
+    ReadKissBytes(lineState, log.data(), log.size(), lines);
+    ASSERT_EQ(lines.hexLines.size(), 40u);
+    std::string expected;
+    for (const std::string& line : lines.hexLines) expected += line;
+
+    std::string text;
+    HexDumpWriter writer([&text](std::string_view piece) { text.append(piece); });
+    StopAfterFrames frames;
+    frames.writer = &writer;
+    TelemetryState frameState;
+    ReadKissBytes(frameState, log.data(), log.size(), frames);
+    writer.Finish();
+    EXPECT_EQ(frames.log, lines.Order());
+    EXPECT_EQ(text, expected);
 }
 
 // Every piece but the last is exactly as long as the safe writer's block,
