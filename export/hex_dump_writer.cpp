@@ -54,6 +54,7 @@ HexDumpWriter::HexDumpWriter(ByteSink sink) : sink_(std::move(sink)), blocks_(kB
     }
     filling_ = free_.back();
     free_.pop_back();
+    // A piece and the line that passes its end; a longer line makes room for itself.
     text_.resize(kPieceBytes + HexDumpLineRoom(64, 128));
     thread_ = std::thread([this] { Run(); });
 }
