@@ -10,11 +10,15 @@ CliEvents::CliEvents(const TelemetryState& state, RecordView& view, char decimal
       messages_(messages) {}
 
 void CliEvents::HexDumpLine(std::string_view line) {
-    if (hexDumpSink_) {
-        hexDumpSink_(line);
-    } else if (keepHexDump_) {
-        hexDump_.append(line);
-    }
+    if (keepHexDump_) hexDump_.append(line);
+}
+
+// Frames rather than lines whenever the lines are not kept here: they are
+// made on the writer's thread, or not at all when no hex-dump log is wanted.
+bool CliEvents::TakesHexDumpFrames() const { return hexDumpWriter_ != nullptr || !keepHexDump_; }
+
+void CliEvents::HexDumpFrame(std::string_view rxTime, std::span<const std::uint8_t> frame) {
+    if (hexDumpWriter_ != nullptr) hexDumpWriter_->Add(rxTime, frame);
 }
 
 void CliEvents::SummaryLine(std::string_view line) { summary_.append(line); }

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
+#include <span>
 #include <string>
 
 #include "core/reader_events.h"
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
+#include "export/hex_dump_writer.h"
 
 namespace zelvora::cli {
 
@@ -20,13 +21,16 @@ public:
     CliEvents(const TelemetryState& state, RecordView& view, char decimalSeparator, bool keepHexDump,
               std::FILE* messages);
 
-    // Hex-dump lines go here as they come instead of being kept.
-    void SetHexDumpSink(std::function<void(std::string_view)> sink) { hexDumpSink_ = std::move(sink); }
+    // The hex-dump log's frames go to this writer (which makes and writes the
+    // lines on its own thread) instead of being kept.
+    void SetHexDumpWriter(HexDumpWriter* writer) { hexDumpWriter_ = writer; }
 
     // The file about to be read, for the messages.
     void SetCurrentPath(const std::string& path) { currentPath_ = path; }
 
     void HexDumpLine(std::string_view line) override;
+    bool TakesHexDumpFrames() const override;
+    void HexDumpFrame(std::string_view rxTime, std::span<const std::uint8_t> frame) override;
     void SummaryLine(std::string_view line) override;
     void FileDone() override;
     void InputUnreadable(std::string_view path, std::string_view reason) override;
@@ -48,7 +52,7 @@ private:
     RecordView& view_;
     char decimalSeparator_;
     bool keepHexDump_;
-    std::function<void(std::string_view)> hexDumpSink_;
+    HexDumpWriter* hexDumpWriter_ = nullptr;
     std::FILE* messages_;
     std::string currentPath_;
     std::string hexDump_;

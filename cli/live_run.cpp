@@ -88,6 +88,8 @@ public:
     void RecordAdded(FrameKind kind, int n) override {
         if (kind == FrameKind::Stm) csv_.WriteRecord(state_, n);
     }
+    // A live run writes no hex-dump log: its lines need not be made at all.
+    bool TakesHexDumpFrames() const override { return true; }
     void FramesCutOff(std::int64_t count) override { messages_.FramesCutOff(count); }
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override {
         messages_.FramesDropped(stmDropped, avrDropped);

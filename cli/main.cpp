@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "export/avr_csv_export.h"
 #include "export/csv_export.h"
 #include "export/file_writer.h"
+#include "export/hex_dump_writer.h"
 #include "export/tlm_report.h"
 #include "intake/open_command.h"
 #include "options.h"
@@ -75,10 +77,14 @@ int Run(const cli::Options& options) {
     const bool streamHexDumpStdout = hexDumpToStdout && !earlierOutputToStdout;
     const bool streamHexDump = streamHexDumpFile || streamHexDumpStdout;
     cli::CliEvents events(state, view, separator, options.hexdumpOut.has_value() && !streamHexDump, stderr);
+    // The streamed log's lines are made and written on a thread of their own
+    // while this one reads; the target is this thread's again after Finish.
+    std::optional<HexDumpWriter> hexDumpWriter;
     if (streamHexDumpFile && hexDumpFile.Open(*options.hexdumpOut))
-        events.SetHexDumpSink([&hexDumpFile](std::string_view line) { hexDumpFile.Append(line); });
+        hexDumpWriter.emplace([&hexDumpFile](std::string_view piece) { hexDumpFile.Append(piece); });
     if (streamHexDumpStdout)
-        events.SetHexDumpSink([&hexDumpStdout](std::string_view line) { hexDumpStdout.Append(line); });
+        hexDumpWriter.emplace([&hexDumpStdout](std::string_view piece) { hexDumpStdout.Append(piece); });
+    if (hexDumpWriter) events.SetHexDumpWriter(&*hexDumpWriter);
 
     for (const cli::OpenCommandArgs& command : options.commands) {
         ResetCountsForOpen(state, command.kind);
@@ -90,6 +96,7 @@ int Run(const cli::Options& options) {
         });
         events.CommandDone();
     }
+    if (hexDumpWriter) hexDumpWriter->Finish();
     // The user moves the scroll bar once, after the last load.
     if (options.record) view.MoveTo(*options.record, state, separator);
 

@@ -37,6 +37,9 @@ bool InputBlocks::Open(const std::string& path) {
         error_ = std::strerror(EISDIR);
         return false;
     }
+    // A file is read once from start to end: a larger read-ahead, and pages
+    // behind the reader may go first. Only a hint; its failure changes nothing.
+    if (S_ISREG(info.st_mode)) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes);
     return true;
 }

@@ -17,7 +17,9 @@ inline constexpr const char* kStandardInputName = "-";
 
 class InputBlocks {
 public:
-    static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+    // Small enough that a block read stays in a core's cache (L2) for the
+    // scan and the decode that follow the read; larger blocks were slower.
+    static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 
     InputBlocks() = default;
     InputBlocks(const InputBlocks&) = delete;

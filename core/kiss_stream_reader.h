@@ -21,6 +21,7 @@
 // bound gives what it always gave.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -58,6 +59,9 @@ public:
     // Takes the next piece of the input; frames it completes are handled at
     // once. After each frame the events are asked whether the load is to
     // stop; once they say so, nothing more is handled, in this piece or later.
+    // The frame buffer holds every frame handled by the time the decoders
+    // read it and when Feed returns; notifications sent in between may find
+    // it a few frames behind.
     void Feed(const std::uint8_t* data, std::size_t size);
     bool Stopped() const { return stopped_; }
 
@@ -86,21 +90,44 @@ private:
 
     // A frame cut from the input: shown to the listener, then handled.
     void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end);
+    // The same when the frame's first FESC is known (end: none).
+    void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape);
     void Unescape(const std::uint8_t* begin, const std::uint8_t* end);
-    // A frame found whole in a piece, cut off when it passes the bound.
-    void HandleBounded(const std::uint8_t* begin, const std::uint8_t* end);
-    void Handle(const std::uint8_t* frame, std::size_t length);
+    void Unescape(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape, bool inPiece);
+    // A frame found in a piece (its first FESC, or end), cut off when it
+    // passes the bound.
+    void HandleBounded(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape);
+    void FeedPiece(const std::uint8_t* data, std::size_t size);
+    // inPiece: the frame's bytes lie in the piece being fed (and stay there
+    // until Feed returns), so copying them to the frame buffer may wait.
+    void Handle(const std::uint8_t* frame, std::size_t length, bool inPiece);
+    // Frames whose data bytes are to be copied into the frame buffer, as
+    // PlaceRun would: a frame that a later one covers whole is never copied.
+    void PlaceLater(const std::uint8_t* data, std::size_t size);
+    // Copies the waiting frames, oldest first: before the decoders read the
+    // buffer, before a frame from elsewhere is placed and when Feed returns.
+    void PlaceFrames();
     void SetTime(const std::uint8_t* data, std::size_t count);
 
     TelemetryState& state_;
     ReaderEvents& events_;
     KissFrameListener* listener_ = nullptr;
+    // The events take the hex-dump log's frames as bytes (TakesHexDumpFrames).
+    const bool frontEndMakesLines_;
     Phase phase_ = Phase::Looking;
     bool stopped_ = false;
     // The raw bytes of a frame that an earlier piece opened and no FEND has
     // closed yet; empty while the open frame starts in the current piece.
     std::vector<std::uint8_t> pending_;
     std::vector<std::uint8_t> unescaped_;
+    // Frames not yet in the frame buffer, oldest first, each longer (in data
+    // bytes, up to the 512 slots) than the one after it.
+    struct UnplacedFrame {
+        const std::uint8_t* data;
+        std::size_t size;
+    };
+    std::array<UnplacedFrame, 4> unplaced_{};
+    std::size_t unplacedCount_ = 0;
     std::string line_;
     TimeTextCache timeCache_;
     std::int64_t stmDropped_ = 0;

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelvora {
 
 std::size_t UnescapeKissFrame(const std::uint8_t* frame, std::size_t size, std::uint8_t* out) {
@@ -29,6 +33,23 @@ std::size_t UnescapeKissFrame(const std::uint8_t* frame, std::size_t size, std::
         in = plainEnd;
     }
     return static_cast<std::size_t>(written - out);
+}
+
+const std::uint8_t* FindFendOrFesc(const std::uint8_t* from, const std::uint8_t* end) {
+    const std::uint8_t* p = from;
+#if defined(__SSE2__)
+    const __m128i fend = _mm_set1_epi8(static_cast<char>(kFend));
+    const __m128i fesc = _mm_set1_epi8(static_cast<char>(kFesc));
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, fend), _mm_cmpeq_epi8(bytes, fesc)));
+        if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == kFend || *p == kFesc) return p;
+    return end;
 }
 
 } // namespace zelvora

@@ -18,4 +18,8 @@ inline constexpr std::uint8_t kTfesc = 0xDD;
 // longer. Returns the number of bytes written.
 std::size_t UnescapeKissFrame(const std::uint8_t* frame, std::size_t size, std::uint8_t* out);
 
+// The first FEND or FESC in [from, end), or end when there is none: one pass
+// finds where a frame ends and whether it holds an escape before that.
+const std::uint8_t* FindFendOrFesc(const std::uint8_t* from, const std::uint8_t* end);
+
 } // namespace zelvora

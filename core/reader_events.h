@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "frame_kind.h"
@@ -18,6 +19,15 @@ public:
     virtual void BusyEnds() {}
     // One hex-dump log line, ending with CR LF (KISS reader, 82-byte frames).
     virtual void HexDumpLine(std::string_view /*line*/) {}
+    // True when the front end takes the hex-dump log's frames as bytes
+    // (HexDumpFrame) instead of as lines (HexDumpLine): it makes the lines
+    // elsewhere (the command-line decoder, on a thread of its own) or does
+    // not want them. Asked once, when a KISS reader starts an input.
+    virtual bool TakesHexDumpFrames() const { return false; }
+    // What a HexDumpLine would carry, not yet made into text: the time text
+    // that starts the line and the frame's bytes (WriteHexDumpLine makes the
+    // line). Both are valid during the call only. Sent in HexDumpLine's place.
+    virtual void HexDumpFrame(std::string_view /*rxTime*/, std::span<const std::uint8_t> /*frame*/) {}
     // Record n of the kind's table has been made (KISS reader), so a front
     // end can show or write it while the input goes on (a live session).
     // Sent once the frame that made it is decoded whole: a frame with both

@@ -106,14 +106,30 @@ std::optional<std::uint64_t> MillisFromBigEndian(const std::uint8_t* bytes, std:
 
 bool TimeTextCache::Write(std::uint64_t millis, char* out) {
     if (millis > kLastFormableMillis) return WriteTimeText(millis, out);
-    const std::uint64_t millisPerDay = kSecondsPerDay * 1000;
-    const std::uint64_t day = millis / millisPerDay;
-    if (day != day_) {
-        WriteDatePart(day, date_);
-        day_ = day;
+    constexpr std::uint64_t kMillisPerMinute = 60000;
+    const std::uint64_t minute = millis / kMillisPerMinute;
+    if (minute != minute_) {
+        constexpr std::uint64_t kMinutesPerDay = 1440;
+        const std::uint64_t day = minute / kMinutesPerDay;
+        if (day != day_) {
+            WriteDatePart(day, date_);
+            day_ = day;
+        }
+        std::memcpy(minuteText_, date_, sizeof date_);
+        const unsigned minuteOfDay = static_cast<unsigned>(minute % kMinutesPerDay);
+        TwoDigits(minuteText_ + 11, minuteOfDay / 60);
+        minuteText_[13] = ':';
+        TwoDigits(minuteText_ + 14, minuteOfDay % 60);
+        minuteText_[16] = ':';
+        minute_ = minute;
     }
-    std::memcpy(out, date_, sizeof date_);
-    WriteTimePart(millis % millisPerDay, out + 11);
+    std::memcpy(out, minuteText_, kMinuteTextLength);
+    const unsigned millisOfMinute = static_cast<unsigned>(millis - minute * kMillisPerMinute);
+    const unsigned ms = millisOfMinute % 1000;
+    TwoDigits(out + kMinuteTextLength, millisOfMinute / 1000);
+    out[kMinuteTextLength + 2] = '.';
+    out[kMinuteTextLength + 3] = static_cast<char>('0' + ms / 100);
+    TwoDigits(out + kMinuteTextLength + 4, ms % 100);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Reception time texts of KISS time-stamp frames: "dd.mm.yyyy hh:mm:ss.mmm".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,16 +22,21 @@ std::string TimeTextFromMillis(std::uint64_t millis);
 // Same, written into out[0..22]; returns false for an unformable stamp.
 bool WriteTimeText(std::uint64_t millis, char* out);
 
-// Writes time texts of stamps that mostly fall on the same day (a KISS log):
-// the date part is worked out again only when the day changes.
+// Writes time texts of stamps that mostly follow each other by seconds (a
+// KISS log): the date is worked out again only when the day changes, hours
+// and minutes when the minute changes; otherwise only the seconds and
+// milliseconds are written.
 class TimeTextCache {
 public:
     // As WriteTimeText.
     bool Write(std::uint64_t millis, char* out);
 
 private:
+    static constexpr std::size_t kMinuteTextLength = 17; // "dd.mm.yyyy hh:mm:"
     std::uint64_t day_ = ~std::uint64_t{0};
-    char date_[11] = {};
+    char date_[11] = {}; // "dd.mm.yyyy " of day_
+    std::uint64_t minute_ = ~std::uint64_t{0};
+    char minuteText_[kMinuteTextLength] = {};
 };
 
 // The stamp of big-endian bytes (leading zero bytes skipped); empty when it

@@ -100,6 +100,7 @@ bool StreamedFile::Open(const std::string& path) {
     path_ = path;
     error_ = 0;
     written_ = 0;
+    flushStarted_ = 0;
     openError_.clear();
     if (path.empty()) {
         openError_ = "cannot write: no file name";
@@ -154,6 +155,10 @@ bool StreamedFile::Open(const std::string& path) {
 
 void StreamedFile::Append(std::string_view bytes) {
     if (fd_ < 0 || error_ != 0) return;
+    if (pending_.empty() && bytes.size() >= kDirectBytes && bytes.size() <= kBlockBytes) {
+        WriteBlock(bytes);
+        return;
+    }
     if (pending_.size() + bytes.size() < kBlockBytes) {
         pending_.append(bytes);
         return;
@@ -175,14 +180,20 @@ void StreamedFile::Flush() {
 void StreamedFile::WriteBlock(std::string_view block) {
     Fail(WriteAll(fd_, block, writeFn_));
     if (error_ != 0 || direct_) return;
+    written_ += block.size();
 #if defined(__linux__)
     // The temporary file is flushed to disk before the rename; asking the
-    // kernel to start writing each block now lets that flush overlap the
-    // work instead of waiting for hundreds of megabytes at the end. Only a
-    // hint: the fsync in Commit still reports every error.
-    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(block.size()), SYNC_FILE_RANGE_WRITE);
+    // kernel to start writing every few megabytes now lets that flush
+    // overlap the work instead of waiting for hundreds of megabytes at the
+    // end. Fewer, larger requests cost less to hand to the disk than one per
+    // block (on a virtual machine each one exits to the host). Only a hint:
+    // the fsync in Commit still reports every error.
+    if (written_ - flushStarted_ >= kFlushStartBytes) {
+        ::sync_file_range(fd_, static_cast<off_t>(flushStarted_), static_cast<off_t>(written_ - flushStarted_),
+                          SYNC_FILE_RANGE_WRITE);
+        flushStarted_ = written_;
+    }
 #endif
-    written_ += block.size();
 }
 
 WriteResult StreamedFile::Commit() {

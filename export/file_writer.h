@@ -33,6 +33,9 @@ int WriteAll(int fd, std::string_view bytes, WriteFn writeFn);
 class StreamedFile {
 public:
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    // A piece of at least this size (and at most a block) appended with
+    // nothing pending is written as it is, without a copy.
+    static constexpr std::size_t kDirectBytes = std::size_t{256} << 10;
 
     explicit StreamedFile(WriteFn writeFn = nullptr);
     StreamedFile(const StreamedFile&) = delete;
@@ -59,7 +62,9 @@ private:
     std::string pending_;
     std::string openError_;
     mode_t mode_ = 0;
-    std::size_t written_ = 0; // bytes of the temporary file written so far
+    std::size_t written_ = 0;      // bytes of the temporary file written so far
+    std::size_t flushStarted_ = 0; // the disk has been asked to take the bytes before this
+    static constexpr std::size_t kFlushStartBytes = std::size_t{8} << 20;
     int fd_ = -1;
     int error_ = 0;
     bool direct_ = false;

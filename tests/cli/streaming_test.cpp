@@ -194,5 +194,16 @@ TEST(StreamedOutput, AnUnwritableHexDumpTargetIsReportedInItsTurn) {
     EXPECT_FALSE(ReadFileBytes(dir / "out.csv").empty());
 }
 
+// A full disk met while the log is written on its own thread is reported
+// in the log's turn, as any failed output is, and the others are written.
+TEST(StreamedOutput, AFullDiskDuringTheHexDumpIsReportedInItsTurn) {
+    TempDir dir;
+    const DecoderRun run = RunDecoder({"--kiss", SamplePath("pass-2020-07-21.kss").string(), "--hexdump", "/dev/full",
+                                       "--csv", dir / "out.csv", "--summary", "-"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "zelvora-decode: hex-dump log not written: cannot write /dev/full: No space left on device\n");
+    EXPECT_FALSE(ReadFileBytes(dir / "out.csv").empty());
+}
+
 } // namespace
 } // namespace zelvora::testing

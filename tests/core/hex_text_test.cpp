@@ -44,5 +44,32 @@ TEST(HexText, DumpsOfEveryShortLengthEndWithOneSpace) {
     }
 }
 
+// Every length up to a few 16-byte steps and past them, from every start
+// within a step: the whole groups and the rest after them join without a gap.
+TEST(HexText, EveryLengthAndStartGivesEachByteAsItsGroup) {
+    std::vector<std::uint8_t> bytes(120);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    for (std::size_t start = 0; start < 16; ++start) {
+        for (std::size_t count = 0; start + count <= bytes.size() && count <= 100; ++count) {
+            std::string expected;
+            for (std::size_t i = start; i < start + count; ++i) {
+                char group[4];
+                std::snprintf(group, sizeof group, "%02X ", bytes[i]);
+                expected += group;
+            }
+            ASSERT_EQ(Dump(bytes.data() + start, count), expected) << "start " << start << ", count " << count;
+        }
+    }
+}
+
+// The log line of a frame: time text, ": ", the dump, CR LF.
+TEST(HexText, LogLineOfAFrame) {
+    const std::uint8_t frame[] = {0x00, 0x55, 0xAB};
+    std::string line(HexDumpLineRoom(23, 3), '#');
+    const char* end = WriteHexDumpLine(line.data(), "01.01.1970 00:00:00.000", frame, 3);
+    EXPECT_EQ(std::string(line.c_str(), end), "01.01.1970 00:00:00.000: 00 55 AB \r\n");
+    EXPECT_EQ(static_cast<std::size_t>(end - line.data()), HexDumpLineLength(23, 3));
+}
+
 } // namespace
 } // namespace zelvora

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "core/input_blocks.h"
 #include "core/kiss_reader.h"
@@ -154,6 +155,23 @@ TEST(KissReader, SignaturesPickTheDecoders) {
         EXPECT_EQ(run.events.hexLines.size(), 1u) << c.name;
         EXPECT_EQ(run.state.stmCount, c.stm) << c.name;
         EXPECT_EQ(run.state.avrCount, c.avr) << c.name;
+    }
+}
+
+// Each signature wherever it fits in the frame, the command byte included,
+// and one byte short of its end where it does not.
+TEST(KissReader, EachSignatureIsFoundAtEveryStart) {
+    for (const auto& [name, signature, stm, avr] :
+         {std::tuple{"STM32", kStm, 1, 0}, std::tuple{"AVR", kAvr, 0, 1}}) {
+        for (std::size_t at = 0; at + signature.size() <= 82; ++at) {
+            KissRun run;
+            run.Read(KissLog({Frame82(at == 0 ? signature[0] : 0x00, at, signature)}));
+            ASSERT_EQ(run.state.stmCount, stm) << name << " at " << at;
+            ASSERT_EQ(run.state.avrCount, avr) << name << " at " << at;
+        }
+        KissRun cut;
+        cut.Read(KissLog({Frame82(0x00, 82 - signature.size() + 1, Head(signature, signature.size() - 1))}));
+        EXPECT_EQ(cut.state.stmCount + cut.state.avrCount, 0) << name;
     }
 }
 

@@ -213,6 +213,48 @@ TEST(KissStreamReader, AFrameLongerThanTheBoundIsCutOffAndReported) {
     }
 }
 
+// The frame buffer as if every frame were copied in turn, whatever lengths
+// follow each other: frames shorter and shorter (more of them than any
+// shortcut keeps track of), longer ones that cover earlier ones, escaped and
+// empty frames between them, a telemetry frame decoded in the middle, and
+// the end of the input in the middle of a staircase.
+TEST(KissStreamReader, TheFrameBufferHoldsEveryFrameInTurn) {
+    // Data bytes that tell frames apart: frame n's byte k is n * 16 + k % 16.
+    auto frame = [](std::uint8_t n, std::size_t length) {
+        Bytes bytes(length);
+        bytes[0] = 0x00;
+        for (std::size_t k = 1; k < length; ++k) bytes[k] = static_cast<std::uint8_t>(n * 16 + k % 16);
+        return bytes;
+    };
+    Bytes escaped = frame(9, 60);
+    escaped[3] = 0xC0;
+    const struct {
+        const char* name;
+        std::vector<Bytes> frames;
+    } cases[] = {
+        {"shorter and shorter", {frame(1, 700), frame(2, 300), frame(3, 90), frame(4, 40), frame(5, 20), frame(6, 7),
+                                 frame(7, 3)}},
+        {"a longer one covers", {frame(1, 40), frame(2, 20), frame(3, 30), frame(4, 10), frame(5, 600), frame(6, 2)}},
+        {"escaped and empty frames between", {frame(1, 200), {}, escaped, frame(2, 30), {0x00}, frame(3, 12)}},
+        {"telemetry decoded in a staircase", {frame(1, 520), frame(2, 100), TelemetryFrame(FrameKind::Avr),
+                                              frame(3, 50), frame(4, 5)}},
+    };
+    for (const auto& c : cases) {
+        std::array<std::uint8_t, kFrameSlots + 1> slots{};
+        Bytes log;
+        for (const Bytes& f : c.frames) {
+            for (std::size_t k = 1; k < f.size() && k <= kFrameSlots; ++k) slots[k] = f[k];
+            const Bytes one = testing::KissLog({f});
+            log.insert(log.end(), one.begin(), one.end());
+        }
+        const Result whole = ExpectSameInPieces(log, c.name, {1, 7, 333});
+        TelemetryState expected;
+        for (int k = 1; k <= kFrameSlots; ++k) expected.frameBuffer.Place(k, slots[static_cast<std::size_t>(k)]);
+        for (int k = 1; k <= kFrameSlots; ++k)
+            ASSERT_EQ(whole.telemetry->frameBuffer.Slot(k), expected.frameBuffer.Slot(k)) << c.name << ", slot " << k;
+    }
+}
+
 // What the first bytes of a frame do to the state, a cut frame does too.
 TEST(KissStreamReader, ACutFrameKeepsWhatItsFirstBytesDo) {
     TelemetryState state;

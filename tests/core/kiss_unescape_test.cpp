@@ -61,5 +61,28 @@ TEST(KissUnescape, LoneAndTrailingFesc) {
     for (const auto& c : cases) EXPECT_EQ(Unescaped(c.raw), c.unescaped) << c.name;
 }
 
+// The first FEND or FESC wherever it lies against the 16-byte steps of the
+// search, after bytes that are neither (0xC1 and 0xDA differ from both by one
+// bit), and the end when there is none.
+TEST(FindFendOrFesc, FindsTheFirstOfEitherAtEveryPosition) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
+                                   std::size_t{47}, std::size_t{100}}) {
+        const Bytes plain(size, 0xC1);
+        EXPECT_EQ(FindFendOrFesc(plain.data(), plain.data() + size), plain.data() + size) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const std::uint8_t stop : {kFend, kFesc}) {
+                Bytes bytes(size, 0xDA);
+                bytes[at] = stop;
+                if (at + 1 < size) bytes[size - 1] = stop == kFend ? kFesc : kFend; // a later one of the other kind
+                EXPECT_EQ(FindFendOrFesc(bytes.data(), bytes.data() + size), bytes.data() + at)
+                    << "size " << size << ", at " << at << ", byte " << int{stop};
+            }
+        }
+    }
+    // The search ends where it is told to, not at a FEND just behind.
+    const Bytes bytes = {0x01, 0x02, 0x03, kFend};
+    EXPECT_EQ(FindFendOrFesc(bytes.data(), bytes.data() + 3), bytes.data() + 3);
+}
+
 } // namespace
 } // namespace zelvora

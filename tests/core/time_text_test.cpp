@@ -34,7 +34,7 @@ TEST(TimeText, FromMilliseconds) {
     }
 }
 
-TEST(TimeText, CacheFollowsDayChangesBothWays) {
+TEST(TimeText, CacheFollowsMinuteHourAndDayChangesBothWays) {
     TimeTextCache cache;
     char out[23];
     const struct { std::uint64_t millis; const char* text; } steps[] = {
@@ -43,6 +43,14 @@ TEST(TimeText, CacheFollowsDayChangesBothWays) {
         {86400000ull - 2, "01.01.1970 23:59:59.998"},
         {kLastFormableMillis + 5, "--.--.---- --:--:--.---"},
         {86400000ull + 1, "02.01.1970 00:00:00.001"},
+        {86400000ull + 59999, "02.01.1970 00:00:59.999"},
+        {86400000ull + 60000, "02.01.1970 00:01:00.000"},
+        {86400000ull + 59000, "02.01.1970 00:00:59.000"},
+        {86400000ull + 3600000 + 10, "02.01.1970 01:00:00.010"},
+        {86400000ull + 3600000 + 10 + 60000 * 5 + 7000, "02.01.1970 01:05:07.010"},
+        {1600000000123, "13.09.2020 12:26:40.123"},
+        {1600000000123 + 9876, "13.09.2020 12:26:49.999"},
+        {1600000000123 + 9877, "13.09.2020 12:26:50.000"},
     };
     for (const auto& s : steps) {
         cache.Write(s.millis, out);

@@ -287,7 +287,9 @@ TEST(StreamedFile, AppendsArriveWholeInBoundedWritesAndReplaceOnCommit) {
     StreamedFile file(RecordingWrite);
     ASSERT_TRUE(file.Open(path));
     std::string expected;
-    const std::size_t sizes[] = {273, 1, StreamedFile::kBlockBytes - 5, 10, 3 * StreamedFile::kBlockBytes + 7, 0, 500};
+    // The first piece goes out uncopied, with nothing pending before it.
+    const std::size_t sizes[] = {StreamedFile::kDirectBytes, 273, 1, StreamedFile::kBlockBytes - 5, 10,
+                                 3 * StreamedFile::kBlockBytes + 7, 0, StreamedFile::kDirectBytes + 1, 500};
     char fill = 'a';
     for (const std::size_t size : sizes) {
         const std::string piece(size, fill++);
