@@ -15,9 +15,9 @@ void TwoDigits(char* out, unsigned value) {
     out[1] = static_cast<char>('0' + value % 10);
 }
 
-struct CivilDate { int year, month, day; };
+} // namespace
 
-// Days since 1970-01-01 to a proleptic Gregorian date (era arithmetic, no zones).
+// Era arithmetic: 400-year eras of 146097 days, years starting in March.
 CivilDate CivilFromDays(std::int64_t z) {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -30,6 +30,8 @@ CivilDate CivilFromDays(std::int64_t z) {
     const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
     return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
 }
+
+namespace {
 
 // "dd.mm.yyyy " for a day number that forms a date.
 void WriteDatePart(std::uint64_t day, char* out) {

@@ -12,6 +12,14 @@ struct CalendarTime {
     int year, month, day, hour, minute, second;
 };
 
+struct CivilDate {
+    int year, month, day;
+};
+
+// The proleptic Gregorian date of a day number (days since 1970-01-01, also
+// before it; no zones).
+CivilDate CivilFromDays(std::int64_t days);
+
 // Whole seconds since 1970-01-01 00:00:00 (every day 86400 s, no zones) as a
 // calendar date; empty when the date cannot be formed (after 31.12.9999).
 std::optional<CalendarTime> EpochSecondsToDate(std::uint64_t seconds);

@@ -197,7 +197,7 @@ void StreamedFile::WriteBlock(std::string_view block) {
 }
 
 WriteResult StreamedFile::Commit() {
-    if (!openError_.empty()) return {false, openError_};
+    if (!openError_.empty()) return {false, openError_, "no file name"};
     if (fd_ < 0 && error_ == 0) return Failure(path_, EBADF);
     Flush();
     if (!direct_) {
@@ -211,7 +211,7 @@ WriteResult StreamedFile::Commit() {
     temp_.clear();
     direct_ = false;
     if (error_ != 0) return Failure(path_, error_);
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 void StreamedFile::Abandon() {

@@ -139,7 +139,9 @@ TEST(EpochSecondsOfTimeText, ReadsBothReadersTimesAndRefusesTheRest) {
     for (const auto& c : cases) {
         const std::optional<double> seconds = EpochSecondsOfTimeText(c.text);
         ASSERT_EQ(seconds.has_value(), c.seconds.has_value()) << c.text;
-        if (seconds) EXPECT_NEAR(*seconds, *c.seconds, 1e-4) << c.text;
+        if (seconds) {
+            EXPECT_NEAR(*seconds, *c.seconds, 1e-4) << c.text;
+        }
     }
     // Every stamp the KISS reader can write reads back to its own second.
     for (std::uint64_t millis : {std::uint64_t{0}, std::uint64_t{1595340239250}, std::uint64_t{951782400000}, kLastFormableMillis})

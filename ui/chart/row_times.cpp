@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "chart_view_rules.h"
+#include "core/time_text.h"
 #include "reserve_with_room.h"
 
 namespace zelvora {
@@ -15,24 +16,6 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 
 std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
-struct Civil {
-    std::int64_t year;
-    int month, day;
-};
-
-// The proleptic Gregorian date of a day number (days since 1970-01-01).
-Civil CivilOfDays(std::int64_t days) {
-    days += 719468;
-    const std::int64_t era = FloorDiv(days, 146097);
-    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned shifted = (5 * dayOfYear + 2) / 153;
-    const auto day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-    const auto month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
-    return {static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
 } // namespace
@@ -104,13 +87,13 @@ std::string ReceptionTimeText(ReceptionTime time) {
     const std::int64_t millis = time.Millis();
     const std::int64_t seconds = FloorDiv(millis, 1000);
     const std::int64_t days = FloorDiv(seconds, kSecondsPerDay);
-    const Civil date = CivilOfDays(days);
+    const CivilDate date = CivilFromDays(days);
     const std::string clock = TimeOfDayText(time);
     char text[40];
     if (time.TextForm() == ReceptionTime::Form::Satnogs)
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %s", static_cast<int>(date.year), date.month, date.day, clock.c_str());
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %s", date.year, date.month, date.day, clock.c_str());
     else
-        std::snprintf(text, sizeof text, "%02d.%02d.%04d %s.%03d", date.day, date.month, static_cast<int>(date.year),
+        std::snprintf(text, sizeof text, "%02d.%02d.%04d %s.%03d", date.day, date.month, date.year,
                       clock.c_str(), static_cast<int>(millis - seconds * 1000));
     return text;
 }
