@@ -15,9 +15,11 @@
 #include "core/time_text.h"
 #include "ui/chart/chart_view_rules.h"
 #include "ui/chart/field_chart.h"
+#include "chart_test_support.h"
 #include "ui/chart/value_axis_labels.h"
 
 using namespace zelvora;
+using zelvora::testing::ShowAtWindowSize;
 
 namespace {
 
@@ -414,9 +416,7 @@ void FieldChartTest::zoomAndPanStayInsideTheRows() {
 void FieldChartTest::wheelZoomsAndDragPansTheRowsOnly() {
     const auto state = MakeState(1000, 0);
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 9, true);
     chart.Plot()->replot();
     QCPAxis* rows = chart.Plot()->xAxis;
@@ -451,9 +451,7 @@ void FieldChartTest::wheelZoomsAndDragPansTheRowsOnly() {
 void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
     const auto state = MakeState(500, 0);
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 9, true);
     QCPAxis* rows = chart.Plot()->xAxis;
 
@@ -479,9 +477,7 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     state->MutableRecord(FrameKind::Stm, 7).values[6] = 123.5;
     FieldChart chart;
     chart.setToolTip(QStringLiteral("graphical value")); // the window's tool tip for the chart as a whole
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 6, true);
     chart.Plot()->replot();
 
@@ -511,9 +507,7 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
 
 void FieldChartTest::crowdedLabelsAreTurned() {
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
 
     chart.PlotField(*MakeState(8, 0), 1, true);
     chart.Plot()->replot();
@@ -637,9 +631,7 @@ void FieldChartTest::turnedLabelsStandApart() {
 void FieldChartTest::labelsStandApartAtEveryRowCount() {
     const auto state = MakeState(1000, 0);
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     for (int rows = 1; rows <= 1000; ++rows) {
         state->stmCount = rows;
         chart.PlotField(*state, 1, true);
@@ -651,9 +643,7 @@ void FieldChartTest::labelsStandApartAtEveryRowCount() {
 
 void FieldChartTest::emptyChartHasAxesOfTheFullWidth() {
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     chart.Plot()->replot();
     // Before any drawing the axes span the chart but for the value labels' margin.
     QVERIFY2(chart.Plot()->axisRect()->width() > chart.width() * 8 / 10,
@@ -795,9 +785,7 @@ void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
         state->MutableRecord(FrameKind::Stm, n).values[6] = n * 10.0;
     }
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     chart.SetTimeAxis(true);
     chart.PlotField(*state, 6, false);
     chart.Plot()->replot();
@@ -862,9 +850,7 @@ void FieldChartTest::timeAxisLineBreaksAtLongSilences() {
         record.values[6] = 5.0;
     }
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     chart.SetTimeAxis(true);
     chart.PlotField(*state, 6, false);
     chart.Plot()->replot();
@@ -1013,9 +999,7 @@ void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels() {
     auto state = MakeState(1000, 0);
     if (wideLabel) state->MutableRecord(FrameKind::Stm, 700).rxTime = "21.07.2020 WWWWWWWWWWWW";
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 1, true);
     chart.Plot()->replot();
     QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 90.0); // a thousand rows: turned either way

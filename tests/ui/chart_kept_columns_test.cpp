@@ -15,9 +15,11 @@
 #include "core/telemetry_state.h"
 #include "ui/chart/chart_view_rules.h"
 #include "ui/chart/field_chart.h"
+#include "chart_test_support.h"
 #include "ui/chart/row_times.h"
 
 using namespace zelvora;
+using zelvora::testing::ShowAtWindowSize;
 
 namespace {
 
@@ -255,9 +257,7 @@ void KeptColumnsTest::drawingKeepsItsRowsWhileTheTableIsRewritten() {
     QFETCH(bool, timeAxis);
     auto state = MakeLoaded(kRows);
     FieldChart chart;
-    chart.resize(673, 273);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(ShowAtWindowSize(chart));
     chart.SetTimeAxis(timeAxis);
     chart.PlotField(*state, 9, false);
     const Drawing before = Drawing::Of(chart);
