@@ -38,44 +38,27 @@ void ColumnBars::draw(QCPPainter* painter) {
     const QCPAxis* valueAxis = mValueAxis.data();
     const int left = keyAxis->axisRect()->left();
     const int right = keyAxis->axisRect()->right();
-    std::vector<ColumnSpan> columns(static_cast<std::size_t>(right - left + 1));
+    PixelColumnSpans<double> spans(left, right);
 
     // Every bar in view widens the span of each column it covers. The axis
     // is linear, so a key's pixel is worked out here rather than per call.
-    // The bars come in key order: the span of the column now being read is
-    // held apart and written when the next column begins.
     QCPBarsDataContainer::const_iterator begin, end;
     VisibleRange(begin, end);
     const QCPRange range = keyAxis->range();
     const double pixelsPerKey = keyAxis->axisRect()->width() / range.size();
     const double halfPixels = mWidthType == wtPlotCoords ? mWidth * pixelsPerKey / 2 : 0.0;
-    int current = left - 1;
-    ColumnSpan held;
-    const auto store = [&](int column, const ColumnSpan& span) {
-        if (column < left || column > right || span.Empty()) return;
-        ColumnSpan& stored = columns[static_cast<std::size_t>(column - left)];
-        stored.low = std::min(stored.low, span.low);
-        stored.high = std::max(stored.high, span.high);
-    };
-    // A pixel column of the rect, or one just outside it (a cast would round towards 0).
-    const auto columnOf = [&](double x) { return x < left ? left - 1 : x > right + 1 ? right + 1 : static_cast<int>(x); };
     for (auto it = begin; it != end; ++it) {
         const double x = left + (it->key - range.lower) * pixelsPerKey;
-        const int first = columnOf(x - halfPixels);
-        const int last = columnOf(x + halfPixels);
+        const int first = spans.ColumnOf(x - halfPixels);
+        const int last = spans.ColumnOf(x + halfPixels);
         if (first == last) {
-            if (first != current) {
-                store(current, held);
-                current = first;
-                held = ColumnSpan{};
-            }
-            held.low = std::min(held.low, it->value);
-            held.high = std::max(held.high, it->value);
+            spans.Add(first, it->value);
             continue;
         }
-        for (int column = first; column <= last; ++column) store(column, ColumnSpan{it->value, it->value});
+        for (int column = first; column <= last; ++column) spans.Widen(column, it->value, it->value);
     }
-    store(current, held);
+    spans.Finish();
+    const std::vector<ColumnSpan>& columns = spans.Spans();
 
     painter->setAntialiasing(false); // the shape's corners lie on whole pixels
     if (shares_ > 1) {

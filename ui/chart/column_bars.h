@@ -14,6 +14,8 @@
 #include <qcustomplot.h>
 #include <vector>
 
+#include "pixel_column_spans.h"
+
 namespace zelvora {
 
 class ColumnBars : public QCPBars {
@@ -40,11 +42,7 @@ protected:
 
 private:
     // The lowest and highest value that the bars of one pixel column reach.
-    struct ColumnSpan {
-        double low = std::numeric_limits<double>::infinity();
-        double high = -std::numeric_limits<double>::infinity();
-        bool Empty() const { return low > high; }
-    };
+    using ColumnSpan = PixelColumnSpans<double>::Span;
     void DrawShare(QCPPainter* painter, const std::vector<ColumnSpan>& columns) const;
     int share_ = 0;
     int shares_ = 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "column_bars.h"
+#include "pixel_column_spans.h"
 
 namespace zelvora {
 
@@ -48,28 +49,8 @@ void SampledLine::draw(QCPPainter* painter) {
     const QRect rect = keyAxis->axisRect()->rect();
     const int left = rect.left();
     const int right = rect.right();
-    // Top and bottom (pixels, growing downwards) of the line in each column.
-    std::vector<float> tops(static_cast<std::size_t>(right - left + 1), std::numeric_limits<float>::infinity());
-    std::vector<float> bottoms(tops.size(), -std::numeric_limits<float>::infinity());
-    // The points come in key order, so the column of the points now read is
-    // held apart and written when the next column begins.
-    int current = left - 1;
-    float currentTop = std::numeric_limits<float>::infinity();
-    float currentBottom = -std::numeric_limits<float>::infinity();
-    const auto store = [&](int column, float top, float bottom) {
-        if (column < left || column > right) return;
-        const auto i = static_cast<std::size_t>(column - left);
-        tops[i] = std::min(tops[i], top);
-        bottoms[i] = std::max(bottoms[i], bottom);
-    };
-    const auto cover = [&](int column, float y) {
-        if (column == current) {
-            currentTop = std::min(currentTop, y);
-            currentBottom = std::max(currentBottom, y);
-        } else {
-            store(column, y, y);
-        }
-    };
+    // Top (low) and bottom (high) pixel rows, growing downwards, of the line in each column.
+    PixelColumnSpans<float> spans(left, right);
 
     // Both axes are linear: a key's or a value's pixel is worked out here rather than per call.
     const QCPRange keys = keyAxis->range();
@@ -92,23 +73,15 @@ void SampledLine::draw(QCPPainter* painter) {
         lastKey = it->key;
         const double x = left + (it->key - keys.lower) * pixelsPerKey;
         const double y = valueOrigin + it->value * pixelsPerValue;
-        // Left of the rect all points count as one column outside it (and a cast would round towards 0).
-        const int column = x < left ? left - 1 : x > right + 1 ? right + 1 : static_cast<int>(x);
-        if (column != current) {
-            store(current, currentTop, currentBottom);
-            current = column;
-            currentTop = currentBottom = static_cast<float>(y);
-        } else {
-            currentTop = std::min(currentTop, static_cast<float>(y));
-            currentBottom = std::max(currentBottom, static_cast<float>(y));
-        }
+        const int column = spans.ColumnOf(x);
+        spans.Add(column, static_cast<float>(y));
         if (joined && lastColumn != column) {
             // A segment across columns crosses each boundary between them at a height of its own.
             const double slope = (y - lastY) / (x - lastX);
             for (int boundary = std::max(lastColumn + 1, left); boundary <= std::min(column, right + 1); ++boundary) {
                 const auto crossing = static_cast<float>(lastY + (boundary - lastX) * slope);
-                cover(boundary - 1, crossing);
-                cover(boundary, crossing);
+                spans.Widen(boundary - 1, crossing, crossing);
+                spans.Widen(boundary, crossing, crossing);
             }
         }
         joined = true;
@@ -116,7 +89,7 @@ void SampledLine::draw(QCPPainter* painter) {
         lastY = y;
         lastColumn = column;
     }
-    store(current, currentTop, currentBottom);
+    spans.Finish();
 
     // The pen widens each column's span by half its width up and down, and
     // to the columns either side as far as it reaches.
@@ -125,13 +98,14 @@ void SampledLine::draw(QCPPainter* painter) {
     const double half = penWidth / 2;
     painter->setAntialiasing(false); // whole pixels
     const QColor color = mPen.color();
-    const int columns = static_cast<int>(tops.size());
+    const std::vector<PixelColumnSpans<float>::Span>& rows = spans.Spans();
+    const int columns = static_cast<int>(rows.size());
     for (int c = 0; c < columns; ++c) {
         float top = std::numeric_limits<float>::infinity();
         float bottom = -std::numeric_limits<float>::infinity();
         for (int n = std::max(0, c - reach); n <= std::min(columns - 1, c + reach); ++n) {
-            top = std::min(top, tops[static_cast<std::size_t>(n)]);
-            bottom = std::max(bottom, bottoms[static_cast<std::size_t>(n)]);
+            top = std::min(top, rows[static_cast<std::size_t>(n)].low);
+            bottom = std::max(bottom, rows[static_cast<std::size_t>(n)].high);
         }
         if (top > bottom) continue;
         // Pixel rows whose middle the widened span holds.
