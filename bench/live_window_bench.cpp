@@ -13,17 +13,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "tests/support/kiss_tcp_server.h"
 #include "ui/connect_dialog.h"
 #include "ui/form1.h"
 #include "ui/live_command.h"
@@ -59,25 +56,10 @@ std::vector<QByteArray> FrameGroups(const QByteArray& pass) {
     return groups;
 }
 
-int ListenOnLoopback(int& port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 4);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-void SendAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t sent = send(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done), 0);
-        if (sent <= 0) return;
-        done += sent;
-    }
+// Sends the whole of `bytes` to the server's connection.
+bool SendAll(zelvora::testing::KissTcpServer& server, const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return server.Send(data, data + bytes.size(), [] { return std::size_t{1} << 20; });
 }
 
 void RunUntil(const std::function<bool()>& done) {
@@ -101,24 +83,21 @@ struct Bench {
     // One frame group every `spacingMs`: from the server's send to the window
     // repainted after showing it.
     void Delay(int count, int spacingMs) {
-        int port = 0;
-        const int listener = ListenOnLoopback(port);
+        zelvora::testing::KissTcpServer server("127.0.0.1");
         std::vector<Clock::time_point> sent(static_cast<std::size_t>(count));
         std::vector<qint64> endOf(static_cast<std::size_t>(count));
         qint64 total = 0;
         for (int k = 0; k < count; ++k) endOf[k] = total += groups[k % groups.size()].size();
         std::atomic<bool> start{false};
-        std::thread server([&] {
-            const int client = accept(listener, nullptr, nullptr);
-            const int one = 1;
-            setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::thread sender([&] {
+            if (!server.Accept(std::chrono::seconds(10))) return;
             while (!start) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             for (int k = 0; k < count; ++k) {
                 sent[k] = Clock::now();
-                SendAll(client, groups[k % groups.size()]);
+                SendAll(server, groups[k % groups.size()]);
                 std::this_thread::sleep_for(std::chrono::milliseconds(spacingMs));
             }
-            close(client);
+            server.DropClient();
         });
         const qint64 before = Live().Connection().BytesReceived();
         std::vector<double> delays;
@@ -130,12 +109,11 @@ struct Bench {
             for (; next < count && endOf[next] <= got; ++next)
                 delays.push_back(std::chrono::duration<double, std::milli>(now - sent[next]).count());
         });
-        Connect(port);
+        Connect(server.Port());
         start = true;
         RunUntil([&] { return next >= count; });
         QObject::disconnect(shown);
-        server.join();
-        close(listener);
+        sender.join();
         const int records = window.State().stmCount;
         Live().Disconnect();
         std::sort(delays.begin(), delays.end());
@@ -150,16 +128,15 @@ struct Bench {
         window.MnuRecordLimit_Click();
         QByteArray flood;
         for (int i = 0; i < copies; ++i) flood += pass;
-        int port = 0;
-        const int listener = ListenOnLoopback(port);
-        std::thread server([&] {
-            const int client = accept(listener, nullptr, nullptr);
-            SendAll(client, flood);
+        zelvora::testing::KissTcpServer server("127.0.0.1");
+        std::thread sender([&] {
+            if (!server.Accept(std::chrono::seconds(10))) return;
+            SendAll(server, flood);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            close(client);
+            server.DropClient();
         });
         const qint64 before = Live().Connection().BytesReceived();
-        Connect(port);
+        Connect(server.Port());
         QElapsedTimer sinceTick;
         qint64 longestGap = 0;
         QTimer ticker;
@@ -175,8 +152,7 @@ struct Bench {
         const auto frames = static_cast<double>(Live().Frames());
         const int records = window.State().stmCount;
         Live().Disconnect();
-        server.join();
-        close(listener);
+        sender.join();
         std::printf("flood, MAX_RECORDS %d: %.1f MB, %.0f frames in %.2f s: %.0f frames/s (%.1f MB/s), %d STM32 records; "
                     "longest hold of the window's thread %lld ms\n",
                     recordLimit, static_cast<double>(flood.size()) / 1e6, frames, seconds, frames / seconds,
