@@ -23,6 +23,7 @@
 #include "core/kiss_reader.h"
 #include "export/csv_export.h"
 #include "live/live_session.h"
+#include "tests/support/kiss_bytes.h"
 #include "tests/support/kiss_tcp_server.h"
 
 extern char** environ;
@@ -35,21 +36,11 @@ using Clock = std::chrono::steady_clock;
 // An unstamped source (each frame takes the session's clock stamp): a third
 // STM32 frames, a third AVR, a third neither, escapes in every frame.
 std::vector<std::uint8_t> UnstampedFrame(std::size_t i) {
-    std::vector<std::uint8_t> frame(82, static_cast<std::uint8_t>(0x20 + i % 50));
-    frame[0] = 0x00;
-    if (i % 3 != 2) {
-        const auto signature = SignatureOf(i % 3 == 0 ? FrameKind::Stm : FrameKind::Avr);
-        std::copy(signature.begin(), signature.end(), frame.begin() + 1);
-    }
+    testing::Bytes inside;
+    if (i % 3 != 2) inside = testing::SignatureBytes(i % 3 == 0 ? FrameKind::Stm : FrameKind::Avr);
+    testing::Bytes frame = testing::Frame82(0x00, 1, inside, static_cast<std::uint8_t>(0x20 + i % 50));
     frame[70] = 0xC0;
-    std::vector<std::uint8_t> out{0xC0};
-    for (const std::uint8_t b : frame) {
-        if (b == 0xC0) out.insert(out.end(), {0xDB, 0xDC});
-        else if (b == 0xDB) out.insert(out.end(), {0xDB, 0xDD});
-        else out.push_back(b);
-    }
-    out.push_back(0xC0);
-    return out;
+    return testing::KissLog({frame});
 }
 
 std::vector<std::uint8_t> UnstampedPass(std::size_t frames) {
