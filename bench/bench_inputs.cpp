@@ -1,6 +1,7 @@
 #include "bench_inputs.h"
 
 #include "core/frame_kind.h"
+#include "core/kiss_framing.h"
 #include "core/time_text.h"
 
 #include <array>
@@ -12,7 +13,6 @@ namespace zelvora::bench {
 
 namespace {
 
-constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
 constexpr std::size_t kDataBytes = 81;
 
 struct XorShift {
@@ -39,18 +39,8 @@ void FormatSatnogsTime(std::uint64_t millis, char* out) {
 void AppendKissFrame(std::vector<std::uint8_t>& out, std::uint8_t command, const std::uint8_t* data,
                      std::size_t size) {
     out.push_back(kFend);
-    out.push_back(command);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == kFend) {
-            out.push_back(kFesc);
-            out.push_back(kTfend);
-        } else if (data[i] == kFesc) {
-            out.push_back(kFesc);
-            out.push_back(kTfesc);
-        } else {
-            out.push_back(data[i]);
-        }
-    }
+    AppendKissEscaped(out, {&command, 1});
+    AppendKissEscaped(out, {data, size});
     out.push_back(kFend);
 }
 
@@ -77,7 +67,7 @@ BenchInputs MakeBenchInputs(std::size_t kissBytes) {
 
         std::array<std::uint8_t, 8> stamp{};
         for (int i = 0; i < 8; ++i) stamp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(millis >> (56 - 8 * i));
-        AppendKissFrame(inputs.kissLog, 9, stamp.data(), stamp.size());
+        AppendKissFrame(inputs.kissLog, kTimeStampCommand, stamp.data(), stamp.size());
         AppendKissFrame(inputs.kissLog, 0, frame.data(), frame.size());
 
         std::string line(20 + 2 * kDataBytes + 2, '|');

@@ -39,7 +39,7 @@ std::vector<std::uint8_t> UnstampedFrame(std::size_t i) {
     testing::Bytes inside;
     if (i % 3 != 2) inside = testing::SignatureBytes(i % 3 == 0 ? FrameKind::Stm : FrameKind::Avr);
     testing::Bytes frame = testing::Frame82(0x00, 1, inside, static_cast<std::uint8_t>(0x20 + i % 50));
-    frame[70] = 0xC0;
+    frame[70] = kFend;
     return testing::KissLog({frame});
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/kiss_framing.h"
 #include "tests/support/kiss_tcp_server.h"
 #include "ui/connect_dialog.h"
 #include "ui/form1.h"
@@ -46,8 +47,8 @@ struct PrintedMessages : zelvora::UserMessages {
 std::vector<QByteArray> FrameGroups(const QByteArray& pass) {
     std::vector<qsizetype> starts;
     for (qsizetype i = 0; i + 1 < pass.size(); ++i)
-        if (static_cast<unsigned char>(pass[i]) == 0xC0 && pass[i + 1] == 9 &&
-            (i == 0 || static_cast<unsigned char>(pass[i - 1]) == 0xC0))
+        if (static_cast<unsigned char>(pass[i]) == zelvora::kFend && pass[i + 1] == zelvora::kTimeStampCommand &&
+            (i == 0 || static_cast<unsigned char>(pass[i - 1]) == zelvora::kFend))
             starts.push_back(i);
     if (starts.empty() || starts.front() != 0) starts.insert(starts.begin(), 0);
     starts.push_back(pass.size());

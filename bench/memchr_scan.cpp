@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/kiss_framing.h"
+
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "kiss") != 0 && std::strcmp(argv[1], "satnogs") != 0)) {
         std::fprintf(stderr, "usage: zelvora-memchr-scan kiss|satnogs FILE\n");
         return 2;
     }
-    const int byte = std::strcmp(argv[1], "kiss") == 0 ? 0xC0 : '\n';
+    const int byte = std::strcmp(argv[1], "kiss") == 0 ? zelvora::kFend : '\n';
     const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {

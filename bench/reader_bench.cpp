@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "core/kiss_framing.h"
 #include "core/kiss_reader.h"
 #include "core/reader_events.h"
 #include "core/telemetry_state.h"
@@ -83,7 +84,7 @@ std::size_t CountByte(const void* data, std::size_t size, int byte) {
 
 void MemchrKiss(benchmark::State& state) {
     const auto& log = Inputs().kissLog;
-    for (auto _ : state) benchmark::DoNotOptimize(CountByte(log.data(), log.size(), 0xC0));
+    for (auto _ : state) benchmark::DoNotOptimize(CountByte(log.data(), log.size(), kFend));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
 

@@ -12,6 +12,7 @@
 
 #include "bench_inputs.h"
 #include "core/frame_kind.h"
+#include "core/kiss_framing.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
 
         std::array<std::uint8_t, 8> stamp{};
         for (int i = 0; i < 8; ++i) stamp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(millis >> (56 - 8 * i));
-        zelvora::bench::AppendKissFrame(log, 9, stamp.data(), stamp.size());
+        zelvora::bench::AppendKissFrame(log, zelvora::kTimeStampCommand, stamp.data(), stamp.size());
         zelvora::bench::AppendKissFrame(log, 0, frame.data(), frame.size());
     }
     if (!zelvora::bench::WriteInputFile(argv[2], log.data(), log.size())) {

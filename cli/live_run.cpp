@@ -1,6 +1,5 @@
 #include "live_run.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,16 +11,14 @@
 
 #include "cli_events.h"
 #include "core/record_view.h"
+#include "export/appending_file.h"
 #include "export/csv_export.h"
-#include "export/file_writer.h"
 #include "live/live_session.h"
 #include "live/reconnect_schedule.h"
 #include "tcp_client.h"
 
 namespace zelvora::cli {
 namespace {
-
-long PlainWrite(int fd, const void* data, unsigned long size) { return static_cast<long>(::write(fd, data, size)); }
 
 // The CSV of a live run, written in place as the records come (a reader may
 // follow it while the pass goes on): the header at once, then each STM32
@@ -30,51 +27,30 @@ long PlainWrite(int fd, const void* data, unsigned long size) { return static_ca
 class LiveCsv {
 public:
     explicit LiveCsv(char decimalSeparator) : decimalSeparator_(decimalSeparator) {}
-    LiveCsv(const LiveCsv&) = delete;
-    LiveCsv& operator=(const LiveCsv&) = delete;
-    ~LiveCsv() { Close(); }
 
     bool Open(const std::string& target) {
-        path_ = target == "-" ? "standard output" : target;
-        fd_ = target == "-" ? STDOUT_FILENO : ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        owned_ = target != "-";
-        if (fd_ < 0) return Fail(errno);
+        const WriteResult opened = target == "-" ? file_.OpenStandardOutput() : file_.Open(target);
+        if (!opened.ok) return false;
         line_.clear();
         AppendCsvHeader(line_);
-        return Write();
+        return file_.Write(line_).ok;
     }
 
     bool WriteRecord(const TelemetryState& state, int n) {
-        if (!error_.empty()) return false;
+        if (!file_.Status().ok) return false;
         line_.clear();
         AppendCsvRecordLine(state, n, decimalSeparator_, line_);
-        return Write();
+        return file_.Write(line_).ok;
     }
 
-    bool Close() {
-        if (owned_ && fd_ >= 0 && ::close(fd_) != 0 && error_.empty()) Fail(errno);
-        fd_ = -1;
-        return error_.empty();
-    }
+    bool Close() { return file_.Close().ok; }
 
-    const std::string& Error() const { return error_; }
+    const std::string& Error() const { return file_.Status().error; }
 
 private:
-    bool Write() {
-        const int error = WriteAll(fd_, line_, PlainWrite);
-        return error == 0 || Fail(error);
-    }
-    bool Fail(int error) {
-        if (error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(error);
-        return false;
-    }
-
     char decimalSeparator_;
-    std::string path_;
     std::string line_;
-    std::string error_;
-    int fd_ = -1;
-    bool owned_ = false;
+    AppendingFile file_;
 };
 
 // The reader's notifications in a live run: each STM32 record goes to the

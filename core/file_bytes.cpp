@@ -1,6 +1,6 @@
 #include "file_bytes.h"
 
-#include "core/large_pages.h"
+#include "core/kernels.h"
 #include "input_blocks.h"
 
 #include <cerrno>
@@ -94,7 +94,7 @@ std::uint8_t* MapBuffer(std::size_t length, std::size_t& mappedLength) {
     mappedLength = (length + kLargePage - 1) / kLargePage * kLargePage;
     void* map = ::mmap(nullptr, mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) throw std::bad_alloc();
-    AdviseLargePages(map, mappedLength);
+    kernels::AdviseLargePages(map, mappedLength);
     return static_cast<std::uint8_t*>(map);
 }
 

@@ -1,4 +1,4 @@
-// Hexadecimal texts of bytes, from a table.
+// The hex-dump log's lines: a frame's bytes as "HH " groups after its time text.
 #pragma once
 
 #include <cstdint>
@@ -7,17 +7,13 @@
 
 namespace zelvora {
 
-// Writes "HH " (upper-case digits) for every byte, 3 * count characters at
-// out (the frame hex dump, trailing space included), and returns the end.
-// out must have room for two scratch characters more (groups are copied
-// several at a time).
-char* WriteHexDump(char* out, const std::uint8_t* bytes, std::size_t count);
-
-// Characters of a hex-dump log line: the time text, ": ", the frame's dump, CR LF.
+// Characters of a hex-dump log line: the time text, ": ", the frame's dump
+// ("HH " per byte, upper-case digits, trailing space included), CR LF.
 constexpr std::size_t HexDumpLineLength(std::size_t timeLength, std::size_t frameLength) {
     return timeLength + 2 + 3 * frameLength + 2;
 }
-// Room that WriteHexDumpLine needs for such a line (the dump's scratch characters).
+// Room that WriteHexDumpLine needs for such a line (the dump's two scratch
+// characters, see kernels::WriteSpacedHex).
 constexpr std::size_t HexDumpLineRoom(std::size_t timeLength, std::size_t frameLength) {
     return HexDumpLineLength(timeLength, frameLength) + 2;
 }

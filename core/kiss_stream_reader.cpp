@@ -3,22 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <span>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "decoders.h"
 #include "hex_text.h"
-#include "kiss_unescape.h"
+#include "kernels.h"
+#include "kiss_framing.h"
 
 namespace zelvora {
 
 namespace {
 
-constexpr std::uint8_t kTimeStampCommand = 9;
 constexpr std::size_t kTelemetryFrameLength = 82; // command byte and 81 data bytes
 
 // The signatures are searched in the frame's bytes, command byte included:
@@ -33,7 +28,7 @@ constexpr std::size_t CommonHeadLength(std::span<const std::uint8_t> a, std::spa
     return n;
 }
 constexpr std::size_t kSignatureHead = CommonHeadLength(kStmSignature, kAvrSignature);
-static_assert(kSignatureHead >= 1 && kSignatureHead < kStmSignature.size() && kSignatureHead < kAvrSignature.size(),
+static_assert(kSignatureHead >= 2 && kSignatureHead < kStmSignature.size() && kSignatureHead < kAvrSignature.size(),
               "each signature goes on after the shared head");
 
 struct SignatureHits {
@@ -41,56 +36,47 @@ struct SignatureHits {
     bool avr = false;
 };
 
-// The signature's bytes after the head follow at head (which starts a head).
-// Sizes known when compiling turn the compare into a few loads.
+// The signature starts at p (which starts a head) and fits before end.
 template <std::size_t N>
-bool TailFollows(const std::uint8_t* head, const std::uint8_t* end, const std::array<std::uint8_t, N>& signature) {
-    return static_cast<std::size_t>(end - head) >= N &&
-           std::memcmp(head + kSignatureHead, signature.data() + kSignatureHead, N - kSignatureHead) == 0;
+bool StartsWith(const std::uint8_t* p, const std::uint8_t* end, const std::array<std::uint8_t, N>& signature) {
+    return static_cast<std::size_t>(end - p) >= N && std::memcmp(p, signature.data(), N) == 0;
 }
 
-// A signature head at p: its tail decides which signature it starts.
-void CheckHead(const std::uint8_t* p, const std::uint8_t* end, SignatureHits& hits) {
-    if (std::memcmp(p, kStmSignature.data(), kSignatureHead) != 0) return;
-    if (TailFollows(p, end, kAvrSignature)) hits.avr = true;
-    else if (TailFollows(p, end, kStmSignature)) hits.stm = true;
-}
-
-SignatureHits FindSignatures(const std::uint8_t* frame, std::size_t length) {
+SignatureHits FindSignatures(std::span<const std::uint8_t> frame) {
     constexpr std::size_t shortest = std::min(kStmSignature.size(), kAvrSignature.size());
-    constexpr std::uint8_t headFirst = kStmSignature[0];
-    constexpr std::uint8_t headLast = kStmSignature[kSignatureHead - 1];
     SignatureHits hits;
-    if (length < shortest) return hits;
-    const std::uint8_t* const end = frame + length;
-    const std::size_t starts = length - shortest + 1; // a signature may start at 0 .. starts - 1
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen starts at a time: only those whose head begins and ends right
-    // are compared whole.
-    const __m128i first = _mm_set1_epi8(static_cast<char>(headFirst));
-    const __m128i last = _mm_set1_epi8(static_cast<char>(headLast));
-    for (; i + 16 <= starts; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i + kSignatureHead - 1));
-        auto candidates = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-        for (; candidates != 0; candidates &= candidates - 1) {
-            CheckHead(frame + i + static_cast<std::size_t>(__builtin_ctz(candidates)), end, hits);
-            if (hits.stm && hits.avr) return hits;
-        }
-    }
-#endif
-    for (; i < starts; ++i) {
-        if (frame[i] != headFirst || frame[i + kSignatureHead - 1] != headLast) continue;
-        CheckHead(frame + i, end, hits);
-        if (hits.stm && hits.avr) break;
+    if (frame.size() < shortest) return hits;
+    const std::uint8_t* const end = frame.data() + frame.size();
+    const std::uint8_t* const lastStart = end - shortest + 1; // one past the last start a signature fits at
+    // Only starts whose head begins and ends right are compared whole.
+    auto nextHead = [lastStart](const std::uint8_t* from) {
+        return kernels::FindBytePair(from, lastStart, kStmSignature[0], kStmSignature[kSignatureHead - 1],
+                                     kSignatureHead - 1);
+    };
+    for (const std::uint8_t* p = nextHead(frame.data()); p != lastStart && !(hits.stm && hits.avr); p = nextHead(p + 1)) {
+        if (std::memcmp(p, kStmSignature.data(), kSignatureHead) != 0) continue;
+        if (StartsWith(p, end, kAvrSignature)) hits.avr = true;
+        else if (StartsWith(p, end, kStmSignature)) hits.stm = true;
     }
     return hits;
 }
 
 const std::uint8_t* FindFend(const std::uint8_t* from, const std::uint8_t* end) {
     return static_cast<const std::uint8_t*>(std::memchr(from, kFend, static_cast<std::size_t>(end - from)));
+}
+
+// Where an open frame ends, and whether it holds an escape before that,
+// found in one pass: most frames hold none and are then searched once.
+struct FrameScan {
+    const std::uint8_t* close; // the FEND that closes it, nullptr when the piece ends first
+    bool escaped;              // a FESC comes first
+};
+
+FrameScan ScanFrame(const std::uint8_t* from, const std::uint8_t* end) {
+    const std::uint8_t* const stop = kernels::FindEitherByte(from, end, kFend, kFesc);
+    if (stop == end) return {nullptr, false};
+    if (*stop == kFend) return {stop, false};
+    return {FindFend(stop, end), true};
 }
 
 } // namespace
@@ -101,9 +87,10 @@ KissStreamReader::KissStreamReader(TelemetryState& state, ReaderEvents& events)
 }
 
 void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
+    placement_.PieceBegins({data, size});
     FeedPiece(data, size);
     // The piece's bytes are the caller's again once this returns.
-    PlaceFrames();
+    placement_.PieceEnds(state_.frameBuffer);
 }
 
 void KissStreamReader::FeedPiece(const std::uint8_t* data, std::size_t size) {
@@ -130,32 +117,21 @@ void KissStreamReader::FeedPiece(const std::uint8_t* data, std::size_t size) {
             break;
         }
         case Phase::InFrame: {
-            // One pass finds the frame's end, or the escape before it.
-            const std::uint8_t* stop = FindFendOrFesc(p, end);
-            const bool escaped = stop != end && *stop == kFesc;
-            const std::uint8_t* close = escaped ? FindFend(stop, end) : stop != end ? stop : nullptr;
-            if (pending_.empty()) {
-                // Most frames lie whole in one piece and are read where they lie.
-                if (close != nullptr) {
-                    HandleBounded(p, close, escaped ? stop : close);
-                    p = close + 1;
-                    phase_ = Phase::Looking;
-                } else if (static_cast<std::size_t>(end - p) > kMaxFrameBytes) {
-                    HandleBounded(p, end, escaped ? stop : end);
-                    p += kMaxFrameBytes;
-                    phase_ = Phase::Skipping;
-                } else {
-                    pending_.assign(p, end);
-                    return;
-                }
+            const FrameScan scan = ScanFrame(p, end);
+            const std::uint8_t* const frameEnd = scan.close != nullptr ? scan.close : end;
+            const auto length = static_cast<std::size_t>(frameEnd - p);
+            // Most frames lie whole in one piece and are read where they lie.
+            if (pending_.empty() && scan.close != nullptr && length <= kMaxFrameBytes) {
+                HandleRaw({p, length}, scan.escaped);
+                p = scan.close + 1;
+                phase_ = Phase::Looking;
                 break;
             }
-            // The frame began in an earlier piece: it goes on here.
-            const std::uint8_t* frameEnd = close != nullptr ? close : end;
+            // The frame goes on in a later piece, or passes the bound here.
             const std::size_t room = kMaxFrameBytes - pending_.size();
-            if (static_cast<std::size_t>(frameEnd - p) > room) {
+            if (length > room) {
                 pending_.insert(pending_.end(), p, p + room);
-                HandleRaw(pending_.data(), pending_.data() + pending_.size());
+                HandleRaw(pending_, true);
                 ++framesCutOff_;
                 pending_.clear();
                 p += room;
@@ -163,10 +139,10 @@ void KissStreamReader::FeedPiece(const std::uint8_t* data, std::size_t size) {
                 break;
             }
             pending_.insert(pending_.end(), p, frameEnd);
-            if (close == nullptr) return;
-            HandleRaw(pending_.data(), pending_.data() + pending_.size());
+            if (scan.close == nullptr) return;
+            HandleRaw(pending_, true);
             pending_.clear();
-            p = close + 1;
+            p = scan.close + 1;
             phase_ = Phase::Looking;
             break;
         }
@@ -176,7 +152,7 @@ void KissStreamReader::FeedPiece(const std::uint8_t* data, std::size_t size) {
 
 void KissStreamReader::Finish() {
     // A frame cut by the end of the input is handled as it is.
-    if (phase_ == Phase::InFrame && !stopped_) HandleRaw(pending_.data(), pending_.data() + pending_.size());
+    if (phase_ == Phase::InFrame && !stopped_) HandleRaw(pending_, true);
     pending_.clear();
     phase_ = Phase::Looking;
     if (framesCutOff_ != 0) events_.FramesCutOff(framesCutOff_);
@@ -184,20 +160,7 @@ void KissStreamReader::Finish() {
     events_.FramesCounted(framesSeen_, framesWithTelemetry_);
 }
 
-void KissStreamReader::HandleBounded(const std::uint8_t* begin, const std::uint8_t* end,
-                                     const std::uint8_t* firstEscape) {
-    if (static_cast<std::size_t>(end - begin) <= kMaxFrameBytes) {
-        HandleRaw(begin, end, firstEscape);
-        return;
-    }
-    // The escapes of the kept part are searched afresh.
-    HandleRaw(begin, begin + kMaxFrameBytes);
-    ++framesCutOff_;
-}
-
-void KissStreamReader::InsertFrame(std::span<const std::uint8_t> raw) {
-    Unescape(raw.data(), raw.data() + raw.size());
-}
+void KissStreamReader::InsertFrame(std::span<const std::uint8_t> raw) { HandleUnseen(raw, true); }
 
 bool KissStreamReader::DropOpenFrame() {
     const bool dropped = phase_ == Phase::InFrame && !pending_.empty();
@@ -206,74 +169,47 @@ bool KissStreamReader::DropOpenFrame() {
     return dropped;
 }
 
-void KissStreamReader::HandleRaw(const std::uint8_t* begin, const std::uint8_t* end) {
-    if (listener_ != nullptr && begin != end) listener_->FrameArrives({begin, end});
-    Unescape(begin, end);
+void KissStreamReader::HandleRaw(std::span<const std::uint8_t> raw, bool mayHoldEscapes) {
+    if (listener_ != nullptr && !raw.empty()) listener_->FrameArrives(raw);
+    HandleUnseen(raw, mayHoldEscapes);
 }
 
-void KissStreamReader::HandleRaw(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape) {
-    if (listener_ != nullptr && begin != end) listener_->FrameArrives({begin, end});
-    Unescape(begin, end, firstEscape, true);
-}
-
-void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* end) {
-    const auto* escape = begin == end ? nullptr
-                                      : static_cast<const std::uint8_t*>(
-                                            std::memchr(begin, kFesc, static_cast<std::size_t>(end - begin)));
-    Unescape(begin, end, escape != nullptr ? escape : end, false);
-}
-
-// One frame as cut from the input, escapes still in it; firstEscape is its
-// first FESC, or end.
-void KissStreamReader::Unescape(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape,
-                                bool inPiece) {
-    const std::size_t rawLength = static_cast<std::size_t>(end - begin);
+void KissStreamReader::HandleUnseen(std::span<const std::uint8_t> raw, bool mayHoldEscapes) {
     // Most frames hold no escape and are read where they lie.
-    if (firstEscape == end) {
-        Handle(begin, rawLength, inPiece);
+    if (!mayHoldEscapes) {
+        Handle(raw);
         return;
     }
-    if (unescaped_.size() < rawLength) unescaped_.resize(rawLength);
-    // The bytes before the first FESC are copied as they are; unescaping
-    // starts there, so that part is not searched twice.
-    const std::size_t plain = static_cast<std::size_t>(firstEscape - begin);
-    std::memcpy(unescaped_.data(), begin, plain);
-    const std::size_t rest =
-        UnescapeKissFrame(firstEscape, static_cast<std::size_t>(end - firstEscape), unescaped_.data() + plain);
-    Handle(unescaped_.data(), plain + rest, false);
+    if (unescaped_.size() < raw.size()) unescaped_.resize(raw.size());
+    Handle({unescaped_.data(), UnescapeKissFrame(raw.data(), raw.size(), unescaped_.data())});
 }
 
-// One unescaped frame: byte 0 the command byte, then the data bytes.
-void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length, bool inPiece) {
-    if (length == 0) return;
-    if (inPiece) {
-        PlaceLater(frame + 1, length - 1);
-    } else {
-        PlaceFrames();
-        state_.frameBuffer.PlaceRun(frame + 1, length - 1);
-    }
+void KissStreamReader::Handle(std::span<const std::uint8_t> frame) {
+    if (frame.empty()) return;
+    const std::span<const std::uint8_t> data = frame.subspan(1);
+    placement_.Place(state_.frameBuffer, data);
     const bool timeStamp = frame[0] == kTimeStampCommand;
-    if (timeStamp && length >= 2) SetTime(frame + 1, length - 1);
+    if (timeStamp && !data.empty()) SetTime(data.data(), data.size());
     framesSeen_ += timeStamp ? 0 : 1;
-    if (length != kTelemetryFrameLength) return;
+    if (frame.size() != kTelemetryFrameLength) return;
 
     const std::string& rxTime = state_.currentRxTime;
     if (frontEndMakesLines_) {
-        events_.HexDumpFrame(rxTime, {frame, length});
+        events_.HexDumpFrame(rxTime, frame);
     } else {
-        line_.resize(HexDumpLineRoom(rxTime.size(), length));
-        const char* lineEnd = WriteHexDumpLine(line_.data(), rxTime, frame, length);
+        line_.resize(HexDumpLineRoom(rxTime.size(), frame.size()));
+        const char* lineEnd = WriteHexDumpLine(line_.data(), rxTime, frame.data(), frame.size());
         events_.HexDumpLine(std::string_view(line_.data(), static_cast<std::size_t>(lineEnd - line_.data())));
     }
 
-    const SignatureHits hits = FindSignatures(frame, length);
+    const SignatureHits hits = FindSignatures(frame);
     if (hits.stm || hits.avr) {
         ++framesWithTelemetry_;
         // An 82-byte time stamp with a signature is decoded like any
         // frame, and then counts as one.
         if (timeStamp) ++framesSeen_;
     }
-    if (hits.stm || hits.avr) PlaceFrames(); // the decoders read the frame buffer
+    if (hits.stm || hits.avr) placement_.PlaceWaiting(state_.frameBuffer); // the decoders read the frame buffer
     const bool stmAdded = hits.stm && DecodeStmFrame(state_);
     const bool avrAdded = hits.avr && DecodeAvrFrame(state_);
     stmDropped_ += hits.stm && !stmAdded ? 1 : 0;
@@ -285,21 +221,38 @@ void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length, boo
     if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.avrCount);
 }
 
-void KissStreamReader::PlaceLater(const std::uint8_t* data, std::size_t size) {
-    size = std::min<std::size_t>(size, kFrameSlots);
-    // Earlier frames no longer than this one are covered by it whole.
-    while (unplacedCount_ > 0 && unplaced_[unplacedCount_ - 1].size <= size) --unplacedCount_;
-    if (unplacedCount_ == unplaced_.size()) {
-        state_.frameBuffer.PlaceRun(unplaced_[0].data, unplaced_[0].size);
-        std::move(unplaced_.begin() + 1, unplaced_.end(), unplaced_.begin());
-        --unplacedCount_;
-    }
-    unplaced_[unplacedCount_++] = {data, size};
+void LatePlacement::PieceBegins(std::span<const std::uint8_t> piece) {
+    pieceBegin_ = reinterpret_cast<std::uintptr_t>(piece.data());
+    pieceEnd_ = pieceBegin_ + piece.size();
 }
 
-void KissStreamReader::PlaceFrames() {
-    for (std::size_t i = 0; i < unplacedCount_; ++i) state_.frameBuffer.PlaceRun(unplaced_[i].data, unplaced_[i].size);
-    unplacedCount_ = 0;
+void LatePlacement::PieceEnds(FrameBuffer& buffer) {
+    PlaceWaiting(buffer);
+    pieceBegin_ = pieceEnd_ = 0;
+}
+
+void LatePlacement::Place(FrameBuffer& buffer, std::span<const std::uint8_t> data) {
+    const auto at = reinterpret_cast<std::uintptr_t>(data.data());
+    if (at < pieceBegin_ || at >= pieceEnd_) {
+        // Bytes that do not stay (a frame put together from pieces, unescaped, or inserted).
+        PlaceWaiting(buffer);
+        buffer.PlaceRun(data.data(), data.size());
+        return;
+    }
+    const std::size_t size = std::min<std::size_t>(data.size(), kFrameSlots);
+    // Earlier frames no longer than this one are covered by it whole.
+    while (count_ > 0 && waiting_[count_ - 1].size() <= size) --count_;
+    if (count_ == waiting_.size()) {
+        buffer.PlaceRun(waiting_[0].data(), waiting_[0].size());
+        std::move(waiting_.begin() + 1, waiting_.end(), waiting_.begin());
+        --count_;
+    }
+    waiting_[count_++] = data.first(size);
+}
+
+void LatePlacement::PlaceWaiting(FrameBuffer& buffer) {
+    for (std::size_t i = 0; i < count_; ++i) buffer.PlaceRun(waiting_[i].data(), waiting_[i].size());
+    count_ = 0;
 }
 
 void KissStreamReader::SetTime(const std::uint8_t* data, std::size_t count) {

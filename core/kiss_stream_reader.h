@@ -21,8 +21,8 @@
 // bound gives what it always gave.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -45,6 +45,28 @@ public:
     virtual void FrameArrives(std::span<const std::uint8_t> raw) = 0;
 };
 
+// Places frames' data bytes into the frame buffer only when it is read (by
+// the decoders, or once the piece is done), not as each frame comes: a frame
+// that a later, longer one covers whole (a time stamp before its telemetry
+// frame) is never copied. Frames read where they lie in the piece being fed
+// wait; any other is placed at once, after those waiting.
+class LatePlacement {
+public:
+    void PieceBegins(std::span<const std::uint8_t> piece);
+    // Places what waits: the piece's bytes are the caller's again.
+    void PieceEnds(FrameBuffer& buffer);
+    void Place(FrameBuffer& buffer, std::span<const std::uint8_t> data);
+    // Places the waiting frames, oldest first.
+    void PlaceWaiting(FrameBuffer& buffer);
+
+private:
+    std::uintptr_t pieceBegin_ = 0;
+    std::uintptr_t pieceEnd_ = 0;
+    // Oldest first, each longer (up to the 512 slots) than the one after it.
+    std::array<std::span<const std::uint8_t>, 4> waiting_{};
+    std::size_t count_ = 0;
+};
+
 class KissStreamReader {
 public:
     // Raw bytes (escapes counted) a frame may take before it is cut off.
@@ -61,7 +83,7 @@ public:
     // stop; once they say so, nothing more is handled, in this piece or later.
     // The frame buffer holds every frame handled by the time the decoders
     // read it and when Feed returns; notifications sent in between may find
-    // it a few frames behind.
+    // it a few frames behind (see LatePlacement).
     void Feed(const std::uint8_t* data, std::size_t size);
     bool Stopped() const { return stopped_; }
 
@@ -88,25 +110,15 @@ public:
 private:
     enum class Phase { Looking, InFrame, Skipping };
 
-    // A frame cut from the input: shown to the listener, then handled.
-    void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end);
-    // The same when the frame's first FESC is known (end: none).
-    void HandleRaw(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape);
-    void Unescape(const std::uint8_t* begin, const std::uint8_t* end);
-    void Unescape(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape, bool inPiece);
-    // A frame found in a piece (its first FESC, or end), cut off when it
-    // passes the bound.
-    void HandleBounded(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* firstEscape);
+    // A frame cut from the input (raw, escapes still in): shown to the
+    // listener, then handled. mayHoldEscapes is false only when a search
+    // found no FESC in it.
+    void HandleRaw(std::span<const std::uint8_t> raw, bool mayHoldEscapes);
+    // The same without the listener.
+    void HandleUnseen(std::span<const std::uint8_t> raw, bool mayHoldEscapes);
+    // One unescaped frame: the command byte, then the data bytes.
+    void Handle(std::span<const std::uint8_t> frame);
     void FeedPiece(const std::uint8_t* data, std::size_t size);
-    // inPiece: the frame's bytes lie in the piece being fed (and stay there
-    // until Feed returns), so copying them to the frame buffer may wait.
-    void Handle(const std::uint8_t* frame, std::size_t length, bool inPiece);
-    // Frames whose data bytes are to be copied into the frame buffer, as
-    // PlaceRun would: a frame that a later one covers whole is never copied.
-    void PlaceLater(const std::uint8_t* data, std::size_t size);
-    // Copies the waiting frames, oldest first: before the decoders read the
-    // buffer, before a frame from elsewhere is placed and when Feed returns.
-    void PlaceFrames();
     void SetTime(const std::uint8_t* data, std::size_t count);
 
     TelemetryState& state_;
@@ -120,14 +132,7 @@ private:
     // closed yet; empty while the open frame starts in the current piece.
     std::vector<std::uint8_t> pending_;
     std::vector<std::uint8_t> unescaped_;
-    // Frames not yet in the frame buffer, oldest first, each longer (in data
-    // bytes, up to the 512 slots) than the one after it.
-    struct UnplacedFrame {
-        const std::uint8_t* data;
-        std::size_t size;
-    };
-    std::array<UnplacedFrame, 4> unplaced_{};
-    std::size_t unplacedCount_ = 0;
+    LatePlacement placement_;
     std::string line_;
     TimeTextCache timeCache_;
     std::int64_t stmDropped_ = 0;

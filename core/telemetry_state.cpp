@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/large_pages.h"
+#include "core/kernels.h"
 #include "core/time_text.h"
 
 namespace zelvora {
@@ -21,7 +21,7 @@ namespace {
 void GrowTable(std::vector<TelemetryRecord>& table) {
     std::vector<TelemetryRecord> bigger;
     bigger.reserve(std::max<std::size_t>(2 * table.capacity(), 16));
-    AdviseLargePages(bigger.data(), bigger.capacity() * sizeof(TelemetryRecord));
+    kernels::AdviseLargePages(bigger.data(), bigger.capacity() * sizeof(TelemetryRecord));
     bigger.insert(bigger.end(), std::make_move_iterator(table.begin()), std::make_move_iterator(table.end()));
     table.swap(bigger);
 }
@@ -31,7 +31,7 @@ void GrowTimes(std::vector<ReceptionTime>& times, std::size_t size) {
     if (size <= times.capacity()) return;
     std::vector<ReceptionTime> bigger;
     bigger.reserve(std::max<std::size_t>(2 * times.capacity(), 1024));
-    AdviseLargePages(bigger.data(), bigger.capacity() * sizeof(ReceptionTime));
+    kernels::AdviseLargePages(bigger.data(), bigger.capacity() * sizeof(ReceptionTime));
     bigger.insert(bigger.end(), times.begin(), times.end());
     times.swap(bigger);
 }

@@ -14,15 +14,6 @@ namespace {
 constexpr int kMaxLinkHops = 40;     // as the kernel's own limit (ELOOP)
 constexpr std::size_t kMaxTempStem = 200; // keeps ".<name>.XXXXXX" under NAME_MAX
 
-long PlainWrite(int fd, const void* data, unsigned long size) {
-    return static_cast<long>(::write(fd, data, size));
-}
-
-WriteResult Failure(const std::string& path, int error) {
-    const std::string reason = std::strerror(error);
-    return {false, "cannot write " + path + ": " + reason, reason};
-}
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -59,6 +50,13 @@ bool FollowLinks(const std::string& path, std::string& target) {
 }
 
 } // namespace
+
+long PlainWrite(int fd, const void* data, unsigned long size) { return static_cast<long>(::write(fd, data, size)); }
+
+WriteResult WriteFailure(const std::string& path, int error) {
+    const std::string reason = std::strerror(error);
+    return {false, "cannot write " + path + ": " + reason, reason};
+}
 
 int WriteAll(int fd, std::string_view bytes, WriteFn writeFn) {
     const char* data = bytes.data();
@@ -198,7 +196,7 @@ void StreamedFile::WriteBlock(std::string_view block) {
 
 WriteResult StreamedFile::Commit() {
     if (!openError_.empty()) return {false, openError_, "no file name"};
-    if (fd_ < 0 && error_ == 0) return Failure(path_, EBADF);
+    if (fd_ < 0 && error_ == 0) return WriteFailure(path_, EBADF);
     Flush();
     if (!direct_) {
         if (error_ == 0 && ::fsync(fd_) != 0) Fail(errno);
@@ -210,7 +208,7 @@ WriteResult StreamedFile::Commit() {
     if (!temp_.empty() && error_ != 0) ::unlink(temp_.c_str());
     temp_.clear();
     direct_ = false;
-    if (error_ != 0) return Failure(path_, error_);
+    if (error_ != 0) return WriteFailure(path_, error_);
     return {true, {}, {}};
 }
 

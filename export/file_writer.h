@@ -20,6 +20,12 @@ struct WriteResult {
 // The low-level write, replaceable by tests to inject failures (ENOSPC).
 using WriteFn = long (*)(int fd, const void* data, unsigned long size);
 
+// ::write itself, the WriteFn when none is injected.
+long PlainWrite(int fd, const void* data, unsigned long size);
+
+// The failure to write path for the given errno: "cannot write PATH: REASON".
+WriteResult WriteFailure(const std::string& path, int error);
+
 // Writes every byte to fd, going on after short writes and EINTR; a write
 // that makes no progress counts as ENOSPC. Returns 0 or the errno of the failure.
 int WriteAll(int fd, std::string_view bytes, WriteFn writeFn);

@@ -2,11 +2,8 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/hex_text.h"
+#include "core/kernels.h"
 
 namespace zelvora {
 
@@ -25,24 +22,6 @@ constexpr std::size_t kStagedEntryBytes = 4 * kLineBytes;
 std::size_t EntrySize(std::size_t timeLength, std::size_t frameLength) {
     const std::size_t bytes = sizeof(EntryHead) + timeLength + frameLength;
     return (bytes + kLineBytes - 1) / kLineBytes * kLineBytes;
-}
-
-// Copies whole cache lines (size a multiple of 64, both ends aligned).
-void StreamLines(std::uint8_t* out, const std::uint8_t* in, std::size_t size) {
-#if defined(__SSE2__)
-    for (std::size_t i = 0; i < size; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_load_si128(reinterpret_cast<const __m128i*>(in + i)));
-#else
-    std::memcpy(out, in, size);
-#endif
-}
-
-// Streaming stores are ordered only by a fence: the block must be whole
-// before the writing thread is told of it.
-void FenceStreamedStores() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
 }
 
 } // namespace
@@ -80,12 +59,12 @@ void HexDumpWriter::Add(std::string_view rxTime, std::span<const std::uint8_t> f
     if (need <= kStagedEntryBytes) {
         // The block's lines were last read by the writing thread's core:
         // ordinary stores would wait for each line to come back first.
-        // Streaming stores replace whole lines without reading them.
+        // CopyLines replaces whole lines without reading them.
         alignas(64) std::uint8_t staged[kStagedEntryBytes];
         std::memcpy(staged, &head, sizeof head);
         std::memcpy(staged + sizeof head, rxTime.data(), rxTime.size());
         std::memcpy(staged + sizeof head + rxTime.size(), frame.data(), frame.size());
-        StreamLines(out, staged, need);
+        kernels::CopyLines(out, staged, need);
     } else {
         std::memcpy(out, &head, sizeof head);
         std::memcpy(out + sizeof head, rxTime.data(), rxTime.size());
@@ -95,7 +74,7 @@ void HexDumpWriter::Add(std::string_view rxTime, std::span<const std::uint8_t> f
 }
 
 void HexDumpWriter::HandOn() {
-    FenceStreamedStores();
+    kernels::FenceCopiedLines();
     std::unique_lock lock(mutex_);
     toWrite_.push_back(filling_);
     queued_.notify_one();
@@ -109,7 +88,7 @@ void HexDumpWriter::Finish() {
     {
         std::lock_guard lock(mutex_);
         if (filling_->used != 0) {
-            FenceStreamedStores();
+            kernels::FenceCopiedLines();
             toWrite_.push_back(filling_);
             filling_ = nullptr;
         }

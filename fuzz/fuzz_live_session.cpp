@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/kiss_framing.h"
 #include "core/kiss_reader.h"
-#include "core/kiss_unescape.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/state_checks.h"
 #include "live/live_session.h"

@@ -4,12 +4,11 @@
 
 #include "core/decoders.h"
 #include "core/frame_kind.h"
+#include "core/kiss_framing.h"
 #include "core/kiss_stream_reader.h"
 
 namespace zelvora::fuzz {
 namespace {
-
-constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
 
 std::string Hex2(unsigned v) {
     const char* digits = "0123456789ABCDEF";
@@ -81,25 +80,15 @@ void ReferenceReadKiss(TelemetryState& state, const std::vector<std::uint8_t>& f
     FileCounter counts;
 
     auto handleFrame = [&](const std::vector<std::uint8_t>& raw) {
-        std::vector<std::uint8_t> frame;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == kFesc && i + 1 < raw.size() && raw[i + 1] == kTfend) {
-                frame.push_back(kFend);
-                ++i;
-            } else if (raw[i] == kFesc && i + 1 < raw.size() && raw[i + 1] == kTfesc) {
-                frame.push_back(kFesc);
-                ++i;
-            } else {
-                frame.push_back(raw[i]);
-            }
-        }
+        std::vector<std::uint8_t> frame(raw.size());
+        frame.resize(UnescapeKissFrame(raw.data(), raw.size(), frame.data()));
         std::string hex;
         for (std::uint8_t b : frame) hex += Hex2(b) + " ";
         for (std::size_t k = 1; k < frame.size() && k <= 512; ++k) state.frameBuffer.Place(static_cast<int>(k), frame[k]);
-        if (frame.size() >= 2 && frame[0] == 9)
+        if (frame.size() >= 2 && frame[0] == kTimeStampCommand)
             state.currentRxTime = ReferenceTimeText(std::vector<std::uint8_t>(frame.begin() + 1, frame.end()));
         // Time stamps are no frames, unless one carries a signature.
-        bool counted = !frame.empty() && frame[0] != 9;
+        bool counted = !frame.empty() && frame[0] != kTimeStampCommand;
         if (frame.size() == 82) {
             events.HexDumpLine(state.currentRxTime + ": " + hex + "\r\n");
             const bool stm = hex.find(SignatureText(FrameKind::Stm, " ")) != std::string::npos;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/appending_file.h"
 #include "export/file_writer.h"
 
 namespace zelvora {
@@ -18,13 +19,12 @@ public:
     KissLogWriter() = default;
     KissLogWriter(const KissLogWriter&) = delete;
     KissLogWriter& operator=(const KissLogWriter&) = delete;
-    ~KissLogWriter();
 
     // Creates the log, or empties a file of that name: a live log is written
     // in place, not through a temporary file, since it must survive a crash.
     // writeFn replaces the low-level write (tests inject failures with it).
     WriteResult Open(const std::string& path, WriteFn writeFn = nullptr);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.IsOpen(); }
 
     // Writes the frames (raw bytes, escapes in), each between two FENDs, in
     // one write. After the first failure nothing more is written; Status()
@@ -32,15 +32,12 @@ public:
     void WriteFrames(std::span<const std::span<const std::uint8_t>> frames);
 
     // ok while every write went through (or no log is open).
-    const WriteResult& Status() const { return status_; }
-    void Close();
+    const WriteResult& Status() const { return file_.Status(); }
+    void Close() { file_.Close(); }
 
 private:
-    WriteFn writeFn_ = nullptr;
-    std::string path_;
+    AppendingFile file_;
     std::string buffer_;
-    WriteResult status_{true, {}, {}};
-    int fd_ = -1;
 };
 
 // A command-9 time-stamp frame (raw, escaped) of the stamp: 8 data bytes, big-endian.

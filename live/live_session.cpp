@@ -2,14 +2,10 @@
 
 #include <array>
 
+#include "core/kiss_framing.h"
 #include "intake/open_command.h"
 
 namespace zelvora {
-namespace {
-
-constexpr std::uint8_t kTimeStampCommand = 9;
-
-} // namespace
 
 LiveSession::LiveSession(TelemetryState& state, ReaderEvents& events, MillisClock clock)
     : reader_(state, events), clock_(clock ? std::move(clock) : MillisClock(SystemClockMillis)) {

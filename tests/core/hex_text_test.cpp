@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/hex_text.h"
+#include "core/kernels.h"
 
 namespace zelvora {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // The dump as the reader writes it: into a buffer with two scratch characters.
 std::string Dump(const std::uint8_t* bytes, std::size_t count) {
     std::string out(3 * count + 2, '#');
-    const char* end = WriteHexDump(out.data(), bytes, count);
+    const char* end = kernels::WriteSpacedHex(out.data(), bytes, count);
     EXPECT_EQ(end, out.data() + 3 * count);
     out.resize(3 * count);
     return out;
@@ -39,7 +40,7 @@ TEST(HexText, DumpsOfEveryShortLengthEndWithOneSpace) {
     const char* expected[] = {"", "00 ", "00 55 ", "00 55 AB ", "00 55 AB C0 ", "00 55 AB C0 DB "};
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
         std::string line = "x: " + std::string(3 * n + 2, '#');
-        char* end = WriteHexDump(line.data() + 3, bytes.data(), n);
+        char* end = kernels::WriteSpacedHex(line.data() + 3, bytes.data(), n);
         EXPECT_EQ(std::string(line.data(), end), std::string("x: ") + expected[n]) << n;
     }
 }

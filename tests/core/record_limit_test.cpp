@@ -128,15 +128,7 @@ TEST(RecordLimit, ParsesDecimalDigitsOnly) {
 Bytes LongLog(int pairs) {
     Bytes log;
     log.reserve(static_cast<std::size_t>(pairs) * 2 * 96);
-    auto append = [&log](const Bytes& frame) {
-        log.push_back(0xC0);
-        for (std::uint8_t b : frame) {
-            if (b == 0xC0) log.insert(log.end(), {0xDB, 0xDC});
-            else if (b == 0xDB) log.insert(log.end(), {0xDB, 0xDD});
-            else log.push_back(b);
-        }
-        log.push_back(0xC0);
-    };
+    auto append = [&log](const Bytes& frame) { AppendKissFrame(log, frame); };
     for (int i = 0; i < pairs; ++i) {
         const std::uint64_t millis = 1595340239250ULL + 1000ULL * static_cast<std::uint64_t>(i);
         Bytes stamp = {0x09};

@@ -1,6 +1,9 @@
 #include "frame_bytes.h"
 
 #include "core/frame_kind.h"
+#include "core/kiss_framing.h"
+
+#include <vector>
 
 namespace zelvora::testing {
 namespace {
@@ -19,20 +22,17 @@ std::string StmBody(std::uint8_t fill) { return Body(FrameKind::Stm, fill); }
 std::string AvrBody(std::uint8_t fill) { return Body(FrameKind::Avr, fill); }
 
 std::string KissFrame(std::uint8_t command, const std::string& data) {
-    std::string frame = "\xC0";
-    frame += static_cast<char>(command);
-    for (char c : data) {
-        if (c == '\xC0') frame += "\xDB\xDC";
-        else if (c == '\xDB') frame += "\xDB\xDD";
-        else frame += c;
-    }
-    return frame + "\xC0";
+    std::vector<std::uint8_t> frame{command};
+    frame.insert(frame.end(), data.begin(), data.end());
+    std::vector<std::uint8_t> bytes;
+    AppendKissFrame(bytes, frame);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string KissTimeStamp(std::uint64_t millis, int bytes) {
     std::string data(static_cast<std::size_t>(bytes), '\0');
     for (int i = bytes - 1; i >= 0 && millis != 0; --i, millis >>= 8) data[static_cast<std::size_t>(i)] = static_cast<char>(millis & 0xFF);
-    return KissFrame(9, data);
+    return KissFrame(kTimeStampCommand, data);
 }
 
 std::string SatnogsLine(const std::string& time, const std::string& body) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/frame_kind.h"
+#include "core/kiss_framing.h"
 
 namespace zelvora::testing {
 
@@ -33,23 +34,14 @@ inline Bytes TelemetryFrame(FrameKind kind) { return Frame82(0x00, 1, SignatureB
 // KISS escaping of a frame's bytes (C0 -> DB DC, DB -> DB DD).
 inline Bytes Escaped(const Bytes& frame) {
     Bytes out;
-    for (std::uint8_t b : frame) {
-        if (b == 0xC0) out.insert(out.end(), {0xDB, 0xDC});
-        else if (b == 0xDB) out.insert(out.end(), {0xDB, 0xDD});
-        else out.push_back(b);
-    }
+    AppendKissEscaped(out, frame);
     return out;
 }
 
 // FEND, each frame escaped, FEND after each: how ground-station software writes a log.
 inline Bytes KissLog(std::initializer_list<Bytes> frames) {
     Bytes out;
-    for (const Bytes& frame : frames) {
-        out.push_back(0xC0);
-        const Bytes escaped = Escaped(frame);
-        out.insert(out.end(), escaped.begin(), escaped.end());
-        out.push_back(0xC0);
-    }
+    for (const Bytes& frame : frames) AppendKissFrame(out, frame);
     return out;
 }
 

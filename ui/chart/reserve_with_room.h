@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "core/large_pages.h"
+#include "core/kernels.h"
 
 namespace zelvora {
 
@@ -19,7 +19,7 @@ void ReserveWithRoom(Buffer& buffer, std::size_t size) {
     if (capacity > 4 * size + 4096) buffer = Buffer();
     if (static_cast<std::size_t>(buffer.capacity()) >= size) return;
     buffer.reserve(size + size / 4);
-    AdviseLargePages(buffer.data(), static_cast<std::size_t>(buffer.capacity()) * sizeof(*buffer.data()));
+    kernels::AdviseLargePages(buffer.data(), static_cast<std::size_t>(buffer.capacity()) * sizeof(*buffer.data()));
 }
 
 } // namespace zelvora

@@ -1,12 +1,22 @@
-#include "kiss_unescape.h"
+#include "core/kiss_framing.h"
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zelvora {
+
+void AppendKissEscaped(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+        if (byte == kFend) out.insert(out.end(), {kFesc, kTfend});
+        else if (byte == kFesc) out.insert(out.end(), {kFesc, kTfesc});
+        else out.push_back(byte);
+    }
+}
+
+void AppendKissFrame(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> frame) {
+    out.push_back(kFend);
+    AppendKissEscaped(out, frame);
+    out.push_back(kFend);
+}
 
 std::size_t UnescapeKissFrame(const std::uint8_t* frame, std::size_t size, std::uint8_t* out) {
     const std::uint8_t* in = frame;
@@ -33,23 +43,6 @@ std::size_t UnescapeKissFrame(const std::uint8_t* frame, std::size_t size, std::
         in = plainEnd;
     }
     return static_cast<std::size_t>(written - out);
-}
-
-const std::uint8_t* FindFendOrFesc(const std::uint8_t* from, const std::uint8_t* end) {
-    const std::uint8_t* p = from;
-#if defined(__SSE2__)
-    const __m128i fend = _mm_set1_epi8(static_cast<char>(kFend));
-    const __m128i fesc = _mm_set1_epi8(static_cast<char>(kFesc));
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, fend), _mm_cmpeq_epi8(bytes, fesc)));
-        if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
-    }
-#endif
-    for (; p < end; ++p)
-        if (*p == kFend || *p == kFesc) return p;
-    return end;
 }
 
 } // namespace zelvora

@@ -1,4 +1,4 @@
-#include "core/kiss_unescape.h"
+#include "core/kiss_framing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,28 @@ namespace zelvora {
 namespace {
 
 using testing::Bytes;
+using testing::Concat;
 using testing::Escaped;
 
 Bytes Unescaped(const Bytes& raw) {
     Bytes out(raw.size());
     out.resize(UnescapeKissFrame(raw.data(), raw.size(), out.data()));
     return out;
+}
+
+// Each byte value escaped alone: FEND and FESC become their pairs, every
+// other byte stays; a frame is that between two FENDs, command byte included.
+TEST(KissEscape, EveryByteValueAndTheFrameAroundIt) {
+    for (int v = 0; v < 256; ++v) {
+        const auto byte = static_cast<std::uint8_t>(v);
+        const Bytes expected = byte == 0xC0 ? Bytes{0xDB, 0xDC} : byte == 0xDB ? Bytes{0xDB, 0xDD} : Bytes{byte};
+        Bytes escaped = {0x41};
+        AppendKissEscaped(escaped, Bytes{byte});
+        EXPECT_EQ(escaped, Concat({{0x41}, expected})) << "byte " << v;
+        Bytes frame;
+        AppendKissFrame(frame, Bytes{byte, 0x42});
+        EXPECT_EQ(frame, Concat({{0xC0}, expected, {0x42, 0xC0}})) << "command byte " << v;
+    }
 }
 
 // Every byte value survives escaping and unescaping, alone and between others.
@@ -59,29 +75,6 @@ TEST(KissUnescape, LoneAndTrailingFesc) {
         {"two lone FESC", {kFesc, 0x41, kFesc, 0x42}, {kFesc, 0x41, kFesc, 0x42}},
     };
     for (const auto& c : cases) EXPECT_EQ(Unescaped(c.raw), c.unescaped) << c.name;
-}
-
-// The first FEND or FESC wherever it lies against the 16-byte steps of the
-// search, after bytes that are neither (0xC1 and 0xDA differ from both by one
-// bit), and the end when there is none.
-TEST(FindFendOrFesc, FindsTheFirstOfEitherAtEveryPosition) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
-                                   std::size_t{47}, std::size_t{100}}) {
-        const Bytes plain(size, 0xC1);
-        EXPECT_EQ(FindFendOrFesc(plain.data(), plain.data() + size), plain.data() + size) << size;
-        for (std::size_t at = 0; at < size; ++at) {
-            for (const std::uint8_t stop : {kFend, kFesc}) {
-                Bytes bytes(size, 0xDA);
-                bytes[at] = stop;
-                if (at + 1 < size) bytes[size - 1] = stop == kFend ? kFesc : kFend; // a later one of the other kind
-                EXPECT_EQ(FindFendOrFesc(bytes.data(), bytes.data() + size), bytes.data() + at)
-                    << "size " << size << ", at " << at << ", byte " << int{stop};
-            }
-        }
-    }
-    // The search ends where it is told to, not at a FEND just behind.
-    const Bytes bytes = {0x01, 0x02, 0x03, kFend};
-    EXPECT_EQ(FindFendOrFesc(bytes.data(), bytes.data() + 3), bytes.data() + 3);
 }
 
 } // namespace

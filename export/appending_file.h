@@ -1,0 +1,52 @@
+// An output written in place as it is made, for outputs that a reader may
+// follow while they grow and that must survive a crash (the live CSV, the
+// live KISS log): each piece goes to the file in one call as soon as it is
+// given, nothing waits in a buffer of ours. Exports made whole go through the
+// safe writer (StreamedFile) instead.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "export/file_writer.h"
+
+namespace zelvora {
+
+class AppendingFile {
+public:
+    AppendingFile() = default;
+    AppendingFile(const AppendingFile&) = delete;
+    AppendingFile& operator=(const AppendingFile&) = delete;
+    ~AppendingFile();
+
+    // Creates the file, or empties a file of that name (mode 0666 less the
+    // umask for a new one). Messages name it by path. writeFn replaces the
+    // low-level write (tests inject failures with it).
+    WriteResult Open(const std::string& path, WriteFn writeFn = nullptr);
+    // Writes to standard output instead, which is never closed; messages
+    // name it "standard output".
+    WriteResult OpenStandardOutput();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Writes every byte of the piece, going on after short writes and EINTR.
+    // After the first failure, or with no file open, nothing more is written.
+    // Returns Status().
+    const WriteResult& Write(std::string_view bytes);
+
+    // Closes the file (a failure to close counts as a failed write) and returns Status().
+    const WriteResult& Close();
+
+    // ok while every write went through; else the first failure.
+    const WriteResult& Status() const { return status_; }
+
+private:
+    void Fail(int error);
+
+    WriteFn writeFn_ = PlainWrite;
+    std::string name_;
+    WriteResult status_{true, {}, {}};
+    int fd_ = -1;
+    bool owned_ = false;
+};
+
+} // namespace zelvora
