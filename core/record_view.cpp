@@ -14,8 +14,8 @@ void RecordView::ClearValues() {
 bool RecordView::Refresh(const TelemetryState& state, char decimalSeparator) {
     // With no record to show the scroll bar keeps its position and maximum:
     // a position of 0 would hide every later load until the user scrolls.
-    if (state.stmCount <= 0) return false;
-    maximum = state.stmCount;
+    if (state.Count(FrameKind::Stm) <= 0) return false;
+    maximum = state.Count(FrameKind::Stm);
     position = std::clamp(position, 1, maximum);
     counterText = CounterText(position, maximum);
 
@@ -32,7 +32,7 @@ bool RecordView::Refresh(const TelemetryState& state, char decimalSeparator) {
 }
 
 bool RecordView::MoveTo(int n, const TelemetryState& state, char decimalSeparator) {
-    const int maximumAfterRefresh = state.stmCount > 0 ? state.stmCount : maximum;
+    const int maximumAfterRefresh = state.Count(FrameKind::Stm) > 0 ? state.Count(FrameKind::Stm) : maximum;
     position = std::max(1, std::min(n, maximumAfterRefresh));
     return Refresh(state, decimalSeparator);
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/telemetry_state.h"
@@ -83,7 +84,7 @@ private:
     // fields, reading only what they do not hold yet.
     Columns UpdateColumns(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields);
     void CollectTimes(const TelemetryState& state, FrameKind kind, int rows);
-    void CollectValues(const std::vector<TelemetryRecord>& table, int rows, std::size_t series);
+    void CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series);
     // Hands the whole columns to new plottables in the current style and axis.
     void BuildPlottables();
     // Adds rows firstRow..rows_ to the plottables of a drawing in the same
@@ -142,7 +143,8 @@ private:
     // table only within PlotField, PlotFieldPair and PlotAppended; a load's
     // thread waits while the window calls them (LoadRelay), so the columns
     // are what the chart shows between, while that thread writes the table.
-    std::uint64_t revision_ = 0;     // of the table read; 0 for none
+    const TelemetryState* state_ = nullptr; // the state the columns were read from
+    std::uint64_t revision_ = 0;     // of the table read
     FrameKind kind_ = FrameKind::Stm;
     std::vector<int> fields_;        // field index per series
     std::vector<std::vector<double>> values_; // per series, one per row
