@@ -46,7 +46,7 @@ public:
     // drawing anew, and the view stays where the user put it (a view of all
     // rows grows with them). Draws anew in the current style and axis when
     // the style or the axis changed since, when the table holds fewer records
-    // than drawn or was emptied or rewritten since (its revision), or when a
+    // than drawn or was emptied since (its revision), or when a
     // new record's time lies before the last one drawn.
     void PlotAppended(const TelemetryState& state);
     // The style switch changes the style only; the caller redraws.
@@ -139,7 +139,7 @@ private:
     int viewStep_ = 1;               // label step of the rows now in view
     // The columns, kept between drawings: read once from the table, extended
     // by the records added since, read anew only when the table's revision
-    // changes (it was emptied or a record rewritten). The chart reads the
+    // changes (it was emptied) or another state is drawn. The chart reads the
     // table only within PlotField, PlotFieldPair and PlotAppended; a load's
     // thread waits while the window calls them (LoadRelay), so the columns
     // are what the chart shows between, while that thread writes the table.
