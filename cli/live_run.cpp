@@ -32,14 +32,14 @@ public:
         const WriteResult opened = target == "-" ? file_.OpenStandardOutput() : file_.Open(target);
         if (!opened.ok) return false;
         line_.clear();
-        AppendCsvHeader(line_);
+        AppendCsvHeader(AllFieldColumns(), line_);
         return file_.Write(line_).ok;
     }
 
     bool WriteRecord(const TelemetryState& state, int n) {
         if (!file_.Status().ok) return false;
         line_.clear();
-        AppendCsvRecordLine(state, n, decimalSeparator_, line_);
+        AppendCsvLine(state, AllFieldColumns(), n, decimalSeparator_, line_);
         return file_.Write(line_).ok;
     }
 
@@ -130,7 +130,7 @@ int RunLive(const Options& options, char decimalSeparator) {
 
     LiveCsv csv(decimalSeparator);
     TelemetryState state;
-    state.maxRecords = options.maxRecords;
+    state.SetMaxRecords(options.maxRecords);
     RecordView view;
     CliEvents messages(state, view, decimalSeparator, false, stderr);
     messages.SetCurrentPath(addressText);

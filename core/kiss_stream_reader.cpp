@@ -83,14 +83,14 @@ FrameScan ScanFrame(const std::uint8_t* from, const std::uint8_t* end) {
 
 KissStreamReader::KissStreamReader(TelemetryState& state, ReaderEvents& events)
     : state_(state), events_(events), frontEndMakesLines_(events.TakesHexDumpFrames()) {
-    state_.currentRxTime = TimeTextFromMillis(0);
+    state_.SetRxTime(TimeTextFromMillis(0), ReceptionTime::OfKissMillis(0));
 }
 
 void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
     placement_.PieceBegins({data, size});
     FeedPiece(data, size);
     // The piece's bytes are the caller's again once this returns.
-    placement_.PieceEnds(state_.frameBuffer);
+    placement_.PieceEnds(state_.Frame());
 }
 
 void KissStreamReader::FeedPiece(const std::uint8_t* data, std::size_t size) {
@@ -187,13 +187,13 @@ void KissStreamReader::HandleUnseen(std::span<const std::uint8_t> raw, bool mayH
 void KissStreamReader::Handle(std::span<const std::uint8_t> frame) {
     if (frame.empty()) return;
     const std::span<const std::uint8_t> data = frame.subspan(1);
-    placement_.Place(state_.frameBuffer, data);
+    placement_.Place(state_.Frame(), data);
     const bool timeStamp = frame[0] == kTimeStampCommand;
     if (timeStamp && !data.empty()) SetTime(data.data(), data.size());
     framesSeen_ += timeStamp ? 0 : 1;
     if (frame.size() != kTelemetryFrameLength) return;
 
-    const std::string& rxTime = state_.currentRxTime;
+    const std::string& rxTime = state_.RxTime();
     if (frontEndMakesLines_) {
         events_.HexDumpFrame(rxTime, frame);
     } else {
@@ -209,7 +209,7 @@ void KissStreamReader::Handle(std::span<const std::uint8_t> frame) {
         // frame, and then counts as one.
         if (timeStamp) ++framesSeen_;
     }
-    if (hits.stm || hits.avr) placement_.PlaceWaiting(state_.frameBuffer); // the decoders read the frame buffer
+    if (hits.stm || hits.avr) placement_.PlaceWaiting(state_.Frame()); // the decoders read the frame buffer
     const bool stmAdded = hits.stm && DecodeStmFrame(state_);
     const bool avrAdded = hits.avr && DecodeAvrFrame(state_);
     stmDropped_ += hits.stm && !stmAdded ? 1 : 0;
@@ -217,8 +217,8 @@ void KissStreamReader::Handle(std::span<const std::uint8_t> frame) {
     // Told once the frame is decoded whole: a frame with both signatures has
     // made both records, so a CSV line written for the STM32 record pairs it
     // with the AVR record of the same frame.
-    if (stmAdded) events_.RecordAdded(FrameKind::Stm, state_.stmCount);
-    if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.avrCount);
+    if (stmAdded) events_.RecordAdded(FrameKind::Stm, state_.Count(FrameKind::Stm));
+    if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.Count(FrameKind::Avr));
 }
 
 void LatePlacement::PieceBegins(std::span<const std::uint8_t> piece) {
@@ -256,13 +256,12 @@ void LatePlacement::PlaceWaiting(FrameBuffer& buffer) {
 }
 
 void KissStreamReader::SetTime(const std::uint8_t* data, std::size_t count) {
-    std::string& text = state_.currentRxTime;
-    text.resize(kTimeTextLength);
+    char text[kTimeTextLength];
     const std::optional<std::uint64_t> millis = MillisFromBigEndian(data, count);
-    if (millis) {
-        timeCache_.Write(*millis, text.data());
+    if (millis && timeCache_.Write(*millis, text)) {
+        state_.SetRxTime({text, kTimeTextLength}, ReceptionTime::OfKissMillis(*millis));
     } else {
-        text = kUnformableTimeText;
+        state_.SetRxTime(kUnformableTimeText, ReceptionTime());
     }
 }
 

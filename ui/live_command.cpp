@@ -140,8 +140,8 @@ void LiveCommand::StartSession() {
     events_->Restart();
     session_ = std::make_unique<LiveSession>(*parts_.state, *events_, parts_.clock);
     schedule_ = ReconnectSchedule();
-    shownStm_ = parts_.state->stmCount;
-    shownAvr_ = parts_.state->avrCount;
+    shownStm_ = parts_.state->Count(FrameKind::Stm);
+    shownAvr_ = parts_.state->Count(FrameKind::Avr);
     lastShown_.invalidate();
     parts_.Text2->clear();
     {
@@ -238,7 +238,7 @@ void LiveCommand::Disconnect() {
     QString text = QString("Disconnected from %1, %2").arg(Address(), FramesText(events_->frames));
     if (events_->stmDropped > 0 || events_->avrDropped > 0)
         text += QString("; a table was full (MAX_RECORDS %1): %2 STM32 and %3 AVR frames were dropped")
-                    .arg(parts_.state->maxRecords)
+                    .arg(parts_.state->MaxRecords())
                     .arg(events_->stmDropped)
                     .arg(events_->avrDropped);
     parts_.status->Show(text + logFailure);
@@ -266,18 +266,18 @@ void LiveCommand::ShowArrivals() {
     lastShown_.start();
     parts_.log->Flush();
     const TelemetryState& state = *parts_.state;
-    if (state.stmCount != shownStm_ || state.avrCount != shownAvr_) {
+    if (state.Count(FrameKind::Stm) != shownStm_ || state.Count(FrameKind::Avr) != shownAvr_) {
         QScrollBar* bar = parts_.HScroll1;
         // The view follows the newest record unless the user has moved away from it.
-        if (bar->value() >= bar->maximum() && state.stmCount > 0) {
+        if (bar->value() >= bar->maximum() && state.Count(FrameKind::Stm) > 0) {
             const QSignalBlocker blocker(bar);
-            bar->setMaximum(state.stmCount);
-            bar->setValue(state.stmCount);
+            bar->setMaximum(state.Count(FrameKind::Stm));
+            bar->setValue(state.Count(FrameKind::Stm));
         }
         parts_.recordView->HScroll1_Change();
         parts_.selection->ChartRecordsAppended();
-        shownStm_ = state.stmCount;
-        shownAvr_ = state.avrCount;
+        shownStm_ = state.Count(FrameKind::Stm);
+        shownAvr_ = state.Count(FrameKind::Avr);
     }
     if (phase_ == Phase::Connected) ShowConnected();
     emit arrivalsShown();

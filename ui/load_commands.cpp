@@ -160,7 +160,7 @@ void LoadCommands::EndLoad() {
     if (parts_.loadRunning) parts_.loadRunning(false);
     const bool stopped = stopRequested_;
     stopRequested_ = false;
-    const QString report = parts_.events->LoadReport(parts_.state->maxRecords);
+    const QString report = parts_.events->LoadReport(parts_.state->MaxRecords());
     if (stopped && !closeRequested_) {
         const QString text = report.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report;
         parts_.status->Show(text, parts_.events->ReportPaths());

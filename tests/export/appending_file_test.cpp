@@ -9,12 +9,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tests/support/faulty_writes.h"
 #include "tests/support/temp_folder.h"
 
 namespace zelvora {
 namespace {
 
+using testing::NoProgress;
 using testing::ReadBytes;
+using testing::ShortAndInterrupted;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -84,16 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"Folder", ".", true, EISDIR}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Short writes and interrupted calls go on until the piece is whole.
-long ShortAndInterrupted(int fd, const void* data, unsigned long size) {
-    static thread_local int call = 0;
-    if (++call % 2 == 0) {
-        errno = EINTR;
-        return -1;
-    }
-    return static_cast<long>(::write(fd, data, std::min(size, 7ul)));
-}
 
+// Short writes and interrupted calls go on until the piece is whole.
 TEST(AppendingFile, ShortWritesAndInterruptionsWriteEveryPieceWhole) {
     TempFolder folder;
     AppendingFile file;
@@ -107,8 +102,6 @@ TEST(AppendingFile, ShortWritesAndInterruptionsWriteEveryPieceWhole) {
         ASSERT_EQ(ReadBytes(folder / "log.kss"), expected);
     }
 }
-
-long NoProgress(int, const void*, unsigned long) { return 0; }
 
 TEST(AppendingFile, WriteWithoutProgressFailsAsDiskFull) {
     TempFolder folder;

@@ -10,14 +10,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tests/support/faulty_writes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged_child.h"
 
 namespace zelvora {
 namespace {
 
+using testing::NoProgress;
 using testing::ReadBytes;
 using testing::RunAsUnprivilegedUser;
+using testing::ShortAndInterrupted;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -211,15 +214,6 @@ TEST(FileWriter, DiskFullOnANewNameCreatesNothing) {
 }
 
 // Short writes and interrupted calls go on until every byte is written.
-long ShortAndInterrupted(int fd, const void* data, unsigned long size) {
-    static thread_local int call = 0;
-    if (++call % 2 == 0) {
-        errno = EINTR;
-        return -1;
-    }
-    return static_cast<long>(::write(fd, data, std::min(size, 7ul)));
-}
-
 TEST(FileWriter, ShortWritesAndInterruptionsWriteEverything) {
     TempFolder folder;
     std::string bytes;
@@ -228,8 +222,6 @@ TEST(FileWriter, ShortWritesAndInterruptionsWriteEverything) {
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(ReadBytes(folder / "out.csv"), bytes);
 }
-
-long NoProgress(int, const void*, unsigned long) { return 0; }
 
 TEST(FileWriter, WriteWithoutProgressFailsInsteadOfLooping) {
     TempFolder folder;
@@ -262,7 +254,6 @@ TEST(FileWriter, FolderWithoutWritePermissionFails) {
         EXPECT_NE(result.error.find(std::strerror(EACCES)), std::string::npos) << result.error;
     });
 }
-
 
 // Records the size of every write call, to check the writer's blocks.
 long RecordingWrite(int fd, const void* data, unsigned long size) {

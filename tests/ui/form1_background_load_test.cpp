@@ -138,11 +138,11 @@ void Form1BackgroundLoadTest::stopEndsTheLoadAfterTheCurrentFrame() {
     QVERIFY(!window->Loads().ThreadRunning());
     QVERIFY(window->isVisible());
     QCOMPARE(window->Log().Text3->LineCount(), lines);
-    QCOMPARE(window->State().stmCount, once.stmCount);
-    QCOMPARE(window->State().avrCount, once.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), once.Count(FrameKind::Avr));
     QCOMPARE(window->Widgets().Text4->text(), QString(kLoadStoppedByUser));
     // What was read is shown as after any load.
-    QCOMPARE(window->Widgets().Text2->text(), QString("#1 / %1").arg(once.stmCount));
+    QCOMPARE(window->Widgets().Text2->text(), QString("#1 / %1").arg(once.Count(FrameKind::Stm)));
     QVERIFY(window->Grid().Option1[1]->isChecked() && window->Grid().Option1[1]->isEnabled());
     QVERIFY(!window->Progress().Bar()->isVisible() && !window->Progress().StopButton()->isVisible());
 }
@@ -253,8 +253,8 @@ void Form1BackgroundLoadTest::connectIsRefusedWhileALoadRuns() {
 
     pipe.Close();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, once.stmCount);
-    QCOMPARE(window->State().avrCount, once.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), once.Count(FrameKind::Avr));
 }
 
 #include "form1_background_load_test.moc"

@@ -48,7 +48,7 @@ void Form1SelectionTest::Load(TestWindow& window) {
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QVERIFY(window->State().stmCount > 0);
+    QVERIFY(window->State().Count(FrameKind::Stm) > 0);
 }
 
 void Form1SelectionTest::clickSelectsHighlightsAndCaptions_data() {
@@ -81,7 +81,7 @@ void Form1SelectionTest::clickSelectsHighlightsAndCaptions() {
     QCOMPARE(yellow, 1);
     QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
     QCOMPARE(Legend(window), QStringList{grid.Option1[field]->text()});
-    const int rows = field <= 30 ? window->State().stmCount : window->State().avrCount;
+    const int rows = field <= 30 ? window->State().Count(FrameKind::Stm) : window->State().Count(FrameKind::Avr);
     QCOMPARE(window->Widgets().MSChart2->RowCount(), rows);
 }
 
@@ -108,7 +108,7 @@ void Form1SelectionTest::shiftPressedForTheClickDrawsThePair() {
     QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 2);
     QCOMPARE(Legend(window), (QStringList{"Battery Volt TX", "Battery Volt RX"}));
     QCOMPARE(window->Widgets().Frame1->title(), QString("Battery Volt RX (V)"));
-    QCOMPARE(window->Widgets().MSChart2->RowCount(), window->State().stmCount);
+    QCOMPARE(window->Widgets().MSChart2->RowCount(), window->State().Count(FrameKind::Stm));
 
     // Pressed again for the next click: again a pair.
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
@@ -264,7 +264,7 @@ void Form1SelectionTest::timeAxisSwitchIsRememberedInTheSettings() {
         timeSwitch->click();
         QVERIFY(chart->TimeAxis());
         QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(chart->Plot()->xAxis->ticker()));
-        QCOMPARE(chart->RowCount(), window->State().stmCount); // field 6 is drawn again
+        QCOMPARE(chart->RowCount(), window->State().Count(FrameKind::Stm)); // field 6 is drawn again
         QCOMPARE(chart->UnreadableTimes(), 0);
         const QByteArray folderLine = "LAST_FOLDER=" + QFile::encodeName(SamplesDir()) + "\r\n";
         QCOMPARE(readConf(), "SCREENSHOT=NO\r\n" + folderLine + "TIME_AXIS=YES\r\n");
