@@ -44,7 +44,6 @@ public:
     int SelectedField() const { return selectedField_; }
     // False until a field has been selected (by a click or a finished file).
     bool HasSelection() const { return hasSelection_; }
-    PairGesture& Gesture() { return *gesture_; }
 
 private:
     const TelemetryState& state_;
