@@ -34,19 +34,24 @@ constexpr int kChartWidth = 673, kChartHeight = 273; // the chart's place in the
 // Passes of 600 records a second apart, one every 100 minutes: a history of
 // several weeks with the gaps between passes a time axis shows. The records
 // are made as a load makes them, so the engine notes their reception times.
+void AddRecord(TelemetryState& state);
+
 std::unique_ptr<TelemetryState> MakeHistory(int records) {
     auto state = std::make_unique<TelemetryState>();
-    state->maxRecords = 0;
-    const std::uint64_t start = 1595324462250ULL; // 21.07.2020 09:41:02.250
-    for (int n = 1; n <= records + 1; ++n) {
-        const std::uint64_t pass = static_cast<std::uint64_t>(n - 1) / 600;
-        const std::uint64_t millis = start + pass * 6'000'000 + static_cast<std::uint64_t>(n - 1) % 600 * 1000;
-        state->currentRxTime = TimeTextFromMillis(millis);
-        TelemetryRecord* record = state->NewRecord(FrameKind::Stm);
-        record->values[kField] = 7.4 + 0.6 * std::sin(n / 9000.0) + 0.05 * std::sin(n * 1.7);
-    }
-    state->stmCount = records; // one more stays for the cases that add a record
+    state->SetMaxRecords(0);
+    for (int n = 1; n <= records; ++n) AddRecord(*state);
     return state;
+}
+
+// The history's next record.
+void AddRecord(TelemetryState& state) {
+    constexpr std::uint64_t start = 1595324462250ULL; // 21.07.2020 09:41:02.250
+    const int n = state.Count(FrameKind::Stm) + 1;
+    const std::uint64_t pass = static_cast<std::uint64_t>(n - 1) / 600;
+    const std::uint64_t millis = start + pass * 6'000'000 + static_cast<std::uint64_t>(n - 1) % 600 * 1000;
+    state.SetRxTimeText(TimeTextFromMillis(millis));
+    TelemetryRecord* record = state.NewRecord(FrameKind::Stm);
+    record->values[kField] = 7.4 + 0.6 * std::sin(n / 9000.0) + 0.05 * std::sin(n * 1.7);
 }
 
 double Milliseconds(const std::function<void()>& work) {
@@ -72,14 +77,11 @@ void Measure(TelemetryState& state, bool bars, bool timeAxis, CaseTimes& times) 
     chart.SetTimeAxis(timeAxis);
     times.first.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
     times.redraw.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
-    ++state.stmCount;
+    // Each case that adds a record adds one more to the history: two a round.
+    AddRecord(state);
     times.oneMore.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
-    --state.stmCount;
-    chart.PlotField(state, kField, bars);
-    ++state.stmCount;
+    AddRecord(state);
     times.appended.push_back(Milliseconds([&] { chart.PlotAppended(state); }));
-    --state.stmCount;
-    chart.PlotField(state, kField, bars);
     QCustomPlot* plot = chart.findChild<QCustomPlot*>(kChartPlotName);
     const QPoint middle = plot->axisRect()->rect().center();
     int index = -1;

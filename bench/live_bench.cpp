@@ -60,7 +60,7 @@ struct CsvLines : ReaderEvents {
     void RecordAdded(FrameKind kind, int n) override {
         if (kind != FrameKind::Stm) return;
         line.clear();
-        AppendCsvRecordLine(*state, n, '.', line);
+        AppendCsvLine(*state, AllFieldColumns(), n, '.', line);
         ++lines;
     }
 };
@@ -70,7 +70,7 @@ void InProcess(std::size_t frames) {
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
         TelemetryState state;
-        state.maxRecords = 0;
+        state.SetMaxRecords(0);
         CsvLines events;
         events.state = &state;
         const auto start = Clock::now();
@@ -86,7 +86,7 @@ void InProcess(std::size_t frames) {
     double bestFile = 1e9;
     for (int run = 0; run < 5; ++run) {
         TelemetryState state;
-        state.maxRecords = 0;
+        state.SetMaxRecords(0);
         ReaderEvents none;
         const auto start = Clock::now();
         ReadKissBytes(state, pass.data(), pass.size(), none);

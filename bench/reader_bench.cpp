@@ -97,7 +97,7 @@ void ReadKiss(benchmark::State& state) {
         ReadKissBytes(*telemetry, log.data(), log.size(), events);
         benchmark::DoNotOptimize(events.hexDump.data());
     }
-    state.counters["records"] = telemetry->stmCount + telemetry->avrCount;
+    state.counters["records"] = telemetry->Count(FrameKind::Stm) + telemetry->Count(FrameKind::Avr);
     state.counters["hexdump_MB"] = static_cast<double>(events.hexDump.size()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
@@ -116,9 +116,9 @@ void ReadSatnogs(benchmark::State& state) {
         events.summary.clear();
         *telemetry = TelemetryState();
         ReadSatnogsText(*telemetry, text, events);
-        benchmark::DoNotOptimize(telemetry->stmCount);
+        benchmark::DoNotOptimize(telemetry->Count(FrameKind::Stm));
     }
-    state.counters["records"] = telemetry->stmCount + telemetry->avrCount;
+    state.counters["records"] = telemetry->Count(FrameKind::Stm) + telemetry->Count(FrameKind::Avr);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

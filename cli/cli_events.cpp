@@ -55,7 +55,7 @@ void CliEvents::CommandDone() {
     if (stmDropped_ == 0 && avrDropped_ == 0) return;
     std::fprintf(messages_,
                  "zelvora-decode: table full (--max-records %d) from %s on: %lld STM32 and %lld AVR frames dropped\n",
-                 state_.maxRecords, firstFullPath_.c_str(), static_cast<long long>(stmDropped_),
+                 state_.MaxRecords(), firstFullPath_.c_str(), static_cast<long long>(stmDropped_),
                  static_cast<long long>(avrDropped_));
     stmDropped_ = 0;
     avrDropped_ = 0;

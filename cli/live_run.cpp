@@ -40,14 +40,14 @@ public:
         owned_ = target != "-";
         if (fd_ < 0) return Fail(errno);
         line_.clear();
-        AppendCsvHeader(line_);
+        AppendCsvHeader(AllFieldColumns(), line_);
         return Write();
     }
 
     bool WriteRecord(const TelemetryState& state, int n) {
         if (!error_.empty()) return false;
         line_.clear();
-        AppendCsvRecordLine(state, n, decimalSeparator_, line_);
+        AppendCsvLine(state, AllFieldColumns(), n, decimalSeparator_, line_);
         return Write();
     }
 
@@ -154,7 +154,7 @@ int RunLive(const Options& options, char decimalSeparator) {
 
     LiveCsv csv(decimalSeparator);
     TelemetryState state;
-    state.maxRecords = options.maxRecords;
+    state.SetMaxRecords(options.maxRecords);
     RecordView view;
     CliEvents messages(state, view, decimalSeparator, false, stderr);
     messages.SetCurrentPath(addressText);

@@ -14,8 +14,8 @@
 #include "live_run.h"
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
-#include "export/avr_csv_export.h"
 #include "export/csv_export.h"
+#include "export/field_list.h"
 #include "export/file_writer.h"
 #include "export/hex_dump_writer.h"
 #include "export/tlm_report.h"
@@ -56,7 +56,7 @@ int Run(const cli::Options& options) {
     const char separator = LocaleDecimalSeparator();
 
     TelemetryState state;
-    state.maxRecords = options.maxRecords;
+    state.SetMaxRecords(options.maxRecords);
     RecordView view;
     LoadSession session;
     // The hex-dump log, some three times the size of the KISS logs, goes out
@@ -108,11 +108,11 @@ int Run(const cli::Options& options) {
     if (options.csvOut || csvToStdout)
         outputs.push_back({.what = "CSV export",
                            .target = csvToStdout ? "-" : *options.csvOut,
-                           .produce = [&](const ByteSink& sink) { WriteCsvExport(state, separator, sink); }});
+                           .produce = [&](const ByteSink& sink) { WriteCsv(state, AllFieldColumns(), separator, sink); }});
     if (options.avrCsvOut)
         outputs.push_back({.what = "AVR CSV export",
                            .target = *options.avrCsvOut,
-                           .produce = [&](const ByteSink& sink) { WriteAvrCsvExport(state, separator, sink); }});
+                           .produce = [&](const ByteSink& sink) { WriteCsv(state, AvrFieldColumns(), separator, sink); }});
     if (options.tlmOut) {
         tlm = TlmReportBytes(ShownTextsOf(view));
         outputs.push_back({"TLM report", *options.tlmOut, tlm});
@@ -152,6 +152,8 @@ int main(int argc, char** argv) {
         return PrintText(cli::UsageText());
     case cli::ParseOutcome::Version:
         return PrintText(std::string("zelvora-decode ") + kVersionLine + "\n");
+    case cli::ParseOutcome::ListFields:
+        return PrintText(FieldListBytes());
     case cli::ParseOutcome::UsageError:
         std::fprintf(stderr, "zelvora-decode: %s\n%s", parsed.error.c_str(), cli::UsageText().c_str());
         return 2;

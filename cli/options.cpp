@@ -29,6 +29,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (arg == "--help") return {ParseOutcome::Help, {}, {}};
         if (arg == "--version") return {ParseOutcome::Version, {}, {}};
     }
+    for (const std::string& arg : args)
+        if (arg == "--list-fields") return {ParseOutcome::ListFields, {}, {}};
 
     ParseResult result;
     Options& options = result.options;
@@ -127,6 +129,7 @@ std::string UsageText() {
            "                      [--summary OUT]\n"
            "       zelvora-decode --kiss-tcp HOST:PORT [--csv OUT] [--log FILE] [--once]\n"
            "                      [--max-records N]\n"
+           "       zelvora-decode --list-fields\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
            "\n"
@@ -153,6 +156,7 @@ std::string UsageText() {
            "                     FILE as they come, time-stamped by this computer's clock\n"
            "                     while the source sends no time stamps\n"
            "  --once             with --kiss-tcp: end when the connection ends\n"
+           "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "\n"

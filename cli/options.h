@@ -34,7 +34,7 @@ struct Options {
     bool AnyOutput() const { return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut; }
 };
 
-enum class ParseOutcome { Run, Help, Version, UsageError };
+enum class ParseOutcome { Run, Help, Version, ListFields, UsageError };
 
 struct ParseResult {
     ParseOutcome outcome = ParseOutcome::Run;
@@ -43,7 +43,8 @@ struct ParseResult {
 };
 
 // Parses argv[1..]. A file list runs to the next argument that begins with
-// "--". --help or --version anywhere wins over everything else.
+// "--". --help, --version or --list-fields anywhere wins over everything
+// else, in that order.
 ParseResult ParseOptions(const std::vector<std::string>& args);
 
 // The usage text (ends with a line feed).

@@ -1,5 +1,5 @@
-// The one table of the 45 telemetry fields: caption, unit, source frame,
-// slots, extractor, conversion, display format and tool tip. Decoders, the
+// The one table of the 45 telemetry fields: key, caption, unit, source frame,
+// slots, extractor, conversion, display format, tool tip and chart pair. Decoders, the
 // grid, the CSV header, the report and the charts all read it. The frame
 // kinds and their signatures sit beside it in frame_kind.h.
 #pragma once
@@ -22,8 +22,14 @@ enum class Conversion {
 };
 enum class DisplayFormat { General, TwoDecimals };
 
+inline constexpr int kFieldCount = 45; // field indices 0..44
+
 struct FieldSpec {
     int index;
+    // The field's stable name: lowercase ASCII letters, digits and "_", at
+    // most 32 characters, unique. Captions repeat ("Reset Flag", "Reset
+    // Count"); keys never do, so files and commands name fields by key.
+    std::string_view key;
     std::string_view caption;
     // Unit text (ISO-8859-1 bytes). Field 34's "\xB5T" belongs to the window's
     // design and is not written by the grid reset; see unitSetByReset.
@@ -37,9 +43,17 @@ struct FieldSpec {
     std::string_view toolTip;
     bool unitSetByReset;    // the grid reset writes this unit
     bool toolTipSetByReset; // the grid reset writes this tool tip
+    // The other field of the two-series chart this field belongs to; -1 for none.
+    int partner;
 };
 
-extern const std::array<FieldSpec, 45> kFields;
+extern const std::array<FieldSpec, kFieldCount> kFields;
+
+// The field of that key; nullptr for a key no field has.
+const FieldSpec* FieldByKey(std::string_view key);
+
+// "stm" or "avr": the frame a field comes from, as listings name it.
+std::string_view FrameKeyOf(FrameKind kind);
 
 // Applies a field's conversion to its raw extracted value, in 64-bit real
 // arithmetic and in the documented order of steps.
@@ -49,8 +63,8 @@ double ApplyConversion(Conversion conversion, double raw);
 class FrameBuffer;
 double ExtractField(const FieldSpec& field, const FrameBuffer& buffer);
 
-// The pair a field belongs to for two-series charts, lower index first;
-// {-1, -1} for fields without a pair.
+// The pair a field belongs to for two-series charts (its partner column),
+// lower index first; {-1, -1} for fields without a pair or outside 0..44.
 struct FieldPair { int first; int second; };
 FieldPair PairOf(int fieldIndex);
 

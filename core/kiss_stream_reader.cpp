@@ -97,7 +97,7 @@ const std::uint8_t* FindFend(const std::uint8_t* from, const std::uint8_t* end) 
 
 KissStreamReader::KissStreamReader(TelemetryState& state, ReaderEvents& events)
     : state_(state), events_(events), frontEndMakesLines_(events.TakesHexDumpFrames()) {
-    state_.currentRxTime = TimeTextFromMillis(0);
+    state_.SetRxTime(TimeTextFromMillis(0), ReceptionTime::OfKissMillis(0));
 }
 
 void KissStreamReader::Feed(const std::uint8_t* data, std::size_t size) {
@@ -250,14 +250,14 @@ void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length, boo
         PlaceLater(frame + 1, length - 1);
     } else {
         PlaceFrames();
-        state_.frameBuffer.PlaceRun(frame + 1, length - 1);
+        state_.Frame().PlaceRun(frame + 1, length - 1);
     }
     const bool timeStamp = frame[0] == kTimeStampCommand;
     if (timeStamp && length >= 2) SetTime(frame + 1, length - 1);
     framesSeen_ += timeStamp ? 0 : 1;
     if (length != kTelemetryFrameLength) return;
 
-    const std::string& rxTime = state_.currentRxTime;
+    const std::string& rxTime = state_.RxTime();
     if (frontEndMakesLines_) {
         events_.HexDumpFrame(rxTime, {frame, length});
     } else {
@@ -281,8 +281,8 @@ void KissStreamReader::Handle(const std::uint8_t* frame, std::size_t length, boo
     // Told once the frame is decoded whole: a frame with both signatures has
     // made both records, so a CSV line written for the STM32 record pairs it
     // with the AVR record of the same frame.
-    if (stmAdded) events_.RecordAdded(FrameKind::Stm, state_.stmCount);
-    if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.avrCount);
+    if (stmAdded) events_.RecordAdded(FrameKind::Stm, state_.Count(FrameKind::Stm));
+    if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.Count(FrameKind::Avr));
 }
 
 void KissStreamReader::PlaceLater(const std::uint8_t* data, std::size_t size) {
@@ -290,7 +290,7 @@ void KissStreamReader::PlaceLater(const std::uint8_t* data, std::size_t size) {
     // Earlier frames no longer than this one are covered by it whole.
     while (unplacedCount_ > 0 && unplaced_[unplacedCount_ - 1].size <= size) --unplacedCount_;
     if (unplacedCount_ == unplaced_.size()) {
-        state_.frameBuffer.PlaceRun(unplaced_[0].data, unplaced_[0].size);
+        state_.Frame().PlaceRun(unplaced_[0].data, unplaced_[0].size);
         std::move(unplaced_.begin() + 1, unplaced_.end(), unplaced_.begin());
         --unplacedCount_;
     }
@@ -298,18 +298,17 @@ void KissStreamReader::PlaceLater(const std::uint8_t* data, std::size_t size) {
 }
 
 void KissStreamReader::PlaceFrames() {
-    for (std::size_t i = 0; i < unplacedCount_; ++i) state_.frameBuffer.PlaceRun(unplaced_[i].data, unplaced_[i].size);
+    for (std::size_t i = 0; i < unplacedCount_; ++i) state_.Frame().PlaceRun(unplaced_[i].data, unplaced_[i].size);
     unplacedCount_ = 0;
 }
 
 void KissStreamReader::SetTime(const std::uint8_t* data, std::size_t count) {
-    std::string& text = state_.currentRxTime;
-    text.resize(kTimeTextLength);
+    char text[kTimeTextLength];
     const std::optional<std::uint64_t> millis = MillisFromBigEndian(data, count);
-    if (millis) {
-        timeCache_.Write(*millis, text.data());
+    if (millis && timeCache_.Write(*millis, text)) {
+        state_.SetRxTime({text, kTimeTextLength}, ReceptionTime::OfKissMillis(*millis));
     } else {
-        text = kUnformableTimeText;
+        state_.SetRxTime(kUnformableTimeText, ReceptionTime());
     }
 }
 

@@ -14,8 +14,9 @@ void RecordView::ClearValues() {
 bool RecordView::Refresh(const TelemetryState& state, char decimalSeparator) {
     // With no record to show the scroll bar keeps its position and maximum:
     // a position of 0 would hide every later load until the user scrolls.
-    if (state.stmCount <= 0) return false;
-    maximum = state.stmCount;
+    const int stmCount = state.Count(FrameKind::Stm);
+    if (stmCount <= 0) return false;
+    maximum = stmCount;
     position = std::clamp(position, 1, maximum);
     counterText = CounterText(position, maximum);
 
@@ -32,7 +33,8 @@ bool RecordView::Refresh(const TelemetryState& state, char decimalSeparator) {
 }
 
 bool RecordView::MoveTo(int n, const TelemetryState& state, char decimalSeparator) {
-    const int maximumAfterRefresh = state.stmCount > 0 ? state.stmCount : maximum;
+    const int stmCount = state.Count(FrameKind::Stm);
+    const int maximumAfterRefresh = stmCount > 0 ? stmCount : maximum;
     position = std::max(1, std::min(n, maximumAfterRefresh));
     return Refresh(state, decimalSeparator);
 }

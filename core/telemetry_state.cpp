@@ -48,6 +48,12 @@ ReceptionTime ReceptionTime::Of(const std::string& text) {
     return time;
 }
 
+ReceptionTime ReceptionTime::OfKissMillis(std::uint64_t millis) {
+    ReceptionTime time;
+    time.packed_ = static_cast<std::int64_t>(millis) * 2;
+    return time;
+}
+
 ReceptionTime::Form ReceptionTime::TextForm() const {
     if (!Readable()) return Form::None;
     return (packed_ & 1) != 0 ? Form::Satnogs : Form::Kiss;
@@ -69,64 +75,54 @@ std::optional<int> ParseRecordLimit(std::string_view text) {
     return static_cast<int>(value);
 }
 
-const TelemetryRecord& TelemetryState::Record(FrameKind kind, int n) const {
+const TelemetryRecord& RecordTable::Record(int n) const {
     static const TelemetryRecord kStartValues;
-    const std::vector<TelemetryRecord>& table = Table(kind);
-    if (n < 1 || static_cast<std::size_t>(n) >= table.size()) return kStartValues;
-    return table[static_cast<std::size_t>(n)];
+    if (n < 1 || static_cast<std::size_t>(n) >= records_.size()) return kStartValues;
+    return records_[static_cast<std::size_t>(n)];
 }
 
-int TelemetryState::KnownTimes(FrameKind kind) const {
-    return std::min(Count(kind), static_cast<int>(Times(kind).size()) - 1);
+TelemetryRecord& RecordTable::Add(const std::string& rxTime, ReceptionTime time) {
+    ++count_;
+    const auto index = static_cast<std::size_t>(count_);
+    // The capacity doubles, so growth costs amortised constant time per record.
+    if (index >= records_.size()) {
+        if (records_.size() == records_.capacity()) GrowTable(records_);
+        records_.resize(index + 1);
+    }
+    GrowTimes(times_, index + 1);
+    if (index >= times_.size()) times_.resize(index + 1);
+    times_[index] = time;
+    TelemetryRecord& record = records_[index];
+    record.rxTime = rxTime;
+    return record;
 }
 
-TelemetryRecord& TelemetryState::MutableRecord(FrameKind kind, int n) {
-    std::vector<TelemetryRecord>& table = Table(kind);
-    const std::size_t index = static_cast<std::size_t>(n < 1 ? 1 : n);
-    NewRevision(kind);
-    std::vector<ReceptionTime>& times = kind == FrameKind::Stm ? stmTimes : avrTimes;
-    if (times.size() > index) times.resize(index);
-    if (index >= table.size()) table.resize(index + 1);
-    return table[index];
+TelemetryState::TelemetryState() {
+    for (RecordTable& table : tables_) table.revision_ = ++lastRevision_;
 }
 
 TelemetryRecord* TelemetryState::NewRecord(FrameKind kind) {
-    int& count = Count(kind);
+    RecordTable& table = tables_[Index(kind)];
     // A full table keeps its records as they are; the caller counts the drop.
-    if (maxRecords > 0 && count >= maxRecords) return nullptr;
-    ++count;
-    std::vector<TelemetryRecord>& table = Table(kind);
-    // The capacity doubles, so growth costs amortised constant time per record.
-    if (static_cast<std::size_t>(count) >= table.size()) {
-        if (table.size() == table.capacity()) GrowTable(table);
-        table.resize(static_cast<std::size_t>(count) + 1);
+    if (maxRecords_ > 0 && table.Count() >= maxRecords_) return nullptr;
+    // A time stamp often serves several records: its text is read once.
+    if (!rxTimeRead_) {
+        rxTimeValue_ = ReceptionTime::Of(rxTime_);
+        rxTimeRead_ = true;
     }
-    TelemetryRecord& record = table[static_cast<std::size_t>(count)];
-    record.rxTime = currentRxTime;
-    NoteTime(kind, count);
-    // The count was set back other than by EmptyTable: this record was there before.
-    int& seen = kind == FrameKind::Stm ? stmCountSeen_ : avrCountSeen_;
-    if (count <= seen) NewRevision(kind);
-    seen = count;
-    return &record;
+    return &table.Add(rxTime_, rxTimeValue_);
 }
 
-void TelemetryState::NewRevision(FrameKind kind) {
-    (kind == FrameKind::Stm ? stmRevision : avrRevision) = NewTableRevision();
-    (kind == FrameKind::Stm ? stmCountSeen_ : avrCountSeen_) = Count(kind);
+void TelemetryState::SetRxTime(std::string_view text, ReceptionTime time) {
+    rxTime_.assign(text); // reuses the string's storage
+    rxTimeValue_ = time;
+    rxTimeRead_ = true;
 }
 
-void TelemetryState::NoteTime(FrameKind kind, int n) {
-    std::vector<ReceptionTime>& times = kind == FrameKind::Stm ? stmTimes : avrTimes;
-    const auto index = static_cast<std::size_t>(n);
-    if (times.size() < index) return; // a record before it was handed out for writing
-    if (currentRxTime != readRxTime_) {
-        readRxTime_ = currentRxTime;
-        readTime_ = ReceptionTime::Of(currentRxTime);
-    }
-    GrowTimes(times, index + 1);
-    times.resize(index + 1);
-    times[index] = readTime_;
+void TelemetryState::SetRxTimeText(std::string_view text) {
+    if (text == rxTime_) return; // its time is known or still to be read
+    rxTime_.assign(text);
+    rxTimeRead_ = false;
 }
 
 } // namespace zelvora

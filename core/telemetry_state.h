@@ -4,19 +4,19 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "field_table.h"
 #include "frame_kind.h"
 
 namespace zelvora {
 
-inline constexpr int kFieldCount = 45;      // field indices 0..44
 inline constexpr int kFrameSlots = 512;     // slots 1..512
 // Records a table takes unless the user sets another limit (MAX_RECORDS in
 // conf.ini, --max-records); 0 there means no limit.
@@ -52,7 +52,7 @@ std::optional<int> ParseRecordLimit(std::string_view text);
 struct TelemetryRecord {
     std::array<double, kFieldCount> values{};
     std::string beaconText; // six bytes (ISO-8859-1), AVR records only
-    std::string rxTime;     // copied from currentRxTime when the record is made
+    std::string rxTime;     // the state's reception time text when the record is made
 };
 
 // A record's reception time, read once when the record is made: its instant
@@ -68,6 +68,9 @@ public:
     ReceptionTime() = default; // no readable time
     // The time of a reception time text, as EpochSecondsOfTimeText reads it.
     static ReceptionTime Of(const std::string& text);
+    // The time of a KISS time stamp whose text could be formed: the same as
+    // Of() of that text, without reading it back.
+    static ReceptionTime OfKissMillis(std::uint64_t millis);
 
     Form TextForm() const;
     bool Readable() const { return packed_ != kNone; }
@@ -91,83 +94,94 @@ private:
     std::int64_t packed_ = kNone; // milliseconds * 2, plus 1 for the SatNOGS form
 };
 
-// A table revision never given out before, in this process: a table that
-// got one is told apart from every other table and from its own earlier state.
-inline std::uint64_t NewTableRevision() {
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+// One frame kind's records. Record n (1..Count()) is the n-th record made
+// since the table was last emptied, with its reception time beside it.
+// Records are made only by Add; Empty starts the table afresh.
+class RecordTable {
+public:
+    int Count() const { return count_; }
+    // Record n (n >= 1). Where the table never held a record n, a record of
+    // start values: the CSV export and the record view pair STM32 and AVR
+    // records by index, beyond the AVR count too. Records above the count
+    // stay as an earlier load left them until they are made again.
+    const TelemetryRecord& Record(int n) const;
+    // Records 1..Count(), the first at [0].
+    std::span<const TelemetryRecord> Records() const { return {records_.data() + 1, static_cast<std::size_t>(count_)}; }
+    // The reception times of records 1..Count(), the first at [0], as read
+    // when each record was made.
+    std::span<const ReceptionTime> Times() const { return {times_.data() + 1, static_cast<std::size_t>(count_)}; }
+    // Changes whenever records 1..Count() may have changed other than by a
+    // record being added: a reader that keeps what it read (the chart) may
+    // keep it while the revision stays.
+    std::uint64_t Revision() const { return revision_; }
 
-struct TelemetryState {
-    FrameBuffer frameBuffer;
-    // Index 0 is unused so that record n lives at [n]. The tables grow as
-    // records arrive, so memory follows the records held, not the limit; read
-    // them through Record(), which also answers beyond the table's end.
-    std::vector<TelemetryRecord> stmRecords = std::vector<TelemetryRecord>(1);
-    std::vector<TelemetryRecord> avrRecords = std::vector<TelemetryRecord>(1);
-    int stmCount = 0;
-    int avrCount = 0;
-    std::string currentRxTime;
-    // Records each table takes; 0 for no limit.
-    int maxRecords = kTableCapacity;
-    // [n]: the reception time of record n as NewRecord made it (index 0
-    // unused); records 1..KnownTimes() have theirs here. Read through Times().
-    std::vector<ReceptionTime> stmTimes = std::vector<ReceptionTime>(1);
-    std::vector<ReceptionTime> avrTimes = std::vector<ReceptionTime>(1);
-    // Changed, to a number no table had before, whenever records 1..count
-    // may have changed other than by NewRecord adding one (EmptyTable,
-    // MutableRecord, NewRecord rewriting a record below a count the table had
-    // under this revision): a reader that keeps what it read of a table (the
-    // chart) knows that it may keep it while the revision stays.
-    std::uint64_t stmRevision = NewTableRevision();
-    std::uint64_t avrRevision = NewTableRevision();
+private:
+    friend class TelemetryState;
+    // The next record, with its reception time; its values are the caller's to fill.
+    TelemetryRecord& Add(const std::string& rxTime, ReceptionTime time);
+    void Empty(std::uint64_t revision) {
+        count_ = 0;
+        revision_ = revision;
+    }
 
-    std::vector<TelemetryRecord>& Table(FrameKind kind) { return kind == FrameKind::Stm ? stmRecords : avrRecords; }
-    const std::vector<TelemetryRecord>& Table(FrameKind kind) const { return kind == FrameKind::Stm ? stmRecords : avrRecords; }
-    int& Count(FrameKind kind) { return kind == FrameKind::Stm ? stmCount : avrCount; }
-    int Count(FrameKind kind) const { return kind == FrameKind::Stm ? stmCount : avrCount; }
-    const std::vector<ReceptionTime>& Times(FrameKind kind) const { return kind == FrameKind::Stm ? stmTimes : avrTimes; }
-    std::uint64_t Revision(FrameKind kind) const { return kind == FrameKind::Stm ? stmRevision : avrRevision; }
-    // Records 1..KnownTimes(kind) of the kind's table have their reception
-    // time in Times(kind): those made by NewRecord since the table was last
-    // emptied, up to the first one handed out by MutableRecord.
-    int KnownTimes(FrameKind kind) const;
+    // Index 0 is unused so that record n lives at [n]. The vectors grow as
+    // records arrive, so memory follows the records held, not the limit.
+    std::vector<TelemetryRecord> records_ = std::vector<TelemetryRecord>(1);
+    std::vector<ReceptionTime> times_ = std::vector<ReceptionTime>(1);
+    int count_ = 0;
+    std::uint64_t revision_ = 0;
+};
 
-    // Record n (n >= 1) of the kind's table. Where the table never held a
-    // record n, a record of start values: the CSV export and the record view
-    // pair STM32 and AVR records by index, beyond the AVR count too.
-    const TelemetryRecord& Record(FrameKind kind, int n) const;
-    // Record n for writing; the table grows to hold it. The caller may change
-    // anything, so the table's revision changes and the times known end before n.
-    TelemetryRecord& MutableRecord(FrameKind kind, int n);
+// The telemetry state of one session: the frame buffer that readers fill and
+// decoders read, the two record tables addressed by frame kind, and the
+// reception time that the next record receives.
+class TelemetryState {
+public:
+    TelemetryState();
 
-    // Adds 1 to the table's count and returns the new record with rxTime set
-    // from currentRxTime and its reception time noted in Times(); nullptr
-    // when the table already holds maxRecords records (the count then stays
-    // and the records stay as they are).
+    FrameBuffer& Frame() { return frameBuffer_; }
+    const FrameBuffer& Frame() const { return frameBuffer_; }
+
+    const RecordTable& Table(FrameKind kind) const { return tables_[Index(kind)]; }
+    int Count(FrameKind kind) const { return Table(kind).Count(); }
+    const TelemetryRecord& Record(FrameKind kind, int n) const { return Table(kind).Record(n); }
+    std::uint64_t Revision(FrameKind kind) const { return Table(kind).Revision(); }
+
+    // Adds 1 to the table's count and returns the new record with its
+    // reception time from the current one; nullptr when the table already
+    // holds MaxRecords() records (the count then stays and the records stay
+    // as they are).
     TelemetryRecord* NewRecord(FrameKind kind);
 
     // Starts the kind's table afresh: its count goes to 0 and the next record
     // is record 1 again. Old records stay in place until they are overwritten
     // (the pairing by index shows an earlier load's AVR records beyond the
     // current AVR count, as it always has). The table's revision changes.
-    void EmptyTable(FrameKind kind) {
-        Count(kind) = 0;
-        NewRevision(kind);
-    }
+    void EmptyTable(FrameKind kind) { tables_[Index(kind)].Empty(++lastRevision_); }
+
+    // Records each table takes; 0 for no limit.
+    int MaxRecords() const { return maxRecords_; }
+    void SetMaxRecords(int limit) { maxRecords_ = limit; }
+
+    // The reception time text that the next record receives.
+    const std::string& RxTime() const { return rxTime_; }
+    // A reader that knows the time as a number hands it beside its text.
+    void SetRxTime(std::string_view text, ReceptionTime time);
+    // The time is read from the text when a record first takes it.
+    void SetRxTimeText(std::string_view text);
 
 private:
-    // Gives the kind's table a new revision, under which no record was read yet.
-    void NewRevision(FrameKind kind);
-    // Notes record `n`'s reception time, when the times of records before it are known.
-    void NoteTime(FrameKind kind, int n);
-    // currentRxTime as read last: a time stamp often serves several records.
-    std::string readRxTime_;
-    ReceptionTime readTime_;
-    // The highest count each table had under its revision: a new record at
-    // or below it rewrites one that a reader may have read.
-    int stmCountSeen_ = 0;
-    int avrCountSeen_ = 0;
+    static std::size_t Index(FrameKind kind) { return kind == FrameKind::Stm ? 0 : 1; }
+
+    FrameBuffer frameBuffer_;
+    std::array<RecordTable, 2> tables_;
+    int maxRecords_ = kTableCapacity;
+    std::string rxTime_;
+    ReceptionTime rxTimeValue_;
+    bool rxTimeRead_ = true; // rxTimeValue_ is rxTime_'s
+    // Revisions are told apart within this state: each table starts with its
+    // own, and every emptying takes the next.
+    std::uint64_t lastRevision_ = 0;
 };
 
 } // namespace zelvora

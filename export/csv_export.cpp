@@ -4,50 +4,61 @@
 #include "core/value_text.h"
 
 namespace zelvora {
+
 namespace {
 
-// Room for one line: the time text, then 45 values of up to ~24 characters.
-constexpr std::size_t kLineEstimate = 24 + kFieldCount * 16;
+CsvColumns ColumnsOf(FrameKind lines, bool avrFieldsOnly) {
+    CsvColumns columns{lines, {}};
+    for (const FieldSpec& field : kFields)
+        if (!avrFieldsOnly || field.source == FrameKind::Avr) columns.fields.push_back(field.index);
+    return columns;
+}
 
 } // namespace
 
-void WriteCsvExport(const TelemetryState& state, char decimalSeparator, const ByteSink& sink) {
+const CsvColumns& AllFieldColumns() {
+    static const CsvColumns columns = ColumnsOf(FrameKind::Stm, false);
+    return columns;
+}
+
+const CsvColumns& AvrFieldColumns() {
+    static const CsvColumns columns = ColumnsOf(FrameKind::Avr, true);
+    return columns;
+}
+
+void WriteCsv(const TelemetryState& state, const CsvColumns& columns, char decimalSeparator, const ByteSink& sink) {
     SinkBuffer buffer(sink);
     std::string& out = buffer.text();
-    AppendCsvHeader(out);
-    for (int i = 1; i <= state.stmCount; ++i) {
-        AppendCsvRecordLine(state, i, decimalSeparator, out);
+    AppendCsvHeader(columns, out);
+    const int count = state.Count(columns.lines);
+    for (int n = 1; n <= count; ++n) {
+        AppendCsvLine(state, columns, n, decimalSeparator, out);
         buffer.LineDone();
     }
     buffer.Flush();
 }
 
-std::string CsvExportBytes(const TelemetryState& state, char decimalSeparator) {
-    std::string out;
-    out.reserve(kLineEstimate * (static_cast<std::size_t>(state.stmCount > 0 ? state.stmCount : 0) + 1));
-    WriteCsvExport(state, decimalSeparator, [&out](std::string_view piece) { out += piece; });
-    return out;
-}
-
-void AppendCsvHeader(std::string& out) {
+void AppendCsvHeader(const CsvColumns& columns, std::string& out) {
     out += "time;";
-    for (const FieldSpec& field : kFields) {
-        out += field.caption;
+    for (const int index : columns.fields) {
+        out += kFields[static_cast<std::size_t>(index)].caption;
         out += ';';
     }
     out += "\r\n";
 }
 
-void AppendCsvRecordLine(const TelemetryState& state, int n, char decimalSeparator, std::string& out) {
+void AppendCsvLine(const TelemetryState& state, const CsvColumns& columns, int n, char decimalSeparator,
+                   std::string& out) {
     // Record n of both tables shares line n; each field is read from the
     // table of its source frame.
     const TelemetryRecord& stm = state.Record(FrameKind::Stm, n);
     const TelemetryRecord& avr = state.Record(FrameKind::Avr, n);
-    out += stm.rxTime;
+    out += (columns.lines == FrameKind::Stm ? stm : avr).rxTime;
     out += ';';
-    for (const FieldSpec& field : kFields) {
-        const TelemetryRecord& record = field.source == FrameKind::Stm ? stm : avr;
-        out += GeneralText(record.values[static_cast<std::size_t>(field.index)], decimalSeparator);
+    for (const int index : columns.fields) {
+        const auto at = static_cast<std::size_t>(index);
+        const TelemetryRecord& record = kFields[at].source == FrameKind::Stm ? stm : avr;
+        out += GeneralText(record.values[at], decimalSeparator);
         out += ';';
     }
     out += "\r\n";

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         fuzz::ExpectTablesConsistent(state);
         FUZZ_CHECK(view.position >= 1, "record position %d", view.position);
-        if (state.stmCount > 0) FUZZ_CHECK(view.position <= state.stmCount, "position %d of %d", view.position, state.stmCount);
+        if (state.Count(FrameKind::Stm) > 0) FUZZ_CHECK(view.position <= state.Count(FrameKind::Stm), "position %d of %d", view.position, state.Count(FrameKind::Stm));
     }
     view.MoveTo(source.Byte() * 4, state, '.');
     fuzz::ExpectExportShapes(state, '.');
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& input = session.CurrentInputPath();
     if (!input.empty()) {
         const auto isInput = [&](const std::string& p) { return session.IsInputFile(p); };
-        WriteFileReplacing(ExportPathFor(input, ".csv", isInput), CsvExportBytes(state, '.'));
+        WriteFileReplacing(ExportPathFor(input, ".csv", isInput), fuzz::CsvBytes(state, '.'));
         WriteFileReplacing(ExportPathFor(input, ".tlm", isInput), TlmReportBytes(ShownTextsOf(view)));
     }
     for (std::size_t i = 0; i < paths.size(); ++i)

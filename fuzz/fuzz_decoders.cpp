@@ -59,23 +59,23 @@ void ExpectAvr(const TelemetryRecord& r, const Slots& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TelemetryState state;
-    state.currentRxTime = "21.07.2020 14:03:59.250";
+    state.SetRxTimeText("21.07.2020 14:03:59.250");
     // Each 81-byte block fills slots 1..81 of the next frame (a short last
     // block leaves earlier bytes in place); a block's first byte picks the
     // decoders to run.
     for (std::size_t offset = 0; offset < size; offset += 81) {
         const std::size_t count = std::min<std::size_t>(81, size - offset);
-        for (std::size_t i = 0; i < count; ++i) state.frameBuffer.Place(static_cast<int>(i + 1), data[offset + i]);
-        const Slots slots{state.frameBuffer};
+        for (std::size_t i = 0; i < count; ++i) state.Frame().Place(static_cast<int>(i + 1), data[offset + i]);
+        const Slots slots{state.Frame()};
         const std::uint8_t pick = data[offset];
         if (pick & 1) {
             FUZZ_CHECK(DecodeStmFrame(state), "STM table full too early");
-            ExpectStm(state.Record(FrameKind::Stm, state.stmCount), slots);
-            FUZZ_CHECK(state.Record(FrameKind::Stm, state.stmCount).rxTime == state.currentRxTime, "STM rxTime");
+            ExpectStm(state.Record(FrameKind::Stm, state.Count(FrameKind::Stm)), slots);
+            FUZZ_CHECK(state.Record(FrameKind::Stm, state.Count(FrameKind::Stm)).rxTime == state.RxTime(), "STM rxTime");
         }
         if (pick & 2) {
             FUZZ_CHECK(DecodeAvrFrame(state), "AVR table full too early");
-            ExpectAvr(state.Record(FrameKind::Avr, state.avrCount), slots);
+            ExpectAvr(state.Record(FrameKind::Avr, state.Count(FrameKind::Avr)), slots);
         }
     }
     fuzz::ExpectTablesConsistent(state);

@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::ReadKissInPieces(pieces, data, size, pieceEvents, testing::PieceSizes(1 + seed % 64, seed));
     fuzz::ExpectSameEvents(pieceEvents.log, fastEvents.log);
     fuzz::ExpectSameState(pieces, fast);
-    fuzz::ExpectKissTimeText(fast.currentRxTime);
+    fuzz::ExpectKissTimeText(fast.RxTime());
     const int firstNew = nearlyFull ? kTableCapacity - 1 : 1;
-    for (int n = firstNew; n <= fast.stmCount; ++n) fuzz::ExpectKissTimeText(fast.Record(FrameKind::Stm, n).rxTime);
-    for (int n = firstNew; n <= fast.avrCount; ++n) fuzz::ExpectKissTimeText(fast.Record(FrameKind::Avr, n).rxTime);
+    for (int n = firstNew; n <= fast.Count(FrameKind::Stm); ++n) fuzz::ExpectKissTimeText(fast.Record(FrameKind::Stm, n).rxTime);
+    for (int n = firstNew; n <= fast.Count(FrameKind::Avr); ++n) fuzz::ExpectKissTimeText(fast.Record(FrameKind::Avr, n).rxTime);
     fuzz::ExpectTablesConsistent(fast);
     fuzz::ExpectExportShapes(fast, ',');
     return 0;

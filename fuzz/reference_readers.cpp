@@ -77,7 +77,7 @@ std::string ReferenceTimeText(const std::vector<std::uint8_t>& bytes) {
 
 void ReferenceReadKiss(TelemetryState& state, const std::vector<std::uint8_t>& file, ReaderEvents& events) {
     events.BusyBegins();
-    state.currentRxTime = ReferenceTimeText({});
+    state.SetRxTimeText(ReferenceTimeText({}));
     FileCounter counts;
 
     auto handleFrame = [&](const std::vector<std::uint8_t>& raw) {
@@ -95,13 +95,13 @@ void ReferenceReadKiss(TelemetryState& state, const std::vector<std::uint8_t>& f
         }
         std::string hex;
         for (std::uint8_t b : frame) hex += Hex2(b) + " ";
-        for (std::size_t k = 1; k < frame.size() && k <= 512; ++k) state.frameBuffer.Place(static_cast<int>(k), frame[k]);
+        for (std::size_t k = 1; k < frame.size() && k <= 512; ++k) state.Frame().Place(static_cast<int>(k), frame[k]);
         if (frame.size() >= 2 && frame[0] == 9)
-            state.currentRxTime = ReferenceTimeText(std::vector<std::uint8_t>(frame.begin() + 1, frame.end()));
+            state.SetRxTimeText(ReferenceTimeText(std::vector<std::uint8_t>(frame.begin() + 1, frame.end())));
         // Time stamps are no frames, unless one carries a signature.
         bool counted = !frame.empty() && frame[0] != 9;
         if (frame.size() == 82) {
-            events.HexDumpLine(state.currentRxTime + ": " + hex + "\r\n");
+            events.HexDumpLine(state.RxTime() + ": " + hex + "\r\n");
             const bool stm = hex.find(SignatureText(FrameKind::Stm, " ")) != std::string::npos;
             const bool avr = hex.find(SignatureText(FrameKind::Avr, " ")) != std::string::npos;
             counted = counted || stm || avr;
@@ -175,7 +175,7 @@ void ReferenceReadSatnogs(TelemetryState& state, const std::string& text, Reader
 
     FileCounter counts;
     auto decodeLine = [&](const std::string& line) {
-        state.currentRxTime = line.substr(0, 19);
+        state.SetRxTimeText(line.substr(0, 19));
         const std::string payload = line.size() > 20 ? line.substr(20) : "";
         std::string digits = payload;
         if (!digits.empty() && digits.back() == '\r') digits.pop_back();
@@ -189,9 +189,9 @@ void ReferenceReadSatnogs(TelemetryState& state, const std::string& text, Reader
             const int high = hexValue(digits[2 * i]);
             if (2 * i + 1 < digits.size()) {
                 const int low = hexValue(digits[2 * i + 1]);
-                if (high >= 0 && low >= 0) state.frameBuffer.Place(static_cast<int>(i + 1), static_cast<std::uint8_t>(high * 16 + low));
+                if (high >= 0 && low >= 0) state.Frame().Place(static_cast<int>(i + 1), static_cast<std::uint8_t>(high * 16 + low));
             } else if (high >= 0) {
-                state.frameBuffer.Place(static_cast<int>(i + 1), static_cast<std::uint8_t>(high));
+                state.Frame().Place(static_cast<int>(i + 1), static_cast<std::uint8_t>(high));
             }
         }
         if (!payload.empty() && payload != "\r") ++counts.seen;

@@ -32,21 +32,29 @@ std::size_t CountLines(const std::string& text) {
 
 } // namespace
 
+std::string CsvBytes(const TelemetryState& state, char decimalSeparator) {
+    std::string bytes;
+    WriteCsv(state, AllFieldColumns(), decimalSeparator, [&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
 void FillTablesNearlyFull(TelemetryState& state) {
-    state.stmCount = state.avrCount = kTableCapacity - 2;
-    for (int n = 1; n <= state.avrCount; ++n) state.MutableRecord(FrameKind::Avr, n).beaconText = "PRESET";
+    for (int n = 1; n <= kTableCapacity - 2; ++n) {
+        state.NewRecord(FrameKind::Stm);
+        state.NewRecord(FrameKind::Avr)->beaconText = "PRESET";
+    }
 }
 
 void ExpectSameState(const TelemetryState& fast, const TelemetryState& reference) {
-    FUZZ_CHECK(fast.stmCount == reference.stmCount, "stmCount %d vs %d", fast.stmCount, reference.stmCount);
-    FUZZ_CHECK(fast.avrCount == reference.avrCount, "avrCount %d vs %d", fast.avrCount, reference.avrCount);
-    for (int n = 1; n <= fast.stmCount; ++n) ExpectSameRecord(fast.Record(FrameKind::Stm, n), reference.Record(FrameKind::Stm, n), "STM", n);
-    for (int n = 1; n <= fast.avrCount; ++n) ExpectSameRecord(fast.Record(FrameKind::Avr, n), reference.Record(FrameKind::Avr, n), "AVR", n);
-    FUZZ_CHECK(fast.currentRxTime == reference.currentRxTime, "currentRxTime '%s' vs '%s'",
-               fast.currentRxTime.c_str(), reference.currentRxTime.c_str());
+    FUZZ_CHECK(fast.Count(FrameKind::Stm) == reference.Count(FrameKind::Stm), "stmCount %d vs %d", fast.Count(FrameKind::Stm), reference.Count(FrameKind::Stm));
+    FUZZ_CHECK(fast.Count(FrameKind::Avr) == reference.Count(FrameKind::Avr), "avrCount %d vs %d", fast.Count(FrameKind::Avr), reference.Count(FrameKind::Avr));
+    for (int n = 1; n <= fast.Count(FrameKind::Stm); ++n) ExpectSameRecord(fast.Record(FrameKind::Stm, n), reference.Record(FrameKind::Stm, n), "STM", n);
+    for (int n = 1; n <= fast.Count(FrameKind::Avr); ++n) ExpectSameRecord(fast.Record(FrameKind::Avr, n), reference.Record(FrameKind::Avr, n), "AVR", n);
+    FUZZ_CHECK(fast.RxTime() == reference.RxTime(), "currentRxTime '%s' vs '%s'",
+               fast.RxTime().c_str(), reference.RxTime().c_str());
     for (int k = 1; k <= kFrameSlots; ++k)
-        FUZZ_CHECK(fast.frameBuffer.Slot(k) == reference.frameBuffer.Slot(k), "slot %d: %d vs %d", k,
-                   fast.frameBuffer.Slot(k), reference.frameBuffer.Slot(k));
+        FUZZ_CHECK(fast.Frame().Slot(k) == reference.Frame().Slot(k), "slot %d: %d vs %d", k,
+                   fast.Frame().Slot(k), reference.Frame().Slot(k));
 }
 
 void ExpectSameEvents(const std::vector<std::string>& fast, const std::vector<std::string>& reference) {
@@ -58,15 +66,15 @@ void ExpectSameEvents(const std::vector<std::string>& fast, const std::vector<st
 }
 
 void ExpectTablesConsistent(const TelemetryState& state) {
-    FUZZ_CHECK(state.stmCount >= 0 && state.stmCount <= kTableCapacity, "stmCount %d", state.stmCount);
-    FUZZ_CHECK(state.avrCount >= 0 && state.avrCount <= kTableCapacity, "avrCount %d", state.avrCount);
-    for (int n = 1; n <= state.stmCount; ++n) {
+    FUZZ_CHECK(state.Count(FrameKind::Stm) >= 0 && state.Count(FrameKind::Stm) <= kTableCapacity, "stmCount %d", state.Count(FrameKind::Stm));
+    FUZZ_CHECK(state.Count(FrameKind::Avr) >= 0 && state.Count(FrameKind::Avr) <= kTableCapacity, "avrCount %d", state.Count(FrameKind::Avr));
+    for (int n = 1; n <= state.Count(FrameKind::Stm); ++n) {
         const TelemetryRecord& r = state.Record(FrameKind::Stm, n);
         for (int f = 31; f < kFieldCount; ++f)
             FUZZ_CHECK(SameBits(r.values[f], 0.0), "STM record %d holds AVR field %d", n, f);
         FUZZ_CHECK(r.beaconText.empty(), "STM record %d holds a beacon text", n);
     }
-    for (int n = 1; n <= state.avrCount; ++n) {
+    for (int n = 1; n <= state.Count(FrameKind::Avr); ++n) {
         const TelemetryRecord& r = state.Record(FrameKind::Avr, n);
         for (int f = 0; f <= 30; ++f)
             FUZZ_CHECK(SameBits(r.values[f], 0.0), "AVR record %d holds STM field %d", n, f);
@@ -87,12 +95,12 @@ void ExpectKissTimeText(const std::string& rxTime) {
 }
 
 void ExpectExportShapes(const TelemetryState& state, char decimalSeparator) {
-    const std::string csv = CsvExportBytes(state, decimalSeparator);
+    const std::string csv = CsvBytes(state, decimalSeparator);
     bool plainTimes = true;
-    for (int n = 1; n <= state.stmCount; ++n) plainTimes = plainTimes && !HasSeparatorBytes(state.Record(FrameKind::Stm, n).rxTime);
+    for (int n = 1; n <= state.Count(FrameKind::Stm); ++n) plainTimes = plainTimes && !HasSeparatorBytes(state.Record(FrameKind::Stm, n).rxTime);
     if (plainTimes) {
-        FUZZ_CHECK(CountLines(csv) == static_cast<std::size_t>(state.stmCount) + 1, "CSV of %zu lines for %d records",
-                   CountLines(csv), state.stmCount);
+        FUZZ_CHECK(CountLines(csv) == static_cast<std::size_t>(state.Count(FrameKind::Stm)) + 1, "CSV of %zu lines for %d records",
+                   CountLines(csv), state.Count(FrameKind::Stm));
         std::size_t start = 0;
         while (start < csv.size()) {
             const std::size_t end = csv.find("\r\n", start);

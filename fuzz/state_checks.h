@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "core/telemetry_state.h"
+#include <string>
 
 namespace zelvora::fuzz {
 
 // Starts both tables at 998 records (AVR records with a beacon text, as
 // their decoder leaves them), so that a full table is reachable with small inputs.
+// The CSV export of every field, collected whole.
+std::string CsvBytes(const TelemetryState& state, char decimalSeparator);
+
 void FillTablesNearlyFull(TelemetryState& state);
 
 // Aborts with a description when the two states differ in counts, records

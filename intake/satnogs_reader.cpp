@@ -26,13 +26,12 @@ struct PassCounts {
 };
 
 void DecodeLine(TelemetryState& state, std::string_view line, PassCounts& counts) {
-    // assign() reuses the string's storage: no allocation per line.
-    state.currentRxTime.assign(line.data(), line.size() < kTimeLength ? line.size() : kTimeLength);
+    state.SetRxTimeText(line.substr(0, kTimeLength));
     if (line.size() <= kPayloadStart) return;
     const std::string_view payload = line.substr(kPayloadStart);
     // A frame is a line with a payload; a lone CR after the separator is none.
     if (payload != "\r") ++counts.framesSeen;
-    PlacePayload(state.frameBuffer, payload);
+    PlacePayload(state.Frame(), payload);
     const SignatureHits hits = FindSignatureTexts(payload);
     if (hits.stm || hits.avr) ++counts.framesWithTelemetry;
     if (hits.stm && !DecodeStmFrame(state)) ++counts.stmDropped;

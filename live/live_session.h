@@ -24,7 +24,7 @@
 //
 // The session never sends BusyBegins, BusyEnds or FileDone: nobody waits for
 // it as for a load. Memory stays bounded as in a file load: the reader's frame
-// bound and the record limit (state.maxRecords) apply.
+// bound and the record limit (state.MaxRecords()) apply.
 #pragma once
 
 #include <cstddef>

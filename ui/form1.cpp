@@ -117,7 +117,7 @@ void Form1::BuildCommands() {
             if (!RefusedWhileLive()) loads_->Reopen(file.kind, file.path);
         },
         this);
-    exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, grid_, w_.Label1, status_.get()});
+    exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, &presenter_->View(), status_.get()});
     live_ = std::make_unique<LiveCommand>(state_, *log_, *presenter_, *status_, liveWindow, lastKissTcp_,
                                           options_.liveClock);
     connect(live_.get(), &LiveCommand::phaseChanged, this, [this](LiveCommand::Phase phase) {
@@ -196,7 +196,7 @@ Form1::~Form1() {
 void Form1::ApplySettings(const ConfSettings& settings) {
     if (settings.imageFolder) imageFolder_ = *settings.imageFolder;
     if (settings.screenshotVisible) w_.Command1->setVisible(*settings.screenshotVisible);
-    if (settings.maxRecords) state_.maxRecords = *settings.maxRecords;
+    if (settings.maxRecords) state_.SetMaxRecords(*settings.maxRecords);
     if (settings.kissTcpHost) lastKissTcp_.host = Latin1(*settings.kissTcpHost);
     if (settings.kissTcpPort) lastKissTcp_.port = *settings.kissTcpPort;
     if (settings.timeAxis) {
@@ -286,9 +286,9 @@ void Form1::MnuInfo_Click() {
 
 void Form1::MnuRecordLimit_Click() {
     const std::optional<int> limit = options_.messages->AskNumber(
-        this, "Record Limit", "Records per table (MAX_RECORDS, 0 for no limit):", state_.maxRecords);
+        this, "Record Limit", "Records per table (MAX_RECORDS, 0 for no limit):", state_.MaxRecords());
     if (!limit) return;
-    state_.maxRecords = *limit;
+    state_.SetMaxRecords(*limit);
     const QString saved = WriteConfSetting(confPath_, "MAX_RECORDS", std::to_string(*limit))
                               ? QString("saved in %1").arg(PathText(confPath_))
                               : QString("not saved: %1 could not be written").arg(PathText(confPath_));

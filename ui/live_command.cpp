@@ -216,7 +216,7 @@ void LiveCommand::Disconnect() {
     QString text = QString("Disconnected from %1, %2").arg(Address(), FramesText(events_->frames));
     if (events_->stmDropped > 0 || events_->avrDropped > 0)
         text += QString("; a table was full (MAX_RECORDS %1): %2 STM32 and %3 AVR frames were dropped")
-                    .arg(state_.maxRecords)
+                    .arg(state_.MaxRecords())
                     .arg(events_->stmDropped)
                     .arg(events_->avrDropped);
     status_.Show(text + logFailure);

@@ -150,7 +150,7 @@ void LoadCommands::EndLoad() {
     window_.LoadRunning(false);
     const bool stopped = stopRequested_;
     stopRequested_ = false;
-    const QString report = events_.LoadReport(state_.maxRecords);
+    const QString report = events_.LoadReport(state_.MaxRecords());
     if (stopped && !closeRequested_) {
         const QString text = report.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report;
         status_.Show(text, events_.ReportPaths());

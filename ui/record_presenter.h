@@ -54,6 +54,9 @@ public:
     // The scroll bar takes no input while a load writes the tables.
     void SetInputEnabled(bool enabled);
 
+    // The record on show, as the window shows it (the TLM report writes it).
+    const RecordView& View() const { return view_; }
+
 private:
     // The record at the scroll bar's position; the maximum follows stmCount.
     // With no record there the view keeps what it shows.

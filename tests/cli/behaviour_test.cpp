@@ -2,6 +2,8 @@
 // and the outputs it refuses or fails to write.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -89,6 +91,50 @@ TEST(CliInfo, VersionNamesProgramAndVersionLine) {
     const DecoderRun run = RunDecoder({"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "zelvora-decode Version 0.2    (21 Jul 2020)\n");
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start != text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string> SplitAt(const std::string& line, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = line.find(separator, start)) != std::string::npos; start = end + 1)
+        parts.push_back(line.substr(start, end - start));
+    parts.push_back(line.substr(start));
+    return parts;
+}
+
+// The listing is a contract for limits files, database columns and field
+// lists: it is held against a golden file, and its captions against the
+// header the CSV export writes.
+TEST(CliInfo, ListFieldsGivesOneLinePerFieldWithItsKey) {
+    const DecoderRun run = RunDecoder({"--kiss", "--list-fields", "--csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, ReadFileBytes(GoldenPath("list-fields.txt")));
+
+    const DecoderRun csv = RunDecoder({"--kiss", SamplePath("pass-2020-07-21.kss").string()});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    const std::vector<std::string> header = SplitAt(SplitCrLf(csv.out).at(0), ';');
+    const std::vector<std::string> lines = SplitCrLf(run.out);
+    ASSERT_EQ(lines.size(), 45u);
+    ASSERT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+    std::set<std::string> keys;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> columns = SplitAt(lines[i], ';');
+        ASSERT_EQ(columns.size(), 5u) << lines[i];
+        EXPECT_EQ(columns[0], std::to_string(i));
+        EXPECT_TRUE(keys.insert(columns[1]).second) << columns[1];
+        EXPECT_EQ(columns[2], header.at(i + 1)); // after "time"
+        EXPECT_EQ(columns[4], i <= 30 ? "stm" : "avr");
+    }
 }
 
 TEST(CliOutputs, WithoutOutputOptionsCsvGoesToStandardOutput) {
@@ -191,7 +237,7 @@ TEST(CliOutputs, StandardOutputWithoutReaderFailsAndTheFilesAreStillWritten) {
 }
 
 TEST(CliOutputs, HelpAndVersionToAClosedPipeFail) {
-    for (const char* option : {"--help", "--version"}) {
+    for (const char* option : {"--help", "--version", "--list-fields"}) {
         const DecoderRun run = RunDecoderStdoutReaderGone({option});
         EXPECT_EQ(run.exitCode, 1) << option;
         EXPECT_EQ(run.err.rfind("zelvora-decode: cannot write to standard output: ", 0), 0u) << run.err;

@@ -16,6 +16,7 @@
 #include "core/frame_kind.h"
 #include "core/kiss_reader.h"
 #include "export/csv_export.h"
+#include "tests/support/csv_bytes.h"
 #include "tests/support/kiss_pieces.h"
 #include "tests/support/recording_events.h"
 #include "tests/support/kiss_tcp_server.h"
@@ -114,18 +115,18 @@ std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>
 // ends with (the AVR record of the same index as it stood then).
 std::string LiveCsvOfPass(const std::string& pass) {
     std::string csv;
-    AppendCsvHeader(csv);
+    AppendCsvHeader(AllFieldColumns(), csv);
     int lines = 0;
     for (std::size_t end = 0; end < pass.size(); ++end) {
         if (static_cast<unsigned char>(pass[end]) != 0xC0) continue;
         TelemetryState state;
         RecordingEvents events;
         ReadKissBytes(state, reinterpret_cast<const std::uint8_t*>(pass.data()), end + 1, events);
-        if (state.stmCount == lines) continue;
-        const std::string exported = CsvExportBytes(state, '.');
+        if (state.Count(FrameKind::Stm) == lines) continue;
+        const std::string exported = testing::CsvBytes(state, AllFieldColumns(), '.');
         const std::size_t lastLine = exported.rfind("\r\n", exported.size() - 3);
         csv += exported.substr(lastLine + 2);
-        lines = state.stmCount;
+        lines = state.Count(FrameKind::Stm);
     }
     return csv;
 }

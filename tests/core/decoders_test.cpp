@@ -4,6 +4,7 @@
 
 #include "core/decoders.h"
 #include "core/field_table.h"
+#include "tests/support/made_records.h"
 
 namespace zelvora {
 namespace {
@@ -12,7 +13,7 @@ struct SlotBytes { int firstSlot; std::vector<std::uint8_t> bytes; };
 
 void Put(TelemetryState& state, const SlotBytes& run) {
     for (std::size_t i = 0; i < run.bytes.size(); ++i)
-        state.frameBuffer.Place(run.firstSlot + static_cast<int>(i), run.bytes[i]);
+        state.Frame().Place(run.firstSlot + static_cast<int>(i), run.bytes[i]);
 }
 
 TEST(DecodeStmFrame, FieldValuesFromSlotBytes) {
@@ -80,8 +81,8 @@ TEST(DecodeAvrFrame, BeaconKeepsZeroBytesAndReplacesTheOldTextOfAReusedRecord) {
 
 TEST(Decoders, TouchOnlyTheirOwnFieldsAndCopyTheReceptionTime) {
     TelemetryState state;
-    for (int k = 1; k <= 81; ++k) state.frameBuffer.Place(k, 0x11);
-    state.currentRxTime = "13.09.2020 12:26:40.123";
+    for (int k = 1; k <= 81; ++k) state.Frame().Place(k, 0x11);
+    state.SetRxTimeText("13.09.2020 12:26:40.123");
     ASSERT_TRUE(DecodeStmFrame(state));
     ASSERT_TRUE(DecodeAvrFrame(state));
     const TelemetryRecord& stm = state.Record(FrameKind::Stm, 1);
@@ -104,21 +105,21 @@ TEST(Decoders, TouchOnlyTheirOwnFieldsAndCopyTheReceptionTime) {
 TEST(Decoders, TwoCallsOnOneBufferMakeTwoEqualRecords) {
     TelemetryState state;
     Put(state, {20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
-    state.currentRxTime = "x";
+    state.SetRxTimeText("x");
     ASSERT_TRUE(DecodeStmFrame(state));
     ASSERT_TRUE(DecodeStmFrame(state));
-    EXPECT_EQ(state.stmCount, 2);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 2);
     EXPECT_EQ(state.Record(FrameKind::Stm, 1).values, state.Record(FrameKind::Stm, 2).values);
     EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, state.Record(FrameKind::Stm, 2).rxTime);
 }
 
 TEST(Decoders, AFullTableDropsTheFrameAndKeepsItsRecords) {
     TelemetryState state;
-    state.stmCount = kTableCapacity;
-    state.MutableRecord(FrameKind::Stm, 1000).values[0] = 42;
+    testing::FillTable(state, FrameKind::Stm, kTableCapacity - 1);
+    testing::AddRecord(state, FrameKind::Stm).values[0] = 42;
     Put(state, {20, {0, 7}});
     EXPECT_FALSE(DecodeStmFrame(state));
-    EXPECT_EQ(state.stmCount, kTableCapacity);
+    EXPECT_EQ(state.Count(FrameKind::Stm), kTableCapacity);
     EXPECT_EQ(state.Record(FrameKind::Stm, 1000).values[0], 42);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/extractors.h"
+#include "tests/support/made_records.h"
 
 namespace zelvora {
 namespace {
@@ -110,30 +111,30 @@ TEST(FrameBuffer, PlaceRunKeepsAtMost512BytesAndLeavesTheTail) {
 
 TEST(TelemetryState, NewRecordStopsAtTheCapacityAndKeepsTheRecords) {
     TelemetryState state;
-    state.currentRxTime = "t";
+    state.SetRxTimeText("t");
     for (int i = 1; i <= kTableCapacity; ++i) {
         TelemetryRecord* record = state.NewRecord(FrameKind::Avr);
         ASSERT_NE(record, nullptr);
         record->values[31] = i;
     }
-    EXPECT_EQ(state.avrCount, kTableCapacity);
+    EXPECT_EQ(state.Count(FrameKind::Avr), kTableCapacity);
     EXPECT_EQ(state.NewRecord(FrameKind::Avr), nullptr);
-    EXPECT_EQ(state.avrCount, kTableCapacity);
+    EXPECT_EQ(state.Count(FrameKind::Avr), kTableCapacity);
     EXPECT_EQ(state.Record(FrameKind::Avr, 1000).values[31], 1000);
     EXPECT_EQ(state.Record(FrameKind::Avr, 1000).rxTime, "t");
-    EXPECT_EQ(state.stmCount, 0);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 0);
     EXPECT_NE(state.NewRecord(FrameKind::Stm), nullptr);
 }
 
 TEST(TelemetryState, EmptyTableStartsAgainAtRecordOneAndLeavesTheOtherTable) {
     TelemetryState state;
-    state.stmCount = kTableCapacity;
-    state.avrCount = 3;
-    state.MutableRecord(FrameKind::Stm, 1).rxTime = "old";
-    state.currentRxTime = "new";
+    testing::AddRecord(state, FrameKind::Stm, "old");
+    testing::FillTable(state, FrameKind::Stm, kTableCapacity);
+    testing::FillTable(state, FrameKind::Avr, 3);
+    state.SetRxTimeText("new");
     state.EmptyTable(FrameKind::Stm);
-    EXPECT_EQ(state.stmCount, 0);
-    EXPECT_EQ(state.avrCount, 3);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 0);
+    EXPECT_EQ(state.Count(FrameKind::Avr), 3);
     EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "old"); // kept until overwritten
     EXPECT_EQ(state.NewRecord(FrameKind::Stm), &state.Record(FrameKind::Stm, 1));
     EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "new");

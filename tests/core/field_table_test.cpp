@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "core/field_table.h"
 #include "core/telemetry_state.h"
 
@@ -74,11 +77,43 @@ TEST(FieldTable, UnitsFormatsAndToolTipsOfTheGrid) {
     EXPECT_EQ(kFields[44].caption, kFields[32].caption);
 }
 
+// Keys name fields in files and on command lines: a key may never repeat,
+// and must stay a plain identifier for database columns and shells.
+TEST(FieldTable, KeysAreUniquePlainIdentifiers) {
+    std::set<std::string_view> keys;
+    for (const FieldSpec& field : kFields) {
+        SCOPED_TRACE(field.index);
+        EXPECT_TRUE(keys.insert(field.key).second) << field.key;
+        ASSERT_FALSE(field.key.empty());
+        EXPECT_LE(field.key.size(), 32u);
+        EXPECT_TRUE(field.key[0] >= 'a' && field.key[0] <= 'z') << field.key;
+        for (const char c : field.key) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') << field.key;
+        EXPECT_EQ(FieldByKey(field.key), &field);
+    }
+    EXPECT_EQ(FieldByKey("Reset Flag"), nullptr);
+    EXPECT_EQ(FieldByKey(""), nullptr);
+    // The fields whose captions repeat.
+    EXPECT_EQ(kFields[27].key, "stm_reset_flag");
+    EXPECT_EQ(kFields[43].key, "avr_reset_flag");
+}
+
+TEST(FieldTable, PartnersArePairedBothWaysWithinOneFrame) {
+    for (const FieldSpec& field : kFields) {
+        if (field.partner < 0) continue;
+        SCOPED_TRACE(field.index);
+        ASSERT_LT(field.partner, kFieldCount);
+        const FieldSpec& partner = kFields[static_cast<std::size_t>(field.partner)];
+        EXPECT_NE(partner.index, field.index);
+        EXPECT_EQ(partner.partner, field.index);
+        EXPECT_EQ(partner.source, field.source);
+    }
+}
+
 TEST(FieldTable, PairsNameTheLowerFieldFirst) {
     const struct { int field; FieldPair pair; } cases[] = {
         {8, {8, 10}}, {10, {8, 10}}, {9, {9, 11}}, {11, {9, 11}}, {12, {12, 13}}, {13, {12, 13}},
         {23, {23, 24}}, {24, {23, 24}}, {25, {25, 26}}, {26, {25, 26}},
-        {0, {-1, -1}}, {5, {-1, -1}}, {34, {-1, -1}}, {44, {-1, -1}},
+        {0, {-1, -1}}, {5, {-1, -1}}, {34, {-1, -1}}, {44, {-1, -1}}, {-1, {-1, -1}}, {45, {-1, -1}},
     };
     for (const auto& c : cases) {
         const FieldPair pair = PairOf(c.field);

@@ -11,6 +11,7 @@
 #include "tests/support/kiss_bytes.h"
 #include "tests/support/kiss_pieces.h"
 #include "tests/support/recording_events.h"
+#include "tests/support/made_records.h"
 
 namespace zelvora {
 namespace {
@@ -84,7 +85,7 @@ TEST(KissReader, CutsFramesAsTheStateMachineSays) {
         KissRun run;
         run.Read(c.stream);
         EXPECT_EQ(run.events.hexLines.size(), c.loggedFrames) << c.name;
-        EXPECT_EQ(run.state.frameBuffer.Slot(1), c.slot1) << c.name;
+        EXPECT_EQ(run.state.Frame().Slot(1), c.slot1) << c.name;
     }
 }
 
@@ -100,12 +101,12 @@ TEST(KissReader, UndoesEscapesInOnePass) {
     };
     for (const auto& c : cases) {
         KissRun run;
-        for (int k = 1; k <= 10; ++k) run.state.frameBuffer.Place(k, 0xEE);
+        for (int k = 1; k <= 10; ++k) run.state.Frame().Place(k, 0xEE);
         // Command byte 0, then the raw bytes.
         run.Read(Concat({{0xC0, 0x00}, c.raw, {0xC0}}));
         for (std::size_t i = 0; i < c.unescaped.size(); ++i)
-            EXPECT_EQ(run.state.frameBuffer.Slot(static_cast<int>(i) + 1), c.unescaped[i]) << c.name << " byte " << i;
-        EXPECT_EQ(run.state.frameBuffer.Slot(static_cast<int>(c.unescaped.size()) + 1), 0xEE) << c.name;
+            EXPECT_EQ(run.state.Frame().Slot(static_cast<int>(i) + 1), c.unescaped[i]) << c.name << " byte " << i;
+        EXPECT_EQ(run.state.Frame().Slot(static_cast<int>(c.unescaped.size()) + 1), 0xEE) << c.name;
     }
 }
 
@@ -126,8 +127,8 @@ TEST(KissReader, LengthIsCountedAfterUnescaping) {
     KissRun skipped;
     skipped.Read(KissLog({frame83}));
     EXPECT_TRUE(skipped.events.hexLines.empty());
-    EXPECT_EQ(skipped.state.avrCount, 0);
-    EXPECT_EQ(skipped.state.frameBuffer.Slot(82), 0x11); // still placed
+    EXPECT_EQ(skipped.state.Count(FrameKind::Avr), 0);
+    EXPECT_EQ(skipped.state.Frame().Slot(82), 0x11); // still placed
 }
 
 TEST(KissReader, SignaturesPickTheDecoders) {
@@ -153,8 +154,8 @@ TEST(KissReader, SignaturesPickTheDecoders) {
         KissRun run;
         run.Read(KissLog({c.frame}));
         EXPECT_EQ(run.events.hexLines.size(), 1u) << c.name;
-        EXPECT_EQ(run.state.stmCount, c.stm) << c.name;
-        EXPECT_EQ(run.state.avrCount, c.avr) << c.name;
+        EXPECT_EQ(run.state.Count(FrameKind::Stm), c.stm) << c.name;
+        EXPECT_EQ(run.state.Count(FrameKind::Avr), c.avr) << c.name;
     }
 }
 
@@ -166,12 +167,12 @@ TEST(KissReader, EachSignatureIsFoundAtEveryStart) {
         for (std::size_t at = 0; at + signature.size() <= 82; ++at) {
             KissRun run;
             run.Read(KissLog({Frame82(at == 0 ? signature[0] : 0x00, at, signature)}));
-            ASSERT_EQ(run.state.stmCount, stm) << name << " at " << at;
-            ASSERT_EQ(run.state.avrCount, avr) << name << " at " << at;
+            ASSERT_EQ(run.state.Count(FrameKind::Stm), stm) << name << " at " << at;
+            ASSERT_EQ(run.state.Count(FrameKind::Avr), avr) << name << " at " << at;
         }
         KissRun cut;
         cut.Read(KissLog({Frame82(0x00, 82 - signature.size() + 1, Head(signature, signature.size() - 1))}));
-        EXPECT_EQ(cut.state.stmCount + cut.state.avrCount, 0) << name;
+        EXPECT_EQ(cut.state.Count(FrameKind::Stm) + cut.state.Count(FrameKind::Avr), 0) << name;
     }
 }
 
@@ -195,8 +196,8 @@ TEST(KissReader, ByteSearchAgreesWithTheHexDumpSearch) {
         const std::string& line = run.events.hexLines[0];
         const bool stm = line.find(DumpText(kStm)) != std::string::npos;
         const bool avr = line.find(DumpText(kAvr)) != std::string::npos;
-        ASSERT_EQ(run.state.stmCount, stm ? 1 : 0) << line;
-        ASSERT_EQ(run.state.avrCount, avr ? 1 : 0) << line;
+        ASSERT_EQ(run.state.Count(FrameKind::Stm), stm ? 1 : 0) << line;
+        ASSERT_EQ(run.state.Count(FrameKind::Avr), avr ? 1 : 0) << line;
     }
 }
 
@@ -221,7 +222,7 @@ TEST(KissReader, TimeStampFramesSetTheReceptionTime) {
     for (const auto& c : cases) {
         KissRun run;
         run.Read(KissLog({earlier, c.frame}));
-        EXPECT_EQ(run.state.currentRxTime, c.text) << c.name;
+        EXPECT_EQ(run.state.RxTime(), c.text) << c.name;
     }
 }
 
@@ -250,7 +251,7 @@ TEST(KissReader, EachFileStartsAtTimeZero) {
     const Bytes stamp = {0x09, 0x00, 0x00, 0x01, 0x74, 0x87, 0x6E, 0x80, 0x7B};
     KissRun run;
     run.Read(KissLog({stamp}));
-    EXPECT_EQ(run.state.currentRxTime, "13.09.2020 12:26:40.123");
+    EXPECT_EQ(run.state.RxTime(), "13.09.2020 12:26:40.123");
     run.Read(KissLog({Frame82(0x00, 1, kStm)}));
     EXPECT_EQ(run.state.Record(FrameKind::Stm, 1).rxTime, "01.01.1970 00:00:00.000");
 }
@@ -262,14 +263,14 @@ TEST(KissReader, FramesPlaceTheirBytesAndLeaveTheTail) {
     frame600[512] = 0x33;
     frame600[513] = 0x44;
     run.Read(KissLog({frame600}));
-    EXPECT_EQ(run.state.frameBuffer.Slot(512), 0x33);
-    EXPECT_EQ(run.state.frameBuffer.Slot(513), 0);
+    EXPECT_EQ(run.state.Frame().Slot(512), 0x33);
+    EXPECT_EQ(run.state.Frame().Slot(513), 0);
 
     run.Read(KissLog({Frame82(0x00, 1, {}, 0x55), Bytes(20, 0x66)}));
-    EXPECT_EQ(run.state.frameBuffer.Slot(19), 0x66);
-    EXPECT_EQ(run.state.frameBuffer.Slot(20), 0x55);
-    EXPECT_EQ(run.state.frameBuffer.Slot(81), 0x55);
-    EXPECT_EQ(run.state.frameBuffer.Slot(82), 0x22);
+    EXPECT_EQ(run.state.Frame().Slot(19), 0x66);
+    EXPECT_EQ(run.state.Frame().Slot(20), 0x55);
+    EXPECT_EQ(run.state.Frame().Slot(81), 0x55);
+    EXPECT_EQ(run.state.Frame().Slot(82), 0x22);
 }
 
 TEST(KissReader, CountsRecordsOfEachKind) {
@@ -277,8 +278,8 @@ TEST(KissReader, CountsRecordsOfEachKind) {
     const Bytes avr = Frame82(0x00, 1, kAvr);
     KissRun run;
     run.Read(KissLog({stm, avr, stm, Frame82(0x00), avr, stm}));
-    EXPECT_EQ(run.state.stmCount, 3);
-    EXPECT_EQ(run.state.avrCount, 2);
+    EXPECT_EQ(run.state.Count(FrameKind::Stm), 3);
+    EXPECT_EQ(run.state.Count(FrameKind::Avr), 2);
     EXPECT_EQ(run.events.hexLines.size(), 6u);
     for (int n = 1; n <= 3; ++n)
         for (int i = 31; i < kFieldCount; ++i) EXPECT_EQ(run.state.Record(FrameKind::Stm, n).values[static_cast<std::size_t>(i)], 0);
@@ -291,13 +292,13 @@ TEST(KissReader, NotifiesInOrderAndReportsDroppedFramesBeforeBusyEnds) {
               (std::vector<std::string>{"busy begins", "hex", "counted 1 1", "busy ends", "file done"}));
 
     KissRun full;
-    full.state.stmCount = kTableCapacity;
-    full.state.avrCount = kTableCapacity - 1;
+    testing::FillTable(full.state, FrameKind::Stm, kTableCapacity);
+    testing::FillTable(full.state, FrameKind::Avr, kTableCapacity - 1);
     const Bytes avr = TelemetryFrame(FrameKind::Avr);
     const Bytes stm = TelemetryFrame(FrameKind::Stm);
     full.Read(KissLog({avr, avr, stm, avr}));
-    EXPECT_EQ(full.state.stmCount, kTableCapacity);
-    EXPECT_EQ(full.state.avrCount, kTableCapacity);
+    EXPECT_EQ(full.state.Count(FrameKind::Stm), kTableCapacity);
+    EXPECT_EQ(full.state.Count(FrameKind::Avr), kTableCapacity);
     EXPECT_EQ(full.events.Order(), (std::vector<std::string>{"busy begins", "hex", "hex", "hex", "hex", "dropped 1 2",
                                                              "counted 4 4", "busy ends", "file done"}));
 }
@@ -326,7 +327,10 @@ TEST(KissReader, CountsFramesSeenAndFramesWithTelemetry) {
     };
     for (const auto& c : cases) {
         KissRun run;
-        if (c.fullTables) run.state.stmCount = run.state.avrCount = kTableCapacity;
+        if (c.fullTables) {
+            testing::FillTable(run.state, FrameKind::Stm, kTableCapacity);
+            testing::FillTable(run.state, FrameKind::Avr, kTableCapacity);
+        }
         run.Read(c.stream);
         ASSERT_EQ(run.events.CountOf("counted"), 1) << c.name;
         const auto order = run.events.Order();
@@ -342,14 +346,14 @@ TEST(KissReader, AnUnreadableFileIsReportedAndReadAsEmpty) {
     const std::string reasons[] = {"No such file or directory", "Is a directory"};
     for (int i = 0; i < 2; ++i) {
         TelemetryState state;
-        state.currentRxTime = "13.09.2020 12:26:40.123";
+        state.SetRxTimeText("13.09.2020 12:26:40.123");
         RecordingEvents events;
         ReadKissLog(state, paths[i], events);
         EXPECT_EQ(events.log, (std::vector<std::string>{"busy begins", "unreadable " + paths[i], "counted 0 0",
                                                         "busy ends", "file done"}));
         EXPECT_EQ(events.unreadableReason, reasons[i]);
-        EXPECT_EQ(state.stmCount + state.avrCount, 0);
-        EXPECT_EQ(state.currentRxTime, "01.01.1970 00:00:00.000");
+        EXPECT_EQ(state.Count(FrameKind::Stm) + state.Count(FrameKind::Avr), 0);
+        EXPECT_EQ(state.RxTime(), "01.01.1970 00:00:00.000");
     }
 }
 
@@ -371,7 +375,7 @@ TEST(KissReader, AStopTakesEffectAfterTheCurrentFrame) {
             events.lines = stopAt;
             testing::ReadKissInPieces(state, log.data(), log.size(), events, testing::PieceSizes(maxPiece, 7));
             EXPECT_EQ(events.hexLines.size(), stopAt) << "pieces of " << maxPiece;
-            EXPECT_EQ(state.stmCount, static_cast<int>(stopAt));
+            EXPECT_EQ(state.Count(FrameKind::Stm), static_cast<int>(stopAt));
             const auto n = std::to_string(stopAt);
             const std::vector<std::string> tail(events.log.end() - 3, events.log.end());
             EXPECT_EQ(tail, (std::vector<std::string>{"counted " + n + " " + n, "busy ends", "file done"}));

@@ -94,7 +94,7 @@ TEST(KissStreamReader, CorpusAndSampleGiveTheSameInAnyPieces) {
         ExpectSameInPieces(bytes, file.filename().string(), {1, 5, 300});
     }
     // The sample holds telemetry, so the comparisons above compared records.
-    EXPECT_GT(ReadWhole(FileContents(files[0])).telemetry->stmCount, 0);
+    EXPECT_GT(ReadWhole(FileContents(files[0])).telemetry->Count(FrameKind::Stm), 0);
 }
 
 // Every place where one piece can end and the next begin: after a FEND that
@@ -113,8 +113,8 @@ TEST(KissStreamReader, EverySplitIntoTwoPiecesGivesTheWholeResult) {
                               TelemetryFrame(FrameKind::Avr)});
     const Result whole = ReadWhole(log);
     ASSERT_EQ(std::count(whole.log.begin(), whole.log.end(), std::string("busy ends")), 1);
-    ASSERT_EQ(whole.telemetry->stmCount, 1);
-    ASSERT_EQ(whole.telemetry->avrCount, 2); // the last one cut by the end of the input
+    ASSERT_EQ(whole.telemetry->Count(FrameKind::Stm), 1);
+    ASSERT_EQ(whole.telemetry->Count(FrameKind::Avr), 2); // the last one cut by the end of the input
     for (std::size_t split = 0; split <= log.size(); ++split) {
         Result pieces;
         RecordingEvents events;
@@ -173,7 +173,7 @@ TEST(KissStreamReader, EmptyPiecesChangeNothing) {
         reader.Feed(&byte, 1);
     }
     reader.Finish();
-    EXPECT_EQ(state.stmCount, 1);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 1);
     EXPECT_EQ(events.Order(), (std::vector<std::string>{"hex", "counted 1 1"}));
 }
 
@@ -209,7 +209,7 @@ TEST(KissStreamReader, AFrameLongerThanTheBoundIsCutOffAndReported) {
         expected.insert(expected.end(), c.ending.begin(), c.ending.end());
         expected.insert(expected.end(), {"busy ends", "file done"});
         EXPECT_EQ(order, expected) << c.name;
-        EXPECT_EQ(whole.telemetry->stmCount, c.stmCount) << c.name;
+        EXPECT_EQ(whole.telemetry->Count(FrameKind::Stm), c.stmCount) << c.name;
     }
 }
 
@@ -249,9 +249,9 @@ TEST(KissStreamReader, TheFrameBufferHoldsEveryFrameInTurn) {
         }
         const Result whole = ExpectSameInPieces(log, c.name, {1, 7, 333});
         TelemetryState expected;
-        for (int k = 1; k <= kFrameSlots; ++k) expected.frameBuffer.Place(k, slots[static_cast<std::size_t>(k)]);
+        for (int k = 1; k <= kFrameSlots; ++k) expected.Frame().Place(k, slots[static_cast<std::size_t>(k)]);
         for (int k = 1; k <= kFrameSlots; ++k)
-            ASSERT_EQ(whole.telemetry->frameBuffer.Slot(k), expected.frameBuffer.Slot(k)) << c.name << ", slot " << k;
+            ASSERT_EQ(whole.telemetry->Frame().Slot(k), expected.Frame().Slot(k)) << c.name << ", slot " << k;
     }
 }
 
@@ -262,7 +262,7 @@ TEST(KissStreamReader, ACutFrameKeepsWhatItsFirstBytesDo) {
     const Bytes frame = LongFrame(0x00, 2 * kBound);
     const Bytes longLog = KissLog({frame});
     ReadKissBytes(state, longLog.data(), longLog.size(), events);
-    for (int k : {1, 200, 512}) EXPECT_EQ(state.frameBuffer.Slot(k), frame[static_cast<std::size_t>(k)]) << k;
+    for (int k : {1, 200, 512}) EXPECT_EQ(state.Frame().Slot(k), frame[static_cast<std::size_t>(k)]) << k;
 
     // A command-9 frame sets the time from its kept bytes: all zero up to the
     // bound, so the time is 0 ms, whatever the bytes after the bound say.
@@ -270,10 +270,10 @@ TEST(KissStreamReader, ACutFrameKeepsWhatItsFirstBytesDo) {
     stamp[0] = 0x09;
     for (std::size_t i = kBound; i < stamp.size(); ++i) stamp[i] = 0x7F;
     TelemetryState timed;
-    timed.currentRxTime = "13.09.2020 12:26:40.123";
+    timed.SetRxTimeText("13.09.2020 12:26:40.123");
     const Bytes log = KissLog({{0x09, 0x05, 0xDC}, stamp});
     ReadKissBytes(timed, log.data(), log.size(), events);
-    EXPECT_EQ(timed.currentRxTime, "01.01.1970 00:00:00.000");
+    EXPECT_EQ(timed.RxTime(), "01.01.1970 00:00:00.000");
 }
 
 } // namespace

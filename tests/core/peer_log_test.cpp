@@ -37,11 +37,11 @@ TEST(PeerLog, GrSatellitesKissFileSink) {
         avrByText += avr;
         telemetryByText += stm || avr;
     }
-    EXPECT_EQ(state.stmCount, stmByText);
-    EXPECT_EQ(state.avrCount, avrByText);
-    EXPECT_EQ(state.stmCount, 10);
-    EXPECT_EQ(state.avrCount, 10);
-    EXPECT_EQ(state.currentRxTime, "28.05.2024 16:19:38.707");
+    EXPECT_EQ(state.Count(FrameKind::Stm), stmByText);
+    EXPECT_EQ(state.Count(FrameKind::Avr), avrByText);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 10);
+    EXPECT_EQ(state.Count(FrameKind::Avr), 10);
+    EXPECT_EQ(state.RxTime(), "28.05.2024 16:19:38.707");
     EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "28.05.2024 16:19:37.112");
     EXPECT_EQ(events.log.back(), "file done");
     // The time stamps are no frames: the 15 telemetry frames are all it held.

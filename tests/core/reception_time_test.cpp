@@ -1,6 +1,6 @@
 // Reception times read once when a record is made: the same seconds the
 // time axis read from the texts, the form of the text kept, the column
-// following the table through emptying and rewriting, and the revision that
+// following the table through emptying, and the revision that
 // tells a reader of the table when what it read may no longer hold.
 #include <gtest/gtest.h>
 
@@ -49,9 +49,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"other_text", "21.07.2020 WWWWWWWWWWWW", ReceptionTime::Form::None}),
     [](const ::testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.name); });
 
+// A KISS time stamp's time is handed to the state as a number beside its
+// text: the very time that reading the text back gives.
+TEST(ReceptionTimeOfKissMillis, IsTheTimeOfTheStampsText) {
+    for (const std::uint64_t millis : {std::uint64_t{0}, std::uint64_t{999}, std::uint64_t{1595340239250},
+                                       std::uint64_t{86'400'000} * 365 * 30 + 1, kLastFormableMillis}) {
+        SCOPED_TRACE(millis);
+        EXPECT_EQ(ReceptionTime::OfKissMillis(millis), ReceptionTime::Of(TimeTextFromMillis(millis)));
+    }
+}
+
 TelemetryRecord* MakeRecord(TelemetryState& state, FrameKind kind, const std::string& rxTime) {
-    state.currentRxTime = rxTime;
+    state.SetRxTimeText(rxTime);
     return state.NewRecord(kind);
+}
+
+void ExpectTimesOfTexts(const TelemetryState& state, FrameKind kind) {
+    const std::span<const ReceptionTime> times = state.Table(kind).Times();
+    ASSERT_EQ(times.size(), static_cast<std::size_t>(state.Count(kind)));
+    for (int n = 1; n <= state.Count(kind); ++n)
+        EXPECT_EQ(times[static_cast<std::size_t>(n - 1)], ReceptionTime::Of(state.Record(kind, n).rxTime))
+            << "record " << n;
 }
 
 TEST(TableTimes, NewRecordNotesEachRecordsTime) {
@@ -60,40 +78,30 @@ TEST(TableTimes, NewRecordNotesEachRecordsTime) {
     MakeRecord(state, FrameKind::Stm, "21.07.2020 14:00:00.000"); // one time stamp, two frames
     MakeRecord(state, FrameKind::Avr, "2020-07-21 15:00:00");
     MakeRecord(state, FrameKind::Stm, "no time");
-    ASSERT_EQ(state.KnownTimes(FrameKind::Stm), 3);
-    ASSERT_EQ(state.KnownTimes(FrameKind::Avr), 1);
-    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr})
-        for (int n = 1; n <= state.Count(kind); ++n)
-            EXPECT_EQ(state.Times(kind)[static_cast<std::size_t>(n)], ReceptionTime::Of(state.Record(kind, n).rxTime))
-                << "record " << n;
+    state.SetRxTime("21.07.2020 14:00:01.000", ReceptionTime::OfKissMillis(1595340001000));
+    state.NewRecord(FrameKind::Avr);
+    ExpectTimesOfTexts(state, FrameKind::Stm);
+    ExpectTimesOfTexts(state, FrameKind::Avr);
+    EXPECT_FALSE(state.Table(FrameKind::Stm).Times()[2].Readable());
 }
 
 // A new load empties the table and makes records 1.. again: the times of
-// the earlier load do not count as known for the new records.
-TEST(TableTimes, FollowTheTableThroughEmptyingAndRewriting) {
+// the earlier load are not those of the new records.
+TEST(TableTimes, FollowTheTableThroughEmptying) {
     TelemetryState state;
     for (int n = 1; n <= 5; ++n) MakeRecord(state, FrameKind::Stm, "21.07.2020 14:00:0" + std::to_string(n) + ".000");
     state.EmptyTable(FrameKind::Stm);
-    EXPECT_EQ(state.KnownTimes(FrameKind::Stm), 0);
+    EXPECT_TRUE(state.Table(FrameKind::Stm).Times().empty());
     MakeRecord(state, FrameKind::Stm, "2021-01-01 00:00:00");
     MakeRecord(state, FrameKind::Stm, "2021-01-01 00:00:01");
-    ASSERT_EQ(state.KnownTimes(FrameKind::Stm), 2);
-    EXPECT_EQ(state.Times(FrameKind::Stm)[2], ReceptionTime::Of("2021-01-01 00:00:01"));
-
-    // A record handed out for writing may get any text: its time and those
-    // after it are no longer known, also for records made after it.
-    state.MutableRecord(FrameKind::Stm, 2).rxTime = "22.07.2020 00:00:00.000";
-    EXPECT_EQ(state.KnownTimes(FrameKind::Stm), 1);
-    MakeRecord(state, FrameKind::Stm, "2021-01-01 00:00:02");
-    EXPECT_EQ(state.stmCount, 3);
-    EXPECT_EQ(state.KnownTimes(FrameKind::Stm), 1);
-    // The table emptied again: known from record 1 on.
-    state.EmptyTable(FrameKind::Stm);
-    MakeRecord(state, FrameKind::Stm, "2021-01-01 00:00:03");
-    EXPECT_EQ(state.KnownTimes(FrameKind::Stm), 1);
+    ExpectTimesOfTexts(state, FrameKind::Stm);
+    EXPECT_EQ(state.Table(FrameKind::Stm).Times()[1], ReceptionTime::Of("2021-01-01 00:00:01"));
+    // The same text again after another text is read afresh, not taken from the text before.
+    MakeRecord(state, FrameKind::Stm, "2021-01-01 00:00:00");
+    ExpectTimesOfTexts(state, FrameKind::Stm);
 }
 
-TEST(TableRevision, ChangesWhenRecordsMayHaveChangedNotWhenOneIsAdded) {
+TEST(TableRevision, ChangesWhenTheTableIsEmptiedNotWhenARecordIsAdded) {
     TelemetryState state;
     std::set<std::uint64_t> seen{state.Revision(FrameKind::Stm), state.Revision(FrameKind::Avr)};
     EXPECT_EQ(seen.size(), 2u);
@@ -101,27 +109,17 @@ TEST(TableRevision, ChangesWhenRecordsMayHaveChangedNotWhenOneIsAdded) {
 
     MakeRecord(state, FrameKind::Stm, "");
     EXPECT_FALSE(changes(FrameKind::Stm));
-    state.MutableRecord(FrameKind::Stm, 1).values[0] = 1.0;
-    EXPECT_TRUE(changes(FrameKind::Stm));
-    EXPECT_FALSE(changes(FrameKind::Avr));
     state.EmptyTable(FrameKind::Avr);
     EXPECT_TRUE(changes(FrameKind::Avr));
     EXPECT_FALSE(changes(FrameKind::Stm));
     state.EmptyTable(FrameKind::Stm);
     EXPECT_TRUE(changes(FrameKind::Stm));
-
-    // A count set back by hand: the next record rewrites one that was read before.
+    // Emptied and filled to more than before: still told apart from the first filling.
     for (int n = 0; n < 3; ++n) MakeRecord(state, FrameKind::Stm, "");
     EXPECT_FALSE(changes(FrameKind::Stm));
-    state.stmCount = 1;
-    MakeRecord(state, FrameKind::Stm, "");
+    state.EmptyTable(FrameKind::Stm);
+    for (int n = 0; n < 4; ++n) MakeRecord(state, FrameKind::Stm, "");
     EXPECT_TRUE(changes(FrameKind::Stm));
-    MakeRecord(state, FrameKind::Stm, ""); // beyond any count of this revision
-    EXPECT_FALSE(changes(FrameKind::Stm));
-
-    // A table built the same way elsewhere is still another table.
-    TelemetryState other;
-    EXPECT_TRUE(seen.insert(other.Revision(FrameKind::Stm)).second);
 }
 
 } // namespace

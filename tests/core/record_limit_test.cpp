@@ -3,6 +3,9 @@
 // full, and that the tables grow with the records rather than the limit.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <memory>
+
 #include <climits>
 #include <cstring>
 
@@ -32,10 +35,10 @@ class RecordLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(RecordLimit, TableTakesRecordsUpToTheLimitAndKeepsThem) {
     const LimitCase& c = GetParam();
     TelemetryState state;
-    state.maxRecords = c.limit;
+    state.SetMaxRecords(c.limit);
     int refused = 0;
     for (int n = 1; n <= c.offered; ++n) {
-        state.currentRxTime = std::to_string(n);
+        state.SetRxTimeText(std::to_string(n));
         TelemetryRecord* record = state.NewRecord(FrameKind::Stm);
         if (record == nullptr) {
             ++refused;
@@ -43,7 +46,7 @@ TEST_P(RecordLimit, TableTakesRecordsUpToTheLimitAndKeepsThem) {
         }
         record->values[0] = n;
     }
-    EXPECT_EQ(state.stmCount, c.kept);
+    EXPECT_EQ(state.Count(FrameKind::Stm), c.kept);
     EXPECT_EQ(refused, c.offered - c.kept);
     // Every record stays where it was made, through the table's growth; a
     // refused record changes none of them.
@@ -52,7 +55,7 @@ TEST_P(RecordLimit, TableTakesRecordsUpToTheLimitAndKeepsThem) {
         EXPECT_EQ(state.Record(FrameKind::Stm, n).rxTime, std::to_string(n));
     }
     // The other table is untouched and still takes records.
-    EXPECT_EQ(state.avrCount, 0);
+    EXPECT_EQ(state.Count(FrameKind::Avr), 0);
     EXPECT_NE(state.NewRecord(FrameKind::Avr), nullptr);
 }
 
@@ -66,22 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordLimit, ALimitBelowTheCountRefusesFurtherRecordsAndKeepsTheOldOnes) {
     TelemetryState state;
-    state.maxRecords = 0;
+    state.SetMaxRecords(0);
     for (int n = 1; n <= 20; ++n) state.NewRecord(FrameKind::Avr)->values[31] = n;
-    state.maxRecords = 10;
+    state.SetMaxRecords(10);
     EXPECT_EQ(state.NewRecord(FrameKind::Avr), nullptr);
-    EXPECT_EQ(state.avrCount, 20);
+    EXPECT_EQ(state.Count(FrameKind::Avr), 20);
     EXPECT_EQ(state.Record(FrameKind::Avr, 20).values[31], 20);
 }
 
+// Heap bytes in use, as the C library counts them; 0 where it cannot tell
+// (under AddressSanitizer, which keeps its own heap).
+std::size_t HeapBytesInUse() { return mallinfo2().uordblks; }
+
 TEST(RecordLimit, MemoryFollowsTheRecordsHeldNotTheLimit) {
-    TelemetryState state;
-    state.maxRecords = 0;
-    EXPECT_LE(state.stmRecords.capacity(), 1u);
-    for (int n = 1; n <= 10; ++n) state.NewRecord(FrameKind::Stm);
-    // Geometric growth: at most twice the records held, never the limit's worth.
-    EXPECT_LE(state.stmRecords.capacity(), 2u * 11u);
-    EXPECT_LE(state.avrRecords.capacity(), 1u);
+    const std::size_t before = HeapBytesInUse();
+    auto state = std::make_unique<TelemetryState>();
+    state->SetMaxRecords(1'000'000);
+    for (int n = 1; n <= 10; ++n) state->NewRecord(FrameKind::Stm);
+    const std::size_t after = HeapBytesInUse();
+    if (before == 0 && after == 0) GTEST_SKIP() << "the C library's heap counts are not available here";
+    // Geometric growth: a few dozen records' worth, never the limit's.
+    EXPECT_LT(after - before, 64 * (sizeof(TelemetryRecord) + sizeof(ReceptionTime)) + 4096);
 }
 
 TEST(RecordLimit, RecordsBeyondTheTableAreStartValues) {
@@ -102,7 +110,7 @@ TEST(RecordLimit, EmptyTableKeepsOldRecordsUntilOverwritten) {
     TelemetryState state;
     for (int n = 1; n <= 3; ++n) state.NewRecord(FrameKind::Avr)->values[31] = 10 + n;
     state.EmptyTable(FrameKind::Avr);
-    state.currentRxTime = "new";
+    state.SetRxTimeText("new");
     state.NewRecord(FrameKind::Avr)->values[31] = 99;
     EXPECT_EQ(state.Record(FrameKind::Avr, 1).values[31], 99);
     EXPECT_EQ(state.Record(FrameKind::Avr, 1).rxTime, "new");
@@ -163,16 +171,16 @@ TEST(RecordLimit, UnlimitedLoadOf200000FramesBeginsWithTheLimitedLoad) {
     DropCount limitedDrops;
     ReadKissBytes(limited, log.data(), log.size(), limitedDrops);
     TelemetryState unlimited;
-    unlimited.maxRecords = 0;
+    unlimited.SetMaxRecords(0);
     DropCount unlimitedDrops;
     ReadKissBytes(unlimited, log.data(), log.size(), unlimitedDrops);
 
-    EXPECT_EQ(limited.stmCount, 1000);
-    EXPECT_EQ(limited.avrCount, 1000);
+    EXPECT_EQ(limited.Count(FrameKind::Stm), 1000);
+    EXPECT_EQ(limited.Count(FrameKind::Avr), 1000);
     EXPECT_EQ(limitedDrops.stm, 99000);
     EXPECT_EQ(limitedDrops.avr, 99000);
-    EXPECT_EQ(unlimited.stmCount, 100000);
-    EXPECT_EQ(unlimited.avrCount, 100000);
+    EXPECT_EQ(unlimited.Count(FrameKind::Stm), 100000);
+    EXPECT_EQ(unlimited.Count(FrameKind::Avr), 100000);
     EXPECT_EQ(unlimitedDrops.stm + unlimitedDrops.avr, 0);
     for (FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
         for (int n = 1; n <= 1000; ++n) {

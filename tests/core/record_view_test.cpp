@@ -2,27 +2,30 @@
 
 #include "core/record_view.h"
 
+#include <memory>
+
+#include "tests/support/made_records.h"
+
 namespace zelvora {
 namespace {
 
-TelemetryState StateWith(int stmCount) {
-    TelemetryState state;
+std::unique_ptr<TelemetryState> StateWith(int stmCount) {
+    auto state = std::make_unique<TelemetryState>();
     for (int n = 1; n <= stmCount; ++n) {
-        TelemetryRecord& stm = state.MutableRecord(FrameKind::Stm, n);
+        TelemetryRecord& stm = testing::AddRecord(*state, FrameKind::Stm, "0" + std::to_string(n) + ".01.1970 00:00:00.000");
         stm.values[0] = n;
         stm.values[6] = -n * 0.5;
-        stm.rxTime = "0" + std::to_string(n) + ".01.1970 00:00:00.000";
-        TelemetryRecord& avr = state.MutableRecord(FrameKind::Avr, n);
+        TelemetryRecord& avr = testing::AddRecord(*state, FrameKind::Avr);
         avr.values[34] = 1.005;
         avr.values[44] = 100 + n;
         avr.beaconText = "BEACN" + std::to_string(n);
     }
-    state.stmCount = stmCount;
     return state;
 }
 
 TEST(RecordView, ShowsRecordNOfBothTablesByFormat) {
-    const TelemetryState state = StateWith(3);
+    const auto owned = StateWith(3);
+    const TelemetryState& state = *owned;
     RecordView view;
     view.position = 2;
     ASSERT_TRUE(view.Refresh(state, ','));
@@ -39,11 +42,11 @@ TEST(RecordView, ShowsRecordNOfBothTablesByFormat) {
 TEST(RecordView, PositionMovesDownToTheCountAndStaysAtLeastOne) {
     RecordView view;
     view.position = 7;
-    ASSERT_TRUE(view.Refresh(StateWith(3), '.'));
+    ASSERT_TRUE(view.Refresh(*StateWith(3), '.'));
     EXPECT_EQ(view.position, 3);
     EXPECT_EQ(view.maximum, 3);
     // A larger load keeps the position.
-    ASSERT_TRUE(view.Refresh(StateWith(10), '.'));
+    ASSERT_TRUE(view.Refresh(*StateWith(10), '.'));
     EXPECT_EQ(view.position, 3);
     EXPECT_EQ(view.counterText, "#3 / 10");
 }
@@ -51,21 +54,22 @@ TEST(RecordView, PositionMovesDownToTheCountAndStaysAtLeastOne) {
 TEST(RecordView, NoStmRecordLeavesEverythingAsItWas) {
     RecordView view;
     view.position = 3;
-    ASSERT_TRUE(view.Refresh(StateWith(5), '.'));
+    ASSERT_TRUE(view.Refresh(*StateWith(5), '.'));
     const RecordView before = view;
-    EXPECT_FALSE(view.Refresh(StateWith(0), '.'));
+    EXPECT_FALSE(view.Refresh(*StateWith(0), '.'));
     EXPECT_EQ(view.position, 3);
     EXPECT_EQ(view.maximum, 5);
     EXPECT_EQ(view.counterText, before.counterText);
     EXPECT_EQ(view.valueTexts, before.valueTexts);
     EXPECT_EQ(view.beaconLabel, before.beaconLabel);
     // The next load with records shows the old position again, not record 0.
-    ASSERT_TRUE(view.Refresh(StateWith(4), '.'));
+    ASSERT_TRUE(view.Refresh(*StateWith(4), '.'));
     EXPECT_EQ(view.counterText, "#3 / 4");
 }
 
 TEST(RecordView, MoveToClampsToTheRecords) {
-    const TelemetryState state = StateWith(120);
+    const auto owned = StateWith(120);
+    const TelemetryState& state = *owned;
     const struct { int n; int position; } cases[] = {{3, 3}, {0, 1}, {-5, 1}, {120, 120}, {500, 120}};
     for (const auto& c : cases) {
         RecordView view;
@@ -74,13 +78,13 @@ TEST(RecordView, MoveToClampsToTheRecords) {
         EXPECT_EQ(view.counterText, CounterText(c.position, 120));
     }
     RecordView empty;
-    EXPECT_FALSE(empty.MoveTo(5, StateWith(0), '.'));
+    EXPECT_FALSE(empty.MoveTo(5, *StateWith(0), '.'));
     EXPECT_EQ(empty.position, 1);
 }
 
 TEST(RecordView, ClearValuesEmptiesOnlyTheValueBoxes) {
     RecordView view;
-    ASSERT_TRUE(view.Refresh(StateWith(1), '.'));
+    ASSERT_TRUE(view.Refresh(*StateWith(1), '.'));
     view.ClearValues();
     for (const std::string& text : view.valueTexts) EXPECT_TRUE(text.empty());
     EXPECT_EQ(view.beaconLabel, "BEACN1");

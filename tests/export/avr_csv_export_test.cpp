@@ -1,6 +1,6 @@
 // The AVR CSV export: every AVR record, each with its own time, whatever the
 // STM32 count; the same number text and line ends as the CSV export.
-#include "export/avr_csv_export.h"
+#include "tests/support/csv_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(AvrCsvExport, HeaderFromTheCaptionsOfTheAvrFields) {
     for (const FieldSpec& field : kFields) avrFields += field.source == FrameKind::Avr ? 1 : 0;
     ASSERT_EQ(avrFields, kAvrFieldCount);
     const TelemetryState empty;
-    EXPECT_EQ(AvrCsvExportBytes(empty, '.'), HeaderLine() + "\r\n");
+    EXPECT_EQ(testing::CsvBytes(empty, AvrFieldColumns(), '.'), HeaderLine() + "\r\n");
 }
 
 // Three AVR records beside one STM32 record: all three are written with their
@@ -38,16 +38,16 @@ TEST(AvrCsvExport, EveryAvrRecordWithItsOwnTime) {
     for (int n = 1; n <= 4; ++n) state.NewRecord(FrameKind::Avr);
     state.EmptyTable(FrameKind::Avr);
     for (int n = 1; n <= 3; ++n) {
-        state.currentRxTime = "t" + std::to_string(n);
+        state.SetRxTimeText("t" + std::to_string(n));
         TelemetryRecord* avr = state.NewRecord(FrameKind::Avr);
         avr->values[31] = n + 0.5;
         avr->values[44] = -n;
         avr->values[0] = 99; // an STM32 field: never written from the AVR table
     }
-    state.currentRxTime = "stm";
+    state.SetRxTimeText("stm");
     state.NewRecord(FrameKind::Stm);
 
-    const auto lines = CrLfLines(AvrCsvExportBytes(state, ','));
+    const auto lines = CrLfLines(testing::CsvBytes(state, AvrFieldColumns(), ','));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], HeaderLine());
     for (int n = 1; n <= 3; ++n) {
@@ -57,18 +57,18 @@ TEST(AvrCsvExport, EveryAvrRecordWithItsOwnTime) {
         EXPECT_EQ(lines[static_cast<std::size_t>(n)], expected);
     }
     // The paired CSV ends with the STM32 table: one line of the three AVR records.
-    EXPECT_EQ(CrLfLines(CsvExportBytes(state, ',')).size(), 2u);
+    EXPECT_EQ(CrLfLines(testing::CsvBytes(state, AllFieldColumns(), ',')).size(), 2u);
 }
 
 // Past the default limit too: as many lines as AVR records.
 TEST(AvrCsvExport, LinesFollowTheAvrCountPastAThousand) {
     TelemetryState state;
-    state.maxRecords = 0;
+    state.SetMaxRecords(0);
     for (int n = 1; n <= 2500; ++n) {
-        state.currentRxTime = std::to_string(n);
+        state.SetRxTimeText(std::to_string(n));
         state.NewRecord(FrameKind::Avr)->values[39] = n;
     }
-    const auto lines = CrLfLines(AvrCsvExportBytes(state, '.'));
+    const auto lines = CrLfLines(testing::CsvBytes(state, AvrFieldColumns(), '.'));
     ASSERT_EQ(lines.size(), 2501u);
     EXPECT_EQ(lines[2500].substr(0, 5), "2500;");
     EXPECT_NE(lines[2500].find(";2500;"), std::string::npos);

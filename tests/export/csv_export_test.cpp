@@ -1,4 +1,5 @@
 #include "export/csv_export.h"
+#include "tests/support/csv_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "core/field_table.h"
 #include "tests/export/crlf_lines.h"
+#include "tests/support/made_records.h"
 
 namespace zelvora {
 namespace {
@@ -37,8 +39,8 @@ std::string LineOf(const std::string& time, const std::map<int, std::string>& te
 
 TEST(CsvExport, HeaderAloneWithoutStmRecords) {
     TelemetryState state;
-    state.avrCount = 3; // AVR records alone are not written
-    const std::string bytes = CsvExportBytes(state, '.');
+    testing::FillTable(state, FrameKind::Avr, 3); // AVR records alone are not written
+    const std::string bytes = testing::CsvBytes(state, AllFieldColumns(), '.');
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     const auto lines = CrLfLines(bytes);
@@ -54,23 +56,24 @@ TEST(CsvExport, HeaderAloneWithoutStmRecords) {
 
 TEST(CsvExport, RecordsPairedByIndexWithTheCallersSeparator) {
     TelemetryState state;
-    state.stmCount = 3;
-    state.avrCount = 1;
-    state.MutableRecord(FrameKind::Stm, 1).rxTime = "2024-05-28 16:19:37";
-    state.MutableRecord(FrameKind::Stm, 1).values[0] = 1.5;
-    state.MutableRecord(FrameKind::Stm, 1).values[30] = -2;
-    state.MutableRecord(FrameKind::Stm, 1).values[31] = 99; // not an STM field: never written from the STM table
-    state.MutableRecord(FrameKind::Avr, 1).values[31] = 0.25;
-    state.MutableRecord(FrameKind::Avr, 1).values[44] = 1234567;
-    state.MutableRecord(FrameKind::Avr, 1).values[0] = 77; // not an AVR field
-    state.MutableRecord(FrameKind::Stm, 2).rxTime = "";    // an empty time gives a line starting with ";"
-    state.MutableRecord(FrameKind::Stm, 2).values[5] = 0.1;
-    // AVR record 3 lies above avrCount: what an earlier, larger load left there shows.
-    state.MutableRecord(FrameKind::Stm, 3).rxTime = "t3";
-    state.MutableRecord(FrameKind::Avr, 3).values[40] = -0.5;
-    state.MutableRecord(FrameKind::Avr, 4).values[40] = 8; // above stmCount: not written
+    // AVR record 3 lies above the AVR count: what an earlier, larger load left there shows.
+    testing::FillTable(state, FrameKind::Avr, 2);
+    testing::AddRecord(state, FrameKind::Avr).values[40] = -0.5;
+    testing::AddRecord(state, FrameKind::Avr).values[40] = 8; // above the STM32 count: not written
+    state.EmptyTable(FrameKind::Avr);
+    TelemetryRecord& avr = testing::AddRecord(state, FrameKind::Avr);
+    avr.values[31] = 0.25;
+    avr.values[44] = 1234567;
+    avr.values[0] = 77; // not an AVR field
+    TelemetryRecord& first = testing::AddRecord(state, FrameKind::Stm, "2024-05-28 16:19:37");
+    first.values[0] = 1.5;
+    first.values[30] = -2;
+    first.values[31] = 99; // not an STM field: never written from the STM table
+    // An empty time gives a line starting with ";".
+    testing::AddRecord(state, FrameKind::Stm, "").values[5] = 0.1;
+    testing::AddRecord(state, FrameKind::Stm, "t3");
 
-    const auto lines = CrLfLines(CsvExportBytes(state, ','));
+    const auto lines = CrLfLines(testing::CsvBytes(state, AllFieldColumns(), ','));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], LineOf("2024-05-28 16:19:37", {{0, "1,5"}, {30, "-2"}, {31, "0,25"}, {44, "1234567"}}));
     EXPECT_EQ(lines[2], LineOf("", {{5, "0,1"}}));
@@ -80,22 +83,19 @@ TEST(CsvExport, RecordsPairedByIndexWithTheCallersSeparator) {
 
 TEST(CsvExport, PointSeparatorAndGeneralTextWithoutTrailingZeros) {
     TelemetryState state;
-    state.stmCount = 1;
-    state.MutableRecord(FrameKind::Stm, 1).values[1] = 2.50;
-    state.MutableRecord(FrameKind::Stm, 1).values[2] = 1.0 / 3.0;
-    state.MutableRecord(FrameKind::Stm, 1).values[3] = 100;
-    const auto lines = CrLfLines(CsvExportBytes(state, '.'));
+    TelemetryRecord& record = testing::AddRecord(state, FrameKind::Stm);
+    record.values[1] = 2.50;
+    record.values[2] = 1.0 / 3.0;
+    record.values[3] = 100;
+    const auto lines = CrLfLines(testing::CsvBytes(state, AllFieldColumns(), '.'));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], LineOf("", {{1, "2.5"}, {2, "0.333333333333333"}, {3, "100"}}));
 }
 
 TEST(CsvExport, ThousandRecordsGiveThousandDataLines) {
     TelemetryState state;
-    state.stmCount = kTableCapacity;
-    for (int n = 1; n <= kTableCapacity; ++n) {
-        state.MutableRecord(FrameKind::Stm, n).rxTime = std::to_string(n);
-    }
-    const auto lines = CrLfLines(CsvExportBytes(state, '.'));
+    for (int n = 1; n <= kTableCapacity; ++n) testing::AddRecord(state, FrameKind::Stm, std::to_string(n));
+    const auto lines = CrLfLines(testing::CsvBytes(state, AllFieldColumns(), '.'));
     ASSERT_EQ(lines.size(), 1001u);
     EXPECT_EQ(lines[1].substr(0, 2), "1;");
     EXPECT_EQ(lines[1000].substr(0, 5), "1000;");

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "export/avr_csv_export.h"
 #include "export/csv_export.h"
 #include "tests/export/crlf_lines.h"
+#include "tests/support/made_records.h"
 
 namespace zelvora {
 namespace {
@@ -19,7 +19,7 @@ std::string TimeOf(int record) { return "2024-05-28 16:" + std::to_string(100000
 struct StreamCase {
     const char* name;
     FrameKind kind; // the table whose records make the lines
-    void (*write)(const TelemetryState&, char, const ByteSink&);
+    const CsvColumns& columns;
 };
 
 class StreamedExport : public ::testing::TestWithParam<StreamCase> {};
@@ -29,16 +29,11 @@ TEST_P(StreamedExport, EveryLineOnceInBoundedPieces) {
     // A count whose lines fill several pieces, and counts at the edges.
     for (const int count : {0, 1, 4000}) {
         TelemetryState state;
-        state.maxRecords = 0;
-        for (int i = 1; i <= count; ++i) {
-            TelemetryRecord& record = state.MutableRecord(c.kind, i);
-            record.rxTime = TimeOf(i);
-            record.values.fill(i + 0.25);
-        }
-        (c.kind == FrameKind::Stm ? state.stmCount : state.avrCount) = count;
+        state.SetMaxRecords(0);
+        for (int i = 1; i <= count; ++i) testing::AddRecord(state, c.kind, TimeOf(i)).values.fill(i + 0.25);
 
         std::vector<std::string> pieces;
-        c.write(state, '.', [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+        WriteCsv(state, c.columns, '.', [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
         std::string whole;
         for (const std::string& piece : pieces) {
             EXPECT_FALSE(piece.empty()) << c.name;
@@ -61,8 +56,8 @@ TEST_P(StreamedExport, EveryLineOnceInBoundedPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, StreamedExport,
-                         ::testing::Values(StreamCase{"csv", FrameKind::Stm, WriteCsvExport},
-                                           StreamCase{"avr_csv", FrameKind::Avr, WriteAvrCsvExport}),
+                         ::testing::Values(StreamCase{"csv", FrameKind::Stm, AllFieldColumns()},
+                                           StreamCase{"avr_csv", FrameKind::Avr, AvrFieldColumns()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/field_table.h"
 #include "tests/export/crlf_lines.h"
+#include "tests/support/made_records.h"
 
 namespace zelvora {
 namespace {
@@ -82,10 +83,10 @@ TEST(TlmReport, ShowsTheRecordViewsTexts) {
     }
     ASSERT_GE(twoDecimalField, 0);
     TelemetryState state;
-    state.stmCount = 2;
-    state.avrCount = 2;
-    state.MutableRecord(FrameKind::Stm, 2).values[static_cast<std::size_t>(twoDecimalField)] = 1.005;
-    state.MutableRecord(FrameKind::Avr, 2).beaconText = "ABCDEF";
+    testing::FillTable(state, FrameKind::Stm, 1);
+    testing::FillTable(state, FrameKind::Avr, 1);
+    testing::AddRecord(state, FrameKind::Stm).values[static_cast<std::size_t>(twoDecimalField)] = 1.005;
+    testing::AddRecord(state, FrameKind::Avr).beaconText = "ABCDEF";
     RecordView view;
     ASSERT_TRUE(view.MoveTo(2, state, ','));
     const ShownTexts shown = ShownTextsOf(view);

@@ -6,6 +6,7 @@
 #include "tests/support/recording_events.h"
 #include "tests/support/satnogs_text.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/made_records.h"
 
 namespace zelvora {
 namespace {
@@ -21,12 +22,13 @@ TEST(OpenCommand, ResetsTheCountsOfItsCommand) {
     struct Case { OpenKind kind; int stm; int avr; };
     for (const Case c : {Case{OpenKind::Kiss, 0, 0}, Case{OpenKind::Satnogs, 0, 5}}) {
         TelemetryState state;
-        state.stmCount = 7;
-        state.avrCount = 5;
-        state.MutableRecord(FrameKind::Stm, 3).rxTime = "stays";
+        testing::FillTable(state, FrameKind::Stm, 2);
+        testing::AddRecord(state, FrameKind::Stm, "stays");
+        testing::FillTable(state, FrameKind::Stm, 7);
+        testing::FillTable(state, FrameKind::Avr, 5);
         ResetCountsForOpen(state, c.kind);
-        EXPECT_EQ(state.stmCount, c.stm);
-        EXPECT_EQ(state.avrCount, c.avr);
+        EXPECT_EQ(state.Count(FrameKind::Stm), c.stm);
+        EXPECT_EQ(state.Count(FrameKind::Avr), c.avr);
         EXPECT_EQ(state.Record(FrameKind::Stm, 3).rxTime, "stays"); // records are only overwritten by later loads
     }
 }
@@ -116,8 +118,8 @@ TEST(LoadSession, LoadsInListOrderAndSetsTheCurrentInputPath) {
     }));
     EXPECT_EQ(seen, (std::vector<std::string>{a, b}));
     EXPECT_EQ(session.CurrentInputPath(), b);
-    EXPECT_EQ(state.stmCount, 2);
-    EXPECT_EQ(state.avrCount, 1);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 2);
+    EXPECT_EQ(state.Count(FrameKind::Avr), 1);
     EXPECT_EQ(events.CountOf("file done"), 2);
 }
 
@@ -132,7 +134,7 @@ TEST(LoadSession, BeforeFileCanStopTheLoad) {
     int calls = 0;
     EXPECT_FALSE(session.LoadList(state, events, [&](const std::string&) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(state.stmCount, 1);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 1);
     EXPECT_EQ(session.CurrentInputPath(), folder / "2.csv");
 }
 
@@ -145,7 +147,7 @@ TEST(LoadSession, MissingFileIsHandedToTheReaderAndTheLoadGoesOn) {
     RecordingEvents events;
     EXPECT_TRUE(session.LoadList(state, events));
     EXPECT_EQ(events.CountOf("unreadable " + folder / "a-missing.csv"), 1);
-    EXPECT_EQ(state.stmCount, 1);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 1);
     EXPECT_EQ(session.CurrentInputPath(), folder / "b.csv");
 }
 
@@ -162,7 +164,7 @@ TEST(LoadSession, ReloadUsesTheReaderOfTheCommandThatFilledTheList) {
     ResetCountsForOpen(state, OpenKind::Kiss); // "Open Kissfile" cancelled
     session.LoadList(state, reload);
     EXPECT_EQ(reload.CountOf("summary"), 2); // read by the SatNOGS reader
-    EXPECT_EQ(state.stmCount, 1);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 1);
 }
 
 TEST(LoadSession, KissListIsReadByTheKissReader) {
@@ -189,8 +191,8 @@ TEST(LoadSession, RepeatedSatnogsCommandAppendsAvrRecords) {
         ResetCountsForOpen(state, OpenKind::Satnogs);
         session.SetFileList({folder / "obs.csv"}, OpenKind::Satnogs);
         session.LoadList(state, events);
-        EXPECT_EQ(state.stmCount, 2);
-        EXPECT_EQ(state.avrCount, run);
+        EXPECT_EQ(state.Count(FrameKind::Stm), 2);
+        EXPECT_EQ(state.Count(FrameKind::Avr), run);
     }
 }
 

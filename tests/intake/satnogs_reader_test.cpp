@@ -8,6 +8,7 @@
 #include "tests/support/recording_events.h"
 #include "tests/support/satnogs_text.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/made_records.h"
 
 namespace zelvora {
 namespace {
@@ -36,7 +37,7 @@ std::string AvrLine(int second) { return Time(second) + "|" + Frame(kAvrSig); }
 
 std::vector<std::string> RxTimes(const TelemetryState& state, FrameKind kind) {
     std::vector<std::string> times;
-    for (int n = 1; n <= state.Count(kind); ++n) times.push_back(state.Table(kind)[static_cast<std::size_t>(n)].rxTime);
+    for (int n = 1; n <= state.Count(kind); ++n) times.push_back(state.Record(kind, n).rxTime);
     return times;
 }
 
@@ -137,7 +138,7 @@ TEST(SatnogsEvents, SinglePieceSendsNoProgressAndRunsNoEvents) {
         "busy begins", Summary("records from SatNOGS: ", 0), Summary("after removing duplicates: ", 0),
         "counted 1 1", "busy ends", "file done"};
     EXPECT_EQ(events.log, expected);
-    EXPECT_EQ(state.stmCount, 1);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 1);
 }
 
 // 250 kept lines, the last being the empty piece after the final LF: the pass
@@ -157,7 +158,7 @@ TEST(SatnogsEvents, ProgressAndPendingEventsEveryHundredKeptLines) {
                                                "counted 250 250", "busy ends", "file done"};
     EXPECT_EQ(pass, expected);
     EXPECT_EQ(events.CountOf("progress"), 249 + 2); // comparisons 2..250, then 200 and 100
-    EXPECT_EQ(state.stmCount, 250);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 250);
     EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, Time(249));
     EXPECT_EQ(state.Record(FrameKind::Stm, 250).rxTime, Time(0));
 }
@@ -167,7 +168,7 @@ TEST(SatnogsEvents, PendingEventsSeeTheRecordsMadeSoFar) {
     struct Watcher : RecordingEvents {
         const TelemetryState* state = nullptr;
         std::vector<int> countsSeen;
-        void RunPendingEvents() override { countsSeen.push_back(state->stmCount); }
+        void RunPendingEvents() override { countsSeen.push_back(state->Count(FrameKind::Stm)); }
     };
     std::string text;
     for (int i = 0; i < 300; ++i) text += StmLine(i) + "\n";
@@ -198,7 +199,7 @@ TEST(SatnogsEvents, StopAskedForAtPendingEventsEndsThePass) {
     ReadSatnogsText(state, text, events);
     // Kept line 300 (the empty piece) is a pending-events point: nothing is
     // decoded, and nothing is counted.
-    EXPECT_EQ(state.stmCount, 0);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 0);
     const std::vector<std::string> tail(events.log.end() - 5, events.log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"progress 300", "pending", "counted 0 0", "busy ends", "file done"}));
 }
@@ -234,10 +235,10 @@ TEST(SatnogsEvents, BytesReadFollowTheDecodedText) {
 
 TEST(SatnogsEvents, FullTableReportsDroppedFramesBeforeBusyEnds) {
     TelemetryState state;
-    state.stmCount = 999;
-    state.MutableRecord(FrameKind::Stm, 999).rxTime = "kept";
-    state.avrCount = 1000;
-    state.MutableRecord(FrameKind::Avr, 1000).rxTime = "kept too";
+    testing::FillTable(state, FrameKind::Stm, 998);
+    testing::AddRecord(state, FrameKind::Stm, "kept");
+    testing::FillTable(state, FrameKind::Avr, 999);
+    testing::AddRecord(state, FrameKind::Avr, "kept too");
     RecordingEvents events;
     ReadSatnogsText(state, StmLine(1) + "\n" + StmLine(2) + "\n" + AvrLine(3) + "\n" + StmLine(4) + "\n", events);
 
@@ -247,8 +248,8 @@ TEST(SatnogsEvents, FullTableReportsDroppedFramesBeforeBusyEnds) {
     EXPECT_EQ(events.log[events.log.size() - 3], "counted 4 4");
     EXPECT_EQ(events.log[events.log.size() - 2], "busy ends");
     EXPECT_EQ(events.CountOf("dropped"), 1);
-    EXPECT_EQ(state.stmCount, 1000);
-    EXPECT_EQ(state.avrCount, 1000);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 1000);
+    EXPECT_EQ(state.Count(FrameKind::Avr), 1000);
     EXPECT_EQ(state.Record(FrameKind::Stm, 999).rxTime, "kept");
     EXPECT_EQ(state.Record(FrameKind::Stm, 1000).rxTime, Time(4)); // the first line decoded: the file's last
     EXPECT_EQ(state.Record(FrameKind::Avr, 1000).rxTime, "kept too");
@@ -277,11 +278,11 @@ class SatnogsHex : public ::testing::TestWithParam<HexCase> {};
 TEST_P(SatnogsHex, PlacesPayloadBytes) {
     const HexCase& c = GetParam();
     TelemetryState state;
-    for (int k = 1; k <= 4; ++k) state.frameBuffer.Place(k, 0x77);
+    for (int k = 1; k <= 4; ++k) state.Frame().Place(k, 0x77);
     RecordingEvents events;
     ReadSatnogsText(state, Time(1) + "|" + c.payload, events);
     for (std::size_t k = 1; k <= c.slots.size(); ++k) {
-        EXPECT_EQ(state.frameBuffer.Slot(static_cast<int>(k)), c.slots[k - 1]) << "slot " << k;
+        EXPECT_EQ(state.Frame().Slot(static_cast<int>(k)), c.slots[k - 1]) << "slot " << k;
     }
 }
 
@@ -309,7 +310,7 @@ TEST(SatnogsHex, LowerAndUpperCaseGiveTheSameSlots) {
     RecordingEvents events;
     ReadSatnogsText(a, Time(1) + "|" + upper, events);
     ReadSatnogsText(b, Time(1) + "|" + lower, events);
-    for (int k = 1; k <= kFrameSlots; ++k) ASSERT_EQ(a.frameBuffer.Slot(k), b.frameBuffer.Slot(k)) << k;
+    for (int k = 1; k <= kFrameSlots; ++k) ASSERT_EQ(a.Frame().Slot(k), b.Frame().Slot(k)) << k;
     EXPECT_EQ(a.Record(FrameKind::Stm, 1).values, b.Record(FrameKind::Stm, 1).values);
 }
 
@@ -325,8 +326,8 @@ TEST(SatnogsHex, SixHundredBytesFillSlotsUpTo512AndSignatureBeyondIsFound) {
     TelemetryState state;
     RecordingEvents events;
     ReadSatnogsText(state, Time(1) + "|" + payload, events);
-    for (int k = 1; k <= kFrameSlots; ++k) ASSERT_EQ(state.frameBuffer.Slot(k), k % 251) << k;
-    EXPECT_EQ(state.stmCount, 1);
+    for (int k = 1; k <= kFrameSlots; ++k) ASSERT_EQ(state.Frame().Slot(k), k % 251) << k;
+    EXPECT_EQ(state.Count(FrameKind::Stm), 1);
 }
 
 TEST(SatnogsHex, ShortFrameLeavesLaterSlotsOfAnEarlierFrame) {
@@ -334,10 +335,10 @@ TEST(SatnogsHex, ShortFrameLeavesLaterSlotsOfAnEarlierFrame) {
     RecordingEvents events;
     ReadSatnogsText(state, Time(1) + "|" + std::string(20, '1'), events); // slots 1..10 = 0x11
     ReadSatnogsText(state, Time(2) + "|2222", events);
-    EXPECT_EQ(state.frameBuffer.Slot(1), 0x22);
-    EXPECT_EQ(state.frameBuffer.Slot(2), 0x22);
-    EXPECT_EQ(state.frameBuffer.Slot(3), 0x11);
-    EXPECT_EQ(state.frameBuffer.Slot(10), 0x11);
+    EXPECT_EQ(state.Frame().Slot(1), 0x22);
+    EXPECT_EQ(state.Frame().Slot(2), 0x22);
+    EXPECT_EQ(state.Frame().Slot(3), 0x11);
+    EXPECT_EQ(state.Frame().Slot(10), 0x11);
 }
 
 // ---------------------------------------------------------------------------
@@ -359,8 +360,8 @@ TEST_P(SatnogsSignature, FindsSignaturesAnywhereInThePayloadText) {
     TelemetryState state;
     RecordingEvents events;
     ReadSatnogsText(state, Time(1) + "|" + c.payload, events);
-    EXPECT_EQ(state.stmCount, c.stm);
-    EXPECT_EQ(state.avrCount, c.avr);
+    EXPECT_EQ(state.Count(FrameKind::Stm), c.stm);
+    EXPECT_EQ(state.Count(FrameKind::Avr), c.avr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -388,7 +389,7 @@ TEST(SatnogsSignature, SignatureInTheTimeColumnDoesNotCount) {
     TelemetryState state;
     RecordingEvents events;
     ReadSatnogsText(state, std::string(kAvrSig) + "0000|0011", events);
-    EXPECT_EQ(state.avrCount, 0);
+    EXPECT_EQ(state.Count(FrameKind::Avr), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -407,12 +408,12 @@ class SatnogsShortLine : public ::testing::TestWithParam<ShortLineCase> {};
 TEST_P(SatnogsShortLine, SetsTheTimeAndMakesNoRecord) {
     const ShortLineCase& c = GetParam();
     TelemetryState state;
-    state.frameBuffer.Place(1, 0x77);
+    state.Frame().Place(1, 0x77);
     RecordingEvents events;
     ReadSatnogsText(state, c.line, events);
-    EXPECT_EQ(state.currentRxTime, c.rxTime);
-    EXPECT_EQ(state.stmCount + state.avrCount, 0);
-    EXPECT_EQ(state.frameBuffer.Slot(1), 0x77);
+    EXPECT_EQ(state.RxTime(), c.rxTime);
+    EXPECT_EQ(state.Count(FrameKind::Stm) + state.Count(FrameKind::Avr), 0);
+    EXPECT_EQ(state.Frame().Slot(1), 0x77);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -426,17 +427,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SatnogsTime, EmptyTextLeavesTheReceptionTime) {
     TelemetryState state;
-    state.currentRxTime = "before";
+    state.SetRxTimeText("before");
     RecordingEvents events;
     ReadSatnogsText(state, "", events);
-    EXPECT_EQ(state.currentRxTime, "before");
+    EXPECT_EQ(state.RxTime(), "before");
 }
 
 TEST(SatnogsTime, LastLineVisitedIsTheFirstOfTheFile) {
     TelemetryState state;
     RecordingEvents events;
     ReadSatnogsText(state, F + "\n" + A + "\n" + B + "\n", events);
-    EXPECT_EQ(state.currentRxTime, Time(9));
+    EXPECT_EQ(state.RxTime(), Time(9));
 }
 
 TEST(SatnogsTime, CarriageReturnsChangeNoSlotAndNoTimeText) {
@@ -450,12 +451,12 @@ TEST(SatnogsTime, CarriageReturnsChangeNoSlotAndNoTimeText) {
     RecordingEvents events;
     ReadSatnogsText(a, lf, events);
     ReadSatnogsText(b, crlf, events);
-    EXPECT_EQ(a.currentRxTime, b.currentRxTime);
-    for (int k = 1; k <= kFrameSlots; ++k) ASSERT_EQ(a.frameBuffer.Slot(k), b.frameBuffer.Slot(k)) << k;
-    ASSERT_EQ(a.stmCount, 2);
-    ASSERT_EQ(a.avrCount, 2);
-    ASSERT_EQ(b.stmCount, 2);
-    ASSERT_EQ(b.avrCount, 2);
+    EXPECT_EQ(a.RxTime(), b.RxTime());
+    for (int k = 1; k <= kFrameSlots; ++k) ASSERT_EQ(a.Frame().Slot(k), b.Frame().Slot(k)) << k;
+    ASSERT_EQ(a.Count(FrameKind::Stm), 2);
+    ASSERT_EQ(a.Count(FrameKind::Avr), 2);
+    ASSERT_EQ(b.Count(FrameKind::Stm), 2);
+    ASSERT_EQ(b.Count(FrameKind::Avr), 2);
     for (int n = 1; n <= 2; ++n) {
         EXPECT_EQ(a.Record(FrameKind::Stm, n).rxTime, b.Record(FrameKind::Stm, n).rxTime);
         EXPECT_EQ(a.Record(FrameKind::Stm, n).values, b.Record(FrameKind::Stm, n).values);
@@ -468,11 +469,11 @@ TEST(SatnogsTime, CarriageReturnsChangeNoSlotAndNoTimeText) {
 // A SatNOGS load appends AVR records after those already in the table.
 TEST(SatnogsTables, AvrRecordsAppendAfterEarlierOnes) {
     TelemetryState state;
-    state.avrCount = 5;
+    testing::FillTable(state, FrameKind::Avr, 5);
     RecordingEvents events;
     ReadSatnogsText(state, A + "\n" + V + "\n", events);
-    EXPECT_EQ(state.stmCount, 1);
-    EXPECT_EQ(state.avrCount, 6);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 1);
+    EXPECT_EQ(state.Count(FrameKind::Avr), 6);
     EXPECT_EQ(state.Record(FrameKind::Avr, 6).rxTime, Time(5));
 }
 
@@ -515,14 +516,14 @@ TEST_P(SatnogsUnreadable, IsReportedAndReadAsEmptyText) {
     const std::string name = GetParam();
     const std::string path = name.empty() ? folder.path() : folder / name;
     TelemetryState state;
-    state.currentRxTime = "before";
+    state.SetRxTimeText("before");
     RecordingEvents events;
     ReadSatnogsCsv(state, path, events);
     const std::vector<std::string> expected = {
         "busy begins", "unreadable " + path, Summary("records from SatNOGS: ", -1),
         Summary("after removing duplicates: ", -1), "counted 0 0", "busy ends", "file done"};
     EXPECT_EQ(events.log, expected);
-    EXPECT_EQ(state.currentRxTime, "before");
+    EXPECT_EQ(state.RxTime(), "before");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SatnogsUnreadable,

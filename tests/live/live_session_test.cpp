@@ -129,7 +129,7 @@ TEST_P(LivePass, InPiecesGivesWhatTheFileGives) {
     const Bytes pass = Pass();
     ASSERT_FALSE(pass.empty());
     const auto file = LoadAsFile(pass);
-    ASSERT_GT(file->state->stmCount, 0);
+    ASSERT_GT(file->state->Count(FrameKind::Stm), 0);
     for (const std::size_t maxPiece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         SCOPED_TRACE("pieces up to " + std::to_string(maxPiece));
         const auto live = RunSession({pass}, PieceSizes(maxPiece, 12345));
@@ -188,7 +188,7 @@ TEST(LiveClock, StampsFramesUntilTheSourceSendsAStamp) {
     // One reading for each of the three data frames before the stamp.
     ASSERT_EQ(readings.size(), 3u);
     const TelemetryState& state = *outcome->state;
-    ASSERT_EQ(state.stmCount, 4);
+    ASSERT_EQ(state.Count(FrameKind::Stm), 4);
     EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, TimeTextFromMillis(readings[0]));
     EXPECT_EQ(state.Record(FrameKind::Stm, 2).rxTime, TimeTextFromMillis(readings[2]));
     EXPECT_EQ(state.Record(FrameKind::Stm, 3).rxTime, "20.05.2020 18:40:00.123");
@@ -204,7 +204,7 @@ TEST(LiveClock, StampBytesThatAreFendOrFescKeepTheirTime) {
     const std::uint64_t millis = 0x0000'01C0'DBC0'DBDBull; // a date in 2031
     const auto outcome = RunSession({KissLog({TelemetryFrame(FrameKind::Stm)})}, PieceSizes(1, 1),
                                     [millis] { return millis; });
-    ASSERT_EQ(outcome->state->stmCount, 1);
+    ASSERT_EQ(outcome->state->Count(FrameKind::Stm), 1);
     EXPECT_EQ(outcome->state->Record(FrameKind::Stm, 1).rxTime, TimeTextFromMillis(millis));
     EXPECT_NE(TimeTextFromMillis(millis), kUnformableTimeText);
 }
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
 // counted as dropped when the session ends, and no record is announced for them.
 TEST(LiveSession, RecordLimitAppliesAsInAFileLoad) {
     TelemetryState state;
-    state.maxRecords = 2;
+    state.SetMaxRecords(2);
     LiveRecorder events;
     {
         LiveSession session(state, events, [] { return std::uint64_t{0}; });
@@ -264,7 +264,7 @@ TEST(LiveSession, RecordLimitAppliesAsInAFileLoad) {
         session.Feed(pass);
         EXPECT_EQ(events.CountOf("dropped"), 0); // told once, at the end
     } // the session ends with its object
-    EXPECT_EQ(state.stmCount, 2);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 2);
     EXPECT_EQ(events.recordsAdded, (std::vector<std::string>{"stm 1", "stm 2", "avr 1"}));
     EXPECT_EQ(events.Without("hex"), (std::vector<std::string>{"dropped 1 0", "counted 4 4"}));
 }
@@ -275,16 +275,16 @@ TEST(LiveSession, StartsWithEmptyTablesAndDropsAFrameOpenAtTheEnd) {
     TelemetryState state;
     LiveRecorder events;
     ReadKissBytes(state, KissLog({TelemetryFrame(FrameKind::Stm)}).data(), KissLog({TelemetryFrame(FrameKind::Stm)}).size(), events);
-    ASSERT_EQ(state.stmCount, 1);
+    ASSERT_EQ(state.Count(FrameKind::Stm), 1);
     LiveSession session(state, events);
-    EXPECT_EQ(state.stmCount, 0);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 0);
     const Bytes unclosed = Concat({Bytes{0xC0}, TelemetryFrame(FrameKind::Stm)});
     session.Feed(unclosed);
     session.End();
-    EXPECT_EQ(state.stmCount, 0);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 0);
     EXPECT_EQ(session.FramesCutByLostConnections(), 1);
     session.Feed(KissLog({TelemetryFrame(FrameKind::Stm)})); // after the end: ignored
-    EXPECT_EQ(state.stmCount, 0);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 0);
 }
 
 long FailingWrite(int, const void*, unsigned long) {
@@ -311,7 +311,7 @@ TEST(LiveLog, FailuresAreToldAndDecodingGoesOn) {
     EXPECT_FALSE(session.LogStatus().ok);
     EXPECT_EQ(session.LogStatus().reason, std::strerror(ENOSPC));
     EXPECT_NE(session.LogStatus().error.find("full.kss"), std::string::npos);
-    EXPECT_EQ(state.stmCount, 2);
+    EXPECT_EQ(state.Count(FrameKind::Stm), 2);
 }
 
 // A good connection is one that brought a whole frame: only then does the

@@ -48,8 +48,8 @@ inline void ReadKissInPieces(TelemetryState& state, const std::uint8_t* data, st
 // Everything a reader leaves in the state, as one text for comparing two
 // states: counts, records 1..count (values bit for bit), time, frame buffer.
 inline std::string StateText(const TelemetryState& state) {
-    std::string text = "stm " + std::to_string(state.stmCount) + " avr " + std::to_string(state.avrCount) +
-                       " time " + state.currentRxTime + "\n";
+    std::string text = "stm " + std::to_string(state.Count(FrameKind::Stm)) + " avr " + std::to_string(state.Count(FrameKind::Avr)) +
+                       " time " + state.RxTime() + "\n";
     auto addTable = [&text, &state](FrameKind kind, int count, const char* name) {
         for (int n = 1; n <= count; ++n) {
             const TelemetryRecord& record = state.Record(kind, n);
@@ -62,10 +62,10 @@ inline std::string StateText(const TelemetryState& state) {
             text += "\n";
         }
     };
-    addTable(FrameKind::Stm, state.stmCount, "stm");
-    addTable(FrameKind::Avr, state.avrCount, "avr");
+    addTable(FrameKind::Stm, state.Count(FrameKind::Stm), "stm");
+    addTable(FrameKind::Avr, state.Count(FrameKind::Avr), "avr");
     text += "slots";
-    for (int k = 1; k <= kFrameSlots; ++k) text += " " + std::to_string(state.frameBuffer.Slot(k));
+    for (int k = 1; k <= kFrameSlots; ++k) text += " " + std::to_string(state.Frame().Slot(k));
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <qcustomplot.h>
@@ -17,6 +18,7 @@
 #include "ui/chart/field_chart.h"
 #include "chart_test_support.h"
 #include "ui/chart/value_axis_labels.h"
+#include "tests/support/made_records.h"
 
 using namespace zelvora;
 using zelvora::testing::PlotOf;
@@ -38,18 +40,28 @@ std::string KissTime(int second) {
 // Value of field f in record n: unique per field and record, so a mix-up shows.
 double ValueOf(int field, int record) { return field * 1000.0 + record; }
 
-std::unique_ptr<TelemetryState> MakeState(int stmCount, int avrCount) {
-    auto state = std::make_unique<TelemetryState>();
-    for (int n = 1; n <= kTableCapacity; ++n) {
-        for (int f = 0; f < kFieldCount; ++f) {
-            state->MutableRecord(FrameKind::Stm, n).values[f] = ValueOf(f, n);
-            state->MutableRecord(FrameKind::Avr, n).values[f] = -ValueOf(f, n);
-        }
-        state->MutableRecord(FrameKind::Stm, n).rxTime = KissTime(n);
-        state->MutableRecord(FrameKind::Avr, n).rxTime = KissTime(5000 + n);
+// Changes record n of a kind (its time text, its values) before it is made.
+using Shape = std::function<void(FrameKind kind, int n, std::string& rxTime, TelemetryRecord& record)>;
+
+// Adds records to the kind's table up to `count`: record n has the values
+// ValueOf (negated for AVR records) and the time KissTime(n) (5000 + n for
+// AVR records), unless `shape` changes them.
+void AddRows(TelemetryState& state, FrameKind kind, int count, const Shape& shape = {}) {
+    for (int n = state.Count(kind) + 1; n <= count; ++n) {
+        TelemetryRecord made;
+        for (int f = 0; f < kFieldCount; ++f) made.values[f] = (kind == FrameKind::Stm ? 1 : -1) * ValueOf(f, n);
+        std::string rxTime = KissTime(kind == FrameKind::Stm ? n : 5000 + n);
+        if (shape) shape(kind, n, rxTime, made);
+        TelemetryRecord& record = zelvora::testing::AddRecord(state, kind, rxTime);
+        record.values = made.values;
     }
-    state->stmCount = stmCount;
-    state->avrCount = avrCount;
+}
+
+std::unique_ptr<TelemetryState> MakeState(int stmCount, int avrCount, const Shape& shape = {}) {
+    auto state = std::make_unique<TelemetryState>();
+    state->SetMaxRecords(0);
+    AddRows(*state, FrameKind::Stm, stmCount, shape);
+    AddRows(*state, FrameKind::Avr, avrCount, shape);
     return state;
 }
 
@@ -152,10 +164,10 @@ void FieldChartTest::singleFieldTakesItsTable() {
 
     std::vector<double> expected;
     QStringList labels;
-    const auto& table = sign > 0 ? state->stmRecords : state->avrRecords;
+    const FrameKind kind = sign > 0 ? FrameKind::Stm : FrameKind::Avr;
     for (int n = 1; n <= rows; ++n) {
         expected.push_back(sign * ValueOf(field, n));
-        labels.append(RowLabel(table[n].rxTime));
+        labels.append(RowLabel(state->Record(kind, n).rxTime));
     }
     QCOMPARE(chart.SeriesValues(0), expected);
     QCOMPARE(chart.RowLabels(), labels);
@@ -198,8 +210,9 @@ void FieldChartTest::rowLabelsAreTheTimeOfDay_data() {
 void FieldChartTest::rowLabelsAreTheTimeOfDay() {
     QFETCH(QString, rxTime);
     QFETCH(QString, label);
-    auto state = MakeState(2, 0);
-    state->MutableRecord(FrameKind::Stm, 2).rxTime = rxTime.toStdString();
+    auto state = MakeState(2, 0, [&](FrameKind, int n, std::string& time, TelemetryRecord&) {
+        if (n == 2) time = rxTime.toStdString();
+    });
     FieldChart chart;
     chart.PlotField(*state, 1, true);
     QCOMPARE(chart.RowLabels().value(1), label);
@@ -333,9 +346,10 @@ void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis_data() {
 
 void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
     QFETCH(bool, bars);
-    auto state = MakeState(0, 6);
     const std::vector<double> values{2.0, kNaN, 5.0, kInf, -kInf, 3.0};
-    for (int n = 1; n <= 6; ++n) state->MutableRecord(FrameKind::Avr, n).values[34] = values[n - 1];
+    auto state = MakeState(0, 6, [&](FrameKind, int n, std::string&, TelemetryRecord& record) {
+        record.values[34] = values[n - 1];
+    });
     FieldChart chart;
     chart.PlotField(*state, 34, bars);
 
@@ -473,9 +487,9 @@ void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
 }
 
 void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
-    auto state = MakeState(10, 0);
-    for (int n = 1; n <= 10; ++n) state->MutableRecord(FrameKind::Stm, n).values[6] = 100.0;
-    state->MutableRecord(FrameKind::Stm, 7).values[6] = 123.5;
+    auto state = MakeState(10, 0, [](FrameKind, int n, std::string&, TelemetryRecord& record) {
+        record.values[6] = n == 7 ? 123.5 : 100.0;
+    });
     FieldChart chart;
     chart.setToolTip(QStringLiteral("graphical value")); // the window's tool tip for the chart as a whole
     QVERIFY(ShowAtWindowSize(chart));
@@ -630,11 +644,11 @@ void FieldChartTest::turnedLabelsStandApart() {
 }
 
 void FieldChartTest::labelsStandApartAtEveryRowCount() {
-    const auto state = MakeState(1000, 0);
+    const auto state = MakeState(0, 0);
     FieldChart chart;
     QVERIFY(ShowAtWindowSize(chart));
     for (int rows = 1; rows <= 1000; ++rows) {
-        state->stmCount = rows;
+        AddRows(*state, FrameKind::Stm, rows);
         chart.PlotField(*state, 1, true);
         PlotOf(chart)->replot();
         const QString overlap = LabelsOverlap(chart);
@@ -683,8 +697,9 @@ void FieldChartTest::valueAxisLabels() {
 
 void FieldChartTest::valueAxisLooksTheSameInEveryLocale() {
     // Runtime over a long pass: values up to fifteen million.
-    auto state = MakeState(50, 50);
-    for (int n = 1; n <= 50; ++n) state->MutableRecord(FrameKind::Avr, n).values[39] = 5012000.0 + 200000.0 * n;
+    auto state = MakeState(50, 50, [](FrameKind kind, int n, std::string&, TelemetryRecord& record) {
+        if (kind == FrameKind::Avr) record.values[39] = 5012000.0 + 200000.0 * n;
+    });
     QStringList labelsPerLocale;
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         FieldChart chart;
@@ -708,13 +723,12 @@ void FieldChartTest::valueAxisLooksTheSameInEveryLocale() {
 
 void FieldChartTest::savesPicturesOfThousandRecords() {
     // A pass-like history: a slow swing with a little ripple, one record per 10 s.
-    auto state = MakeState(1000, 0);
-    for (int n = 1; n <= 1000; ++n) {
-        auto& record = state->MutableRecord(FrameKind::Stm, n);
+    const Shape pass = [](FrameKind, int n, std::string& rxTime, TelemetryRecord& record) {
         record.values[9] = 7.4 + 0.6 * std::sin(n / 90.0) + 0.05 * std::sin(n * 1.7);
         record.values[11] = 7.2 + 0.5 * std::cos(n / 110.0);
-        record.rxTime = KissTime(n * 10);
-    }
+        rxTime = KissTime(n * 10);
+    };
+    auto state = MakeState(1000, 0, pass);
     const auto value = [&](int field, int row) { return state->Record(FrameKind::Stm, row).values[field]; };
     FieldChart chart;
     chart.resize(673, 273); // the chart's place in the window
@@ -758,9 +772,9 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
     if (QTest::currentTestFailed()) return;
 
     // Few rows: a pair's bars side by side, the lower field on the left.
-    state->stmCount = 30;
-    chart.PlotField(*state, 9, true);
-    chart.PlotFieldPair(*state, 9, 11);
+    const auto first30 = MakeState(30, 0, pass);
+    chart.PlotField(*first30, 9, true);
+    chart.PlotFieldPair(*first30, 9, 11);
     picture = SaveAndRead(chart, "chart-pair-bar-30.png");
     for (int row : {1, 15, 30}) {
         const double floor = PlotOf(chart)->yAxis->range().lower;
@@ -778,13 +792,12 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
 // time order, the unreadable one is counted in the legend, and the tip of a
 // point gives its record's date and time.
 void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
-    auto state = MakeState(5, 0);
     const char* times[] = {"21.07.2020 23:59:50.000", "--.--.---- --:--:--.---", "2020-07-22 00:00:10",
                            "21.07.2020 12:00:00.500", "22.07.2020 06:00:00.000"};
-    for (int n = 1; n <= 5; ++n) {
-        state->MutableRecord(FrameKind::Stm, n).rxTime = times[n - 1];
-        state->MutableRecord(FrameKind::Stm, n).values[6] = n * 10.0;
-    }
+    auto state = MakeState(5, 0, [&](FrameKind, int n, std::string& rxTime, TelemetryRecord& record) {
+        rxTime = times[n - 1];
+        record.values[6] = n * 10.0;
+    });
     FieldChart chart;
     QVERIFY(ShowAtWindowSize(chart));
     chart.SetTimeAxis(true);
@@ -841,15 +854,13 @@ void FieldChartTest::timeAxisLineBreaksAtLongSilences() {
     QFETCH(int, secondsApart);
     QFETCH(bool, broken);
     const int perPass = passes == 1 ? 5 : 10;
-    auto state = MakeState(passes * perPass, 0);
     const std::uint64_t start = 1595340000000ULL; // 21.07.2020 14:00:00
-    for (int n = 1; n <= passes * perPass; ++n) {
+    auto state = MakeState(passes * perPass, 0, [&](FrameKind, int n, std::string& rxTime, TelemetryRecord& record) {
         const int pass = (n - 1) / perPass;
         const int second = passes == 1 ? (n - 1) * 3600 : pass * secondsApart + (n - 1) % perPass;
-        TelemetryRecord& record = state->MutableRecord(FrameKind::Stm, n);
-        record.rxTime = TimeTextFromMillis(start + static_cast<std::uint64_t>(second) * 1000);
+        rxTime = TimeTextFromMillis(start + static_cast<std::uint64_t>(second) * 1000);
         record.values[6] = 5.0;
-    }
+    });
     FieldChart chart;
     QVERIFY(ShowAtWindowSize(chart));
     chart.SetTimeAxis(true);
@@ -882,8 +893,9 @@ void FieldChartTest::timeAxisShowsFirstAndLastBarWhole_data() {
 void FieldChartTest::timeAxisShowsFirstAndLastBarWhole() {
     QFETCH(QStringList, times);
     QFETCH(bool, pair);
-    auto state = MakeState(static_cast<int>(times.size()), 0);
-    for (int n = 1; n <= times.size(); ++n) state->MutableRecord(FrameKind::Stm, n).rxTime = times[n - 1].toStdString();
+    auto state = MakeState(static_cast<int>(times.size()), 0, [&](FrameKind, int n, std::string& rxTime, TelemetryRecord&) {
+        rxTime = times[n - 1].toStdString();
+    });
     FieldChart chart;
     chart.resize(673, 273);
     chart.SetTimeAxis(true);
@@ -931,10 +943,12 @@ void FieldChartTest::appendedRecordsDrawAsAWholeDrawing() {
     QFETCH(bool, pair);
     QFETCH(bool, zoomed);
     QFETCH(bool, olderTime);
-    auto state = MakeState(100, 0);
-    state->MutableRecord(FrameKind::Stm, 102).rxTime = "--.--.---- --:--:--.---";
-    state->MutableRecord(FrameKind::Stm, 103).values[9] = kNaN;
-    if (olderTime) state->MutableRecord(FrameKind::Stm, 104).rxTime = KissTime(50);
+    const Shape shape = [&](FrameKind, int n, std::string& rxTime, TelemetryRecord& record) {
+        if (n == 102) rxTime = "--.--.---- --:--:--.---";
+        if (n == 103) record.values[9] = kNaN;
+        if (n == 104 && olderTime) rxTime = KissTime(50);
+    };
+    auto state = MakeState(100, 0, shape);
     const auto draw = [&](FieldChart& chart) {
         chart.resize(673, 273);
         chart.SetTimeAxis(timeAxis);
@@ -950,7 +964,7 @@ void FieldChartTest::appendedRecordsDrawAsAWholeDrawing() {
     }
     const QCPRange view = keys->range();
 
-    state->stmCount = 105;
+    AddRows(*state, FrameKind::Stm, 105, shape);
     chart.PlotAppended(*state);
     FieldChart whole;
     draw(whole);
@@ -997,8 +1011,9 @@ void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels_data() {
 void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels() {
     QFETCH(bool, wideLabel);
     QFETCH(double, rotation);
-    auto state = MakeState(1000, 0);
-    if (wideLabel) state->MutableRecord(FrameKind::Stm, 700).rxTime = "21.07.2020 WWWWWWWWWWWW";
+    auto state = MakeState(1000, 0, [&](FrameKind, int n, std::string& rxTime, TelemetryRecord&) {
+        if (wideLabel && n == 700) rxTime = "21.07.2020 WWWWWWWWWWWW";
+    });
     FieldChart chart;
     QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 1, true);

@@ -15,6 +15,7 @@
 #include "core/telemetry_state.h"
 #include "ui/chart/chart_view_rules.h"
 #include "ui/chart/field_chart.h"
+#include "tests/support/made_records.h"
 #include "chart_test_support.h"
 #include "ui/chart/row_times.h"
 
@@ -46,7 +47,7 @@ double ValueOf(int field, int n, int shift) { return field * 100000.0 + n + shif
 // Records 1..count made as a load makes them.
 void AddRecords(TelemetryState& state, int from, int to, int shift) {
     for (int n = from; n <= to; ++n) {
-        state.currentRxTime = TimeOf(n, shift);
+        state.SetRxTimeText(TimeOf(n, shift));
         TelemetryRecord* record = state.NewRecord(FrameKind::Stm);
         for (int f = 0; f < kFieldCount; ++f) record->values[static_cast<std::size_t>(f)] = ValueOf(f, n, shift);
     }
@@ -113,10 +114,9 @@ void CompareDrawings(const Drawing& seen, const Drawing& expected) {
 enum class Change {
     None,
     EmptiedAndRefilled, // a new load of as many records
-    RecordRewritten,
     RecordsAdded,
     FewerRecords,
-    FewerThenRewritten, // the count set back and records made again
+    FewerThenRewritten, // emptied, then fewer records and other ones after them
     OtherField,
     PairSharingAField,
     OtherAxis,
@@ -136,7 +136,6 @@ private slots:
     void redrawShowsTheTableAsItStands();
     void drawingKeepsItsRowsWhileTheTableIsRewritten_data();
     void drawingKeepsItsRowsWhileTheTableIsRewritten();
-    void timesReadFromTextsDrawAsTimesNotedByTheEngine();
     void drawingTheSameRowsAgainReadsNoRecord();
 };
 
@@ -167,7 +166,6 @@ void KeptColumnsTest::redrawShowsTheTableAsItStands_data() {
     const std::pair<const char*, Change> changes[] = {
         {"unchanged", Change::None},
         {"emptied and refilled", Change::EmptiedAndRefilled},
-        {"a record rewritten", Change::RecordRewritten},
         {"records added", Change::RecordsAdded},
         {"fewer records", Change::FewerRecords},
         {"fewer, then made again", Change::FewerThenRewritten},
@@ -202,20 +200,16 @@ void KeptColumnsTest::redrawShowsTheTableAsItStands() {
         state->EmptyTable(FrameKind::Stm);
         AddRecords(*state, 1, kRows, 500);
         break;
-    case Change::RecordRewritten: {
-        TelemetryRecord& record = state->MutableRecord(FrameKind::Stm, 50);
-        record.values[9] = -1.0;
-        record.rxTime = "2019-01-01 00:00:00";
-        break;
-    }
     case Change::RecordsAdded:
         AddRecords(*state, kRows + 1, kRows + 30, 0);
         break;
     case Change::FewerRecords:
-        state->stmCount = kRows - 40;
+        state->EmptyTable(FrameKind::Stm);
+        AddRecords(*state, 1, kRows - 40, 0);
         break;
     case Change::FewerThenRewritten:
-        state->stmCount = kRows - 40;
+        state->EmptyTable(FrameKind::Stm);
+        AddRecords(*state, 1, kRows - 40, 0);
         AddRecords(*state, kRows - 39, kRows, 700);
         break;
     case Change::OtherField:
@@ -265,8 +259,7 @@ void KeptColumnsTest::drawingKeepsItsRowsWhileTheTableIsRewritten() {
     const std::string drawnTime = TimeOf(40, 0);
 
     state->EmptyTable(FrameKind::Stm);
-    AddRecords(*state, 1, kRows + 50, 900);
-    for (int n = 1; n <= kRows + 50; ++n) state->MutableRecord(FrameKind::Stm, n).rxTime = "rewritten";
+    for (int n = 1; n <= kRows + 50; ++n) zelvora::testing::AddRecord(*state, FrameKind::Stm, "rewritten").values.fill(-1.0);
 
     CompareDrawings(Drawing::Of(chart), before);
     // A closer view labels its rows from what was drawn.
@@ -289,47 +282,20 @@ void KeptColumnsTest::drawingKeepsItsRowsWhileTheTableIsRewritten() {
                                    .arg(ValueOf(9, 40, 0), 0, 'f', 0));
 }
 
-// Records whose times the engine did not note (handed out for writing)
-// have their texts read by the chart: the drawing is the same.
-void KeptColumnsTest::timesReadFromTextsDrawAsTimesNotedByTheEngine() {
-    const auto noted = MakeLoaded(kRows);
-    auto written = std::make_unique<TelemetryState>();
-    for (int n = 1; n <= kRows; ++n) {
-        TelemetryRecord& record = written->MutableRecord(FrameKind::Stm, n);
-        record = noted->Record(FrameKind::Stm, n);
-    }
-    written->stmCount = kRows;
-    QCOMPARE(written->KnownTimes(FrameKind::Stm), 0);
-    QCOMPARE(noted->KnownTimes(FrameKind::Stm), kRows);
-    for (const bool timeAxis : {false, true}) {
-        FieldChart fromEngine, fromTexts;
-        for (FieldChart* chart : {&fromEngine, &fromTexts}) {
-            chart->resize(673, 273);
-            chart->SetTimeAxis(timeAxis);
-        }
-        fromEngine.PlotField(*noted, 9, false);
-        fromTexts.PlotField(*written, 9, false);
-        CompareDrawings(Drawing::Of(fromTexts), Drawing::Of(fromEngine));
-        QCOMPARE(fromTexts.UnreadableTimes(), timeAxis ? 1 : 0);
-    }
-}
-
 // While the table's revision stays, its records 1..count are as the chart
 // read them: a drawing of the same rows reads none of them again (at a
 // million records that is most of a drawing's cost), and more records are
 // read from the first new one on. A record changed behind the table's back
 // shows that.
 void KeptColumnsTest::drawingTheSameRowsAgainReadsNoRecord() {
-    auto state = MakeLoaded(kRows + 10);
-    state->stmCount = kRows;
+    auto state = MakeLoaded(kRows);
     FieldChart chart;
     chart.resize(673, 273);
     chart.PlotField(*state, 9, true);
-    state->stmRecords[5].values[9] = -7.0;
-    state->stmRecords[kRows + 1].values[9] = -8.0;
+    zelvora::testing::ChangedBehindTheStatesBack(*state, FrameKind::Stm, 5).values[9] = -7.0;
     chart.PlotField(*state, 9, true);
     QCOMPARE(chart.SeriesValues(0)[4], ValueOf(9, 5, 0));
-    ++state->stmCount;
+    zelvora::testing::AddRecord(*state, FrameKind::Stm, TimeOf(kRows + 1, 0)).values[9] = -8.0;
     chart.PlotField(*state, 9, true);
     QCOMPARE(chart.SeriesValues(0)[4], ValueOf(9, 5, 0));
     QCOMPARE(chart.SeriesValues(0)[kRows], -8.0);

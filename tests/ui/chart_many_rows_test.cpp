@@ -17,6 +17,7 @@
 #include "ui/chart/chart_view_rules.h"
 #include "ui/chart/column_bars.h"
 #include "ui/chart/field_chart.h"
+#include "tests/support/made_records.h"
 #include "ui/chart/sampled_line.h"
 
 using namespace zelvora;
@@ -41,15 +42,11 @@ std::string TimeOf(int n) {
 }
 
 // Values 1 to 5 over and over, and one spike.
-std::unique_ptr<TelemetryState> MakeHistory() {
+std::unique_ptr<TelemetryState> MakeHistory(int rows = kRows) {
     auto state = std::make_unique<TelemetryState>();
-    state->maxRecords = 0;
-    for (int n = 1; n <= kRows; ++n) {
-        TelemetryRecord& record = state->MutableRecord(FrameKind::Stm, n);
-        record.values[kField] = n == kSpikeRow ? kSpike : 1 + n % 5;
-        record.rxTime = TimeOf(n);
-    }
-    state->stmCount = kRows;
+    state->SetMaxRecords(0);
+    for (int n = 1; n <= rows; ++n)
+        zelvora::testing::AddRecord(*state, FrameKind::Stm, TimeOf(n)).values[kField] = n == kSpikeRow ? kSpike : 1 + n % 5;
     return state;
 }
 
@@ -188,10 +185,9 @@ void ManyRowsChartTest::fewRowsAndCloseZoomKeepSingleBars() {
     QCOMPARE(PixelAt(ColumnOf(kSpikeRow), 3.0), chart_->SeriesColor(0));
     QCOMPARE(PixelAt(ColumnOf(kSpikeRow + 0.5), 3.0), kBackground);
 
-    state_->stmCount = 1000;
-    chart_->PlotField(*state_, kField, true);
+    const auto first1000 = MakeHistory(1000);
+    chart_->PlotField(*first1000, kField, true);
     QVERIFY(!qobject_cast<ColumnBars*>(PlotOf(chart_)->plottable(0))->DrawsColumns());
-    state_->stmCount = kRows;
 }
 
 // A pair's bars at many rows take turns in the pixel columns: the first
@@ -199,7 +195,7 @@ void ManyRowsChartTest::fewRowsAndCloseZoomKeepSingleBars() {
 // own, and the pointer on either names that series' record.
 void ManyRowsChartTest::pairOfBarsShowsBothSeriesSideBySide() {
     constexpr int kSecond = 11; // Battery Volt RX: 2.5 throughout, below most of the first's values
-    for (int n = 1; n <= kRows; ++n) state_->MutableRecord(FrameKind::Stm, n).values[kSecond] = 2.5;
+    for (int n = 1; n <= kRows; ++n) zelvora::testing::ChangedBehindTheStatesBack(*state_, FrameKind::Stm, n).values[kSecond] = 2.5;
     Draw(true, false);
     chart_->PlotFieldPair(*state_, kField, kSecond);
     Grab();
@@ -248,7 +244,7 @@ void ManyRowsChartTest::lineKeepsColumnsAfterGapsAndLoneValues() {
     std::vector<std::pair<int, double>> saved;
     int columnStart = 1;
     for (int n = 1; n <= kRows; ++n) {
-        double& value = state_->MutableRecord(FrameKind::Stm, n).values[kField];
+        double& value = zelvora::testing::ChangedBehindTheStatesBack(*state_, FrameKind::Stm, n).values[kField];
         saved.emplace_back(n, value);
         const int column = ColumnOf(n);
         if (column != ColumnOf(n - 1)) columnStart = n;
@@ -259,9 +255,8 @@ void ManyRowsChartTest::lineKeepsColumnsAfterGapsAndLoneValues() {
         else
             value = marked && n == columnStart + 30 ? 9.0 : n == kLoneRow ? 3.0 : 5.0;
     }
-    chart_->PlotField(*state_, kField, false);
-    Grab();
-    for (const auto& [n, value] : saved) state_->MutableRecord(FrameKind::Stm, n).values[kField] = value;
+    Draw(false, false); // a new chart: the one drawn kept the values it read
+    for (const auto& [n, value] : saved) zelvora::testing::ChangedBehindTheStatesBack(*state_, FrameKind::Stm, n).values[kField] = value;
 
     const QColor color = chart_->SeriesColor(0);
     for (int column = firstColumn + 5; column < firstColumn + 25; column += 5) {

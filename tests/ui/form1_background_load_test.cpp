@@ -141,11 +141,11 @@ void Form1BackgroundLoadTest::stopEndsTheLoadAfterTheCurrentFrame() {
     QVERIFY(!window->IsLoading()); // the reading thread is joined before
     QVERIFY(window->isVisible());
     QCOMPARE(LogOf(window).Text3->LineCount(), lines);
-    QCOMPARE(window->State().stmCount, once.stmCount);
-    QCOMPARE(window->State().avrCount, once.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), once.Count(FrameKind::Avr));
     QCOMPARE(WidgetsOf(window).Text4->text(), QString(kLoadStoppedByUser));
     // What was read is shown as after any load.
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(once.stmCount));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(once.Count(FrameKind::Stm)));
     QVERIFY(GridOf(window).Option1[1]->isChecked() && GridOf(window).Option1[1]->isEnabled());
     QVERIFY(!LoadBarOf(window)->isVisible() && !StopButtonOf(window)->isVisible());
 }
@@ -274,7 +274,7 @@ void Form1BackgroundLoadTest::stopEndsALoadWaitingOnASilentPipe() {
     if (how != "close")
         QCOMPARE(WidgetsOf(window).Text4->toolTip(),
                  QString(kLoadStoppedByUser) + "; " + path + " held no telemetry: no frames");
-    QCOMPARE(window->State().stmCount, 0);
+    QCOMPARE(window->State().Count(FrameKind::Stm), 0);
 }
 
 QTEST_MAIN(Form1BackgroundLoadTest)
@@ -302,8 +302,8 @@ void Form1BackgroundLoadTest::connectIsRefusedWhileALoadRuns() {
 
     pipe.Close();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, once.stmCount);
-    QCOMPARE(window->State().avrCount, once.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), once.Count(FrameKind::Avr));
 }
 
 #include "form1_background_load_test.moc"

@@ -25,7 +25,7 @@ void Load(TestWindow& window) {
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QVERIFY(window->State().stmCount > 0);
+    QVERIFY(window->State().Count(FrameKind::Stm) > 0);
 }
 
 // What the selection shows: caption, highlight, legend and rows of the chart.
@@ -193,7 +193,7 @@ void Form1GridKeyboardTest::fieldsTellCaptionValueAndUnit() {
     QCOMPARE(AccessibleText(grid.Text1[34], QAccessible::Name), QString::fromUtf8("CTCSS Detection (\u00B5T)"));
 
     // The values follow the record view.
-    WidgetsOf(window).HScroll1->setValue(window->State().stmCount);
+    WidgetsOf(window).HScroll1->setValue(window->State().Count(FrameKind::Stm));
     QCOMPARE(AccessibleText(grid.Option1[8], QAccessible::Description), grid.Text1[8]->text() + " mA");
 
     // A new command empties the values: no value is told any more.

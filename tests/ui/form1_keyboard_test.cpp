@@ -96,7 +96,7 @@ void Form1KeyboardTest::shortcutsMoveLikeTheScrollBar() {
         QVERIFY(WaitForLoad((*window)));
         WidgetsOf((*window)).HScroll1->setValue(start);
     }
-    QVERIFY(byKey->State().stmCount >= 5);
+    QVERIFY(byKey->State().Count(FrameKind::Stm) >= 5);
     QCOMPARE(Shown(byKey.form.get()), Shown(byBar.form.get()));
 
     ShowActive(byKey.form.get());
@@ -156,7 +156,7 @@ void Form1KeyboardTest::tabReachesTheScrollBar() {
     // With the focus there the record keys step through the records.
     QTest::keyClick(bar, Qt::Key_PageDown);
     QCOMPARE(bar->value(), 2);
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#2 / %1").arg(window->State().stmCount));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#2 / %1").arg(window->State().Count(FrameKind::Stm)));
 }
 
 QTEST_MAIN(Form1KeyboardTest)

@@ -94,7 +94,7 @@ void Form1LastFolderTest::filesFromTheCommandLineAreRememberedAbsolute() {
     TestWindow window(program.path());
     window->OpenFiles({"pass-2020-07-21.kss"});
     QVERIFY(WaitForLoad(window));
-    QVERIFY(window->State().stmCount > 0);
+    QVERIFY(window->State().Count(FrameKind::Stm) > 0);
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window.dialog->startFolders, QStringList{QFileInfo(SampleKiss()).absolutePath()});
@@ -109,7 +109,7 @@ void Form1LastFolderTest::unwritableSettingsFileIsNoError() {
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QVERIFY(window->State().stmCount > 0);
+    QVERIFY(window->State().Count(FrameKind::Stm) > 0);
     QCOMPARE(WidgetsOf(window).Text4->text(), SampleKiss()); // no message about the settings
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));

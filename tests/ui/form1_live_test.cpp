@@ -23,6 +23,7 @@
 #include "connect_dialog.h"
 #include "core/time_text.h"
 #include "export/csv_export.h"
+#include "tests/support/csv_bytes.h"
 #include "field_grid.h"
 #include "field_selection.h"
 #include "hex_dump_view.h"
@@ -101,8 +102,8 @@ QString HexDumpText(const std::vector<std::string>& lines) {
 
 // Every record of both tables, values bit for bit, beacon and time texts.
 void CompareRecords(const TelemetryState& actual, const TelemetryState& expected) {
-    QCOMPARE(actual.stmCount, expected.stmCount);
-    QCOMPARE(actual.avrCount, expected.avrCount);
+    QCOMPARE(actual.Count(FrameKind::Stm), expected.Count(FrameKind::Stm));
+    QCOMPARE(actual.Count(FrameKind::Avr), expected.Count(FrameKind::Avr));
     for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
         for (int n = 1; n <= expected.Count(kind); ++n) {
             const TelemetryRecord& a = actual.Record(kind, n);
@@ -240,7 +241,7 @@ void Form1LiveTest::passesInPiecesGiveWhatTheFileGives() {
     QFETCH(bool, dropMidway);
     const QByteArray bytes = pass == "sample" ? samplePass_ : fixturePass_;
     const std::unique_ptr<FileResult> file = ReadAsFile(bytes);
-    QVERIFY(file->state.stmCount > 2);
+    QVERIFY(file->state.Count(FrameKind::Stm) > 2);
     QTemporaryDir folder;
     const QString logPath = folder.path() + "/live.kss";
 
@@ -267,9 +268,9 @@ void Form1LiveTest::passesInPiecesGiveWhatTheFileGives() {
     QCOMPARE(LogOf(live.window).Text3->Text(), HexDumpText(file->events.hexLines));
     // The selection stayed, its chart holds every record, the view is at the newest.
     QCOMPARE(ChosenFieldOf(live.window), 6);
-    QCOMPARE(WidgetsOf(live.window).MSChart2->RowCount(), shown.stmCount);
-    QCOMPARE(WidgetsOf(live.window).HScroll1->value(), shown.stmCount);
-    QCOMPARE(WidgetsOf(live.window).Label6->text(), QString::fromLatin1(shown.Record(FrameKind::Stm, shown.stmCount).rxTime));
+    QCOMPARE(WidgetsOf(live.window).MSChart2->RowCount(), shown.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(live.window).HScroll1->value(), shown.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(live.window).Label6->text(), QString::fromLatin1(shown.Record(FrameKind::Stm, shown.Count(FrameKind::Stm)).rxTime));
     QVERIFY(WidgetsOf(live.window).Text4->toolTip().startsWith("Disconnected from 127.0.0.1:"));
     QVERIFY(live.window.messages->messages.isEmpty());
     // The log of the session is a KISS log that opens to the same records.
@@ -283,26 +284,26 @@ void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {
     const qsizetype half = StampFrameStart(samplePass_, samplePass_.size() / 2);
     live.SendPieceAndShow(samplePass_.left(half));
     const TelemetryState& state = live.window->State();
-    const int firstHalf = state.stmCount;
+    const int firstHalf = state.Count(FrameKind::Stm);
     QVERIFY(firstHalf > 2);
     QCOMPARE(bar->value(), firstHalf);
     QCOMPARE(WidgetsOf(live.window).Text2->text(), QString("#%1 / %1").arg(firstHalf));
 
     bar->setValue(2); // the user looks at an older record
     live.SendPieceAndShow(samplePass_.mid(half));
-    QVERIFY(state.stmCount > firstHalf);
+    QVERIFY(state.Count(FrameKind::Stm) > firstHalf);
     QCOMPARE(bar->value(), 2);
-    QCOMPARE(bar->maximum(), state.stmCount);
-    QCOMPARE(WidgetsOf(live.window).Text2->text(), QString("#2 / %1").arg(state.stmCount));
+    QCOMPARE(bar->maximum(), state.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(live.window).Text2->text(), QString("#2 / %1").arg(state.Count(FrameKind::Stm)));
     QCOMPARE(WidgetsOf(live.window).Label6->text(), QString::fromLatin1(state.Record(FrameKind::Stm, 2).rxTime));
 
     // Back at the newest record, the view follows again.
     bar->setValue(bar->maximum());
-    const int before = state.stmCount;
+    const int before = state.Count(FrameKind::Stm);
     live.SendPieceAndShow(samplePass_);
-    QVERIFY(state.stmCount > before);
-    QCOMPARE(bar->value(), state.stmCount);
-    QCOMPARE(WidgetsOf(live.window).Text2->text(), QString("#%1 / %1").arg(state.stmCount));
+    QVERIFY(state.Count(FrameKind::Stm) > before);
+    QCOMPARE(bar->value(), state.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(live.window).Text2->text(), QString("#%1 / %1").arg(state.Count(FrameKind::Stm)));
 }
 
 void Form1LiveTest::pairChartStaysAPairAsRecordsArrive() {
@@ -315,7 +316,7 @@ void Form1LiveTest::pairChartStaysAPairAsRecordsArrive() {
     QCOMPARE(chart->LegendTexts(), (QStringList{"STM32 Temp", "PA Temp"}));
     live.SendPieceAndShow(samplePass_.mid(half));
     QCOMPARE(chart->LegendTexts(), (QStringList{"STM32 Temp", "PA Temp"}));
-    QCOMPARE(chart->RowCount(), live.window->State().stmCount);
+    QCOMPARE(chart->RowCount(), live.window->State().Count(FrameKind::Stm));
     QCOMPARE(ChosenFieldOf(live.window), 13);
     QCOMPARE(WidgetsOf(live.window).Frame1->title(), QString("PA Temp (C)"));
 }
@@ -332,9 +333,9 @@ void Form1LiveTest::unstampedSourceGetsClockTimesAndItsLogReloads() {
 
     const TelemetryState& state = live.window->State();
     const std::unique_ptr<FileResult> file = ReadAsFile(unstamped);
-    QCOMPARE(state.stmCount, file->state.stmCount);
-    QVERIFY(state.stmCount > 0);
-    for (int n = 1; n <= state.stmCount; ++n)
+    QCOMPARE(state.Count(FrameKind::Stm), file->state.Count(FrameKind::Stm));
+    QVERIFY(state.Count(FrameKind::Stm) > 0);
+    for (int n = 1; n <= state.Count(FrameKind::Stm); ++n)
         QCOMPARE(state.Record(FrameKind::Stm, n).rxTime, std::string("21.07.2020 14:03:59.250"));
     // The log carries the session's stamps: as a file it gives the same records, times and dump.
     const std::unique_ptr<FileResult> logged = ReadAsFile(ReadAll(logPath));
@@ -365,10 +366,10 @@ void Form1LiveTest::lostConnectionIsRetriedWithLongerWaitsUntilDisconnect() {
 
     // The server is back: the session goes on where it was, nothing reset.
     QVERIFY(live.server.Listen(live.server.Port()));
-    const int before = live.window->State().stmCount;
+    const int before = live.window->State().Count(FrameKind::Stm);
     live.Reconnect();
     live.SendPiece(samplePass_);
-    QVERIFY(live.window->State().stmCount > before);
+    QVERIFY(live.window->State().Count(FrameKind::Stm) > before);
 
     live.Command()->trigger();
     QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
@@ -397,7 +398,7 @@ void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas() {
     window->Option1_Click(9);
     const QString status = WidgetsOf(window).Text4->toolTip();
     const QString dump = LogOf(window).Text3->Text();
-    const int stmCount = window->State().stmCount;
+    const int stmCount = window->State().Count(FrameKind::Stm);
     const QString counter = WidgetsOf(window).Text2->text();
 
     window.connectQuestion->answers.push_back({host, freePort, {}});
@@ -409,7 +410,7 @@ void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas() {
     QVERIFY2(window.messages->messages[0].contains(message), qPrintable(window.messages->messages[0]));
     QCOMPARE(WidgetsOf(window).Text4->toolTip(), status);
     QCOMPARE(LogOf(window).Text3->Text(), dump);
-    QCOMPARE(window->State().stmCount, stmCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), stmCount);
     QCOMPARE(WidgetsOf(window).Text2->text(), counter);
     QCOMPARE(ChosenFieldOf(window), 9);
     QCOMPARE(window->findChild<QAction*>("MnuConnectKissTcp")->text(), QString(kConnectCaption));
@@ -421,14 +422,14 @@ void Form1LiveTest::logNeverReplacesAnInputFile() {
     QVERIFY(WriteAll(input, samplePass_));
     LiveTestWindow live;
     QVERIFY(live.OpenKissFile(input));
-    const int stmCount = live.window->State().stmCount;
+    const int stmCount = live.window->State().Count(FrameKind::Stm);
     live.window.connectQuestion->answers.push_back({"127.0.0.1", live.server.Port(), folder.path() + "/./pass.kss"});
     live.Command()->trigger();
     QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
     QCOMPARE(live.window.messages->messages.size(), 1);
     QVERIFY(live.window.messages->messages[0].contains("which was read as input: choose another file."));
     QCOMPARE(ReadAll(input), samplePass_);
-    QCOMPARE(live.window->State().stmCount, stmCount);
+    QCOMPARE(live.window->State().Count(FrameKind::Stm), stmCount);
 }
 
 void Form1LiveTest::exportsAreNamedAfterTheSession_data() {
@@ -456,7 +457,7 @@ void Form1LiveTest::exportsAreNamedAfterTheSession() {
                                     : folder.path() + QString("/kiss-tcp-127_0_0_1-%1.csv").arg(live.server.Port());
     QVERIFY2(QFile::exists(expected), qPrintable(WidgetsOf(live.window).Text4->toolTip()));
     QVERIFY(!QFile::exists(folder.path() + "/pass.csv"));
-    QCOMPARE(ReadAll(expected), QByteArray::fromStdString(CsvExportBytes(live.window->State(), '.')));
+    QCOMPARE(ReadAll(expected), QByteArray::fromStdString(testing::CsvBytes(live.window->State(), AllFieldColumns(), '.')));
 }
 
 void Form1LiveTest::connectFormIsChecked_data() {
@@ -558,14 +559,14 @@ void Form1LiveTest::openCommandsAreRefusedWhileLive() {
     LiveTestWindow live;
     live.Connect();
     live.SendPiece(samplePass_);
-    const int stmCount = live.window->State().stmCount;
+    const int stmCount = live.window->State().Count(FrameKind::Stm);
     live.window.dialog->Select(Bytes(SampleKiss()));
     live.window->MenuFileOpen_Click();
     live.window->MnuOpenServerlog_Click();
     live.window->OpenFiles({SampleSatnogs()});
     QVERIFY(live.window.dialog->kindsAsked.empty());
     QCOMPARE(WidgetsOf(live.window).Text4->toolTip(), QString(kLiveRefusal));
-    QCOMPARE(live.window->State().stmCount, stmCount);
+    QCOMPARE(live.window->State().Count(FrameKind::Stm), stmCount);
     QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Connected);
 
     live.Live().Disconnect();
@@ -594,7 +595,7 @@ void Form1LiveTest::floodIsReadInSlicesBetweenOtherEvents() {
 
     // The tables stop at their limit as in a file load, and the end says so.
     live.Live().Disconnect();
-    QCOMPARE(live.window->State().stmCount, kTableCapacity);
+    QCOMPARE(live.window->State().Count(FrameKind::Stm), kTableCapacity);
     QVERIFY2(WidgetsOf(live.window).Text4->toolTip().contains("a table was full (MAX_RECORDS 1000)"),
              qPrintable(WidgetsOf(live.window).Text4->toolTip()));
 }

@@ -20,7 +20,7 @@
 #include "chart/field_chart.h"
 #include "core/value_text.h"
 #include "decimal_separator.h"
-#include "export/avr_csv_export.h"
+#include "tests/support/csv_bytes.h"
 #include "export/csv_export.h"
 #include "field_grid.h"
 #include "field_selection.h"
@@ -102,7 +102,7 @@ void Form1LoadTest::init() {
 
 void Form1LoadTest::kissLoadOfOneFile() {
     const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
-    QVERIFY(alone.stmCount > 1 && alone.avrCount > 0);
+    QVERIFY(alone.Count(FrameKind::Stm) > 1 && alone.Count(FrameKind::Avr) > 0);
 
     TestWindow window;
     window.dialog->Select(Bytes(kiss_));
@@ -110,15 +110,15 @@ void Form1LoadTest::kissLoadOfOneFile() {
     QVERIFY(WaitForLoad(window));
 
     QCOMPARE(window.dialog->kindsAsked, std::vector<OpenKind>{OpenKind::Kiss});
-    QCOMPARE(window->State().stmCount, alone.stmCount);
-    QCOMPARE(window->State().avrCount, alone.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), alone.Count(FrameKind::Avr));
     QCOMPARE(window->Session().CurrentInputPath(), Bytes(kiss_));
     const Form1Widgets& w = WidgetsOf(window);
     QCOMPARE(w.List3->count(), 1);
     QCOMPARE(w.List3->item(0)->text(), kiss_);
     QCOMPARE(w.Text4->text(), kiss_);
-    QCOMPARE(w.Text2->text(), QString("#1 / %1").arg(alone.stmCount));
-    QCOMPARE(w.HScroll1->maximum(), alone.stmCount);
+    QCOMPARE(w.Text2->text(), QString("#1 / %1").arg(alone.Count(FrameKind::Stm)));
+    QCOMPARE(w.HScroll1->maximum(), alone.Count(FrameKind::Stm));
 
     // Field 1 is selected and charted, the grid shows record 1.
     const GridControls grid = GridOf(window);
@@ -126,7 +126,7 @@ void Form1LoadTest::kissLoadOfOneFile() {
     QCOMPARE(w.Frame1->title(), QString("Config"));
     QCOMPARE(grid.Text1[1]->palette().color(QPalette::Base), kSelectedValueColor);
     QCOMPARE(w.MSChart2->SeriesCount(), 1);
-    QCOMPARE(w.MSChart2->RowCount(), alone.stmCount);
+    QCOMPARE(w.MSChart2->RowCount(), alone.Count(FrameKind::Stm));
     for (int field : {0, 6, 7, 12, 30}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.Record(FrameKind::Stm, 1), field));
     for (int field : {31, 34, 39, 44}) QCOMPARE(grid.Text1[field]->text(), Expected(alone.Record(FrameKind::Avr, 1), field));
     QCOMPARE(w.Label6->text(), QString::fromLatin1(alone.Record(FrameKind::Stm, 1).rxTime.c_str()));
@@ -135,7 +135,7 @@ void Form1LoadTest::kissLoadOfOneFile() {
     // Every 82-byte frame is a line of the hex dump; the busy pointer is gone.
     const QString dump = LogOf(window).Text3->Text();
     QVERIFY(dump.endsWith('\n'));
-    QVERIFY(dump.count('\n') >= alone.stmCount + alone.avrCount);
+    QVERIFY(dump.count('\n') >= alone.Count(FrameKind::Stm) + alone.Count(FrameKind::Avr));
     QVERIFY(!dump.contains('\r'));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
@@ -154,8 +154,8 @@ void Form1LoadTest::severalFilesLoadInSortedOrder() {
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), dir_.path() + "/A.kss");
     QCOMPARE(list->item(1)->text(), dir_.path() + "/b.kss");
-    QCOMPARE(window->State().stmCount, 2 * alone.stmCount);
-    QCOMPARE(window->State().avrCount, 2 * alone.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), 2 * alone.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), 2 * alone.Count(FrameKind::Avr));
     QCOMPARE(WidgetsOf(window).Text4->text(), dir_.path() + "/b.kss");
 }
 
@@ -173,11 +173,11 @@ void Form1LoadTest::satnogsLoadAppendsAvrRecords() {
     QVERIFY(WaitForLoad(window));
 
     QCOMPARE(window.dialog->kindsAsked.back(), OpenKind::Satnogs);
-    QCOMPARE(window->State().stmCount, satnogsAlone.stmCount);
-    QCOMPARE(window->State().avrCount, kissAlone.avrCount + satnogsAlone.avrCount);
-    QCOMPARE(window->State().avrCount, both.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), satnogsAlone.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), kissAlone.Count(FrameKind::Avr) + satnogsAlone.Count(FrameKind::Avr));
+    QCOMPARE(window->State().Count(FrameKind::Avr), both.Count(FrameKind::Avr));
     QVERIFY(!LogOf(window).Text5->toPlainText().isEmpty());
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(satnogsAlone.stmCount));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(satnogsAlone.Count(FrameKind::Stm)));
 }
 
 void Form1LoadTest::cancelWithEmptyListLoadsNothing() {
@@ -185,8 +185,8 @@ void Form1LoadTest::cancelWithEmptyListLoadsNothing() {
     window.dialog->Cancel();
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, 0);
-    QCOMPARE(window->State().avrCount, 0);
+    QCOMPARE(window->State().Count(FrameKind::Stm), 0);
+    QCOMPARE(window->State().Count(FrameKind::Avr), 0);
     QCOMPARE(WidgetsOf(window).List3->count(), 0);
     QVERIFY(window->Session().CurrentInputPath().empty());
     QVERIFY(LogOf(window).Text3->Text().isEmpty());
@@ -207,8 +207,8 @@ void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
     window.dialog->Cancel();
     window->MnuOpenServerlog_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, alone.stmCount);
-    QCOMPARE(window->State().avrCount, alone.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), alone.Count(FrameKind::Avr));
     QCOMPARE(window->State().Record(FrameKind::Stm, 1).values, alone.Record(FrameKind::Stm, 1).values);
     QCOMPARE(WidgetsOf(window).List3->count(), 1);
     QCOMPARE(GridOf(window).Text1[0]->text(), Expected(alone.Record(FrameKind::Stm, 1), 0));
@@ -229,12 +229,12 @@ void Form1LoadTest::tooLargeSelectionShowsTheMessage() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window.messages->messages, QStringList{QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00E4hlt!")});
-    QCOMPARE(window->State().stmCount, 0); // the reset came before the dialog
-    QCOMPARE(window->State().avrCount, 0);
+    QCOMPARE(window->State().Count(FrameKind::Stm), 0); // the reset came before the dialog
+    QCOMPARE(window->State().Count(FrameKind::Avr), 0);
     QCOMPARE(WidgetsOf(window).List3->count(), 1);
     QCOMPARE(LogOf(window).Text3->Text(), dumpBefore); // nothing loaded
     for (QLineEdit* box : GridOf(window).Text1) QVERIFY(box->text().isEmpty());
-    QVERIFY(alone.stmCount > 0);
+    QVERIFY(alone.Count(FrameKind::Stm) > 0);
 }
 
 void Form1LoadTest::valueTextsUseTheLocaleSeparator() {
@@ -266,7 +266,7 @@ void Form1LoadTest::valueTextsUseTheLocaleSeparator() {
 
 void Form1LoadTest::scrollingShowsRecordAndCounter() {
     const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
-    QVERIFY(alone.stmCount >= 3);
+    QVERIFY(alone.Count(FrameKind::Stm) >= 3);
     TestWindow window;
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
@@ -276,15 +276,15 @@ void Form1LoadTest::scrollingShowsRecordAndCounter() {
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(bar->value(), 3);
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#3 / %1").arg(alone.stmCount));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#3 / %1").arg(alone.Count(FrameKind::Stm)));
     QCOMPARE(GridOf(window).Text1[7]->text(), Expected(alone.Record(FrameKind::Stm, 3), 7));
     QCOMPARE(GridOf(window).Text1[39]->text(), Expected(alone.Record(FrameKind::Avr, 3), 39));
     QCOMPARE(WidgetsOf(window).Label6->text(), QString::fromLatin1(alone.Record(FrameKind::Stm, 3).rxTime.c_str()));
 
-    bar->setValue(alone.stmCount + 5); // clamped by the bar to its maximum
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(alone.stmCount));
+    bar->setValue(alone.Count(FrameKind::Stm) + 5); // clamped by the bar to its maximum
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(alone.Count(FrameKind::Stm)));
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(alone.stmCount));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(alone.Count(FrameKind::Stm)));
     // The highlight and selection are not touched by scrolling.
     QVERIFY(GridOf(window).Option1[1]->isChecked());
 }
@@ -292,18 +292,18 @@ void Form1LoadTest::scrollingShowsRecordAndCounter() {
 void Form1LoadTest::smallerLoadMovesThePositionDown() {
     const TelemetryState kissAlone = ReadAlone({{OpenKind::Kiss, kiss_}});
     const TelemetryState twice = ReadAlone({{OpenKind::Kiss, kiss_}, {OpenKind::Kiss, kiss_}});
-    QVERIFY(twice.stmCount > kissAlone.stmCount);
+    QVERIFY(twice.Count(FrameKind::Stm) > kissAlone.Count(FrameKind::Stm));
     QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/second.kss"));
     TestWindow window;
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "pass.kss" + Nul() + "second.kss");
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    WidgetsOf(window).HScroll1->setValue(twice.stmCount);
+    WidgetsOf(window).HScroll1->setValue(twice.Count(FrameKind::Stm));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(WidgetsOf(window).HScroll1->value(), kissAlone.stmCount);
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(kissAlone.stmCount));
+    QCOMPARE(WidgetsOf(window).HScroll1->value(), kissAlone.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
 
     // A load without STM32 records keeps the view; the boxes stay empty.
     QFile empty(dir_.path() + "/empty.kss");
@@ -312,9 +312,9 @@ void Form1LoadTest::smallerLoadMovesThePositionDown() {
     window.dialog->Select(Bytes(empty.fileName()));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, 0);
-    QCOMPARE(WidgetsOf(window).HScroll1->value(), kissAlone.stmCount);
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(kissAlone.stmCount));
+    QCOMPARE(window->State().Count(FrameKind::Stm), 0);
+    QCOMPARE(WidgetsOf(window).HScroll1->value(), kissAlone.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
     QVERIFY(GridOf(window).Text1[0]->text().isEmpty());
 }
 
@@ -340,7 +340,7 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
     window->WriteCSVFile_Click();
     const QString csv = dir_.path() + "/pass.csv";
     QCOMPARE(WidgetsOf(window).Text4->text(), csv + " has been written");
-    const std::string expectedCsv = CsvExportBytes(window->State(), LocaleDecimalSeparator());
+    const std::string expectedCsv = testing::CsvBytes(window->State(), AllFieldColumns(), LocaleDecimalSeparator());
     QCOMPARE(ReadAll(csv).toStdString(), expectedCsv);
 
     window->WriteTLMFile_Click();
@@ -365,12 +365,12 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
 
     // The SatNOGS load appended its AVR records after the KISS ones: more AVR
     // records than STM32 records, and every one of them reaches the AVR CSV.
-    QVERIFY(window->State().avrCount > window->State().stmCount);
+    QVERIFY(window->State().Count(FrameKind::Avr) > window->State().Count(FrameKind::Stm));
     window->findChild<QAction*>("WriteAVRCSVFile")->trigger();
     const QString avrCsv = dir_.path() + "/obs-avr.csv";
     QCOMPARE(WidgetsOf(window).Text4->text(), avrCsv + " has been written");
-    QCOMPARE(ReadAll(avrCsv).toStdString(), AvrCsvExportBytes(window->State(), LocaleDecimalSeparator()));
-    QCOMPARE(ReadAll(avrCsv).count('\n'), window->State().avrCount + 1);
+    QCOMPARE(ReadAll(avrCsv).toStdString(), testing::CsvBytes(window->State(), AvrFieldColumns(), LocaleDecimalSeparator()));
+    QCOMPARE(ReadAll(avrCsv).count('\n'), window->State().Count(FrameKind::Avr) + 1);
 }
 
 void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
@@ -410,7 +410,7 @@ void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {
                           "long-pass-1.kss");
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, kTableCapacity);
+    QCOMPARE(window->State().Count(FrameKind::Stm), kTableCapacity);
     // The whole text is the tool tip; the line itself may shorten the path.
     QVERIFY(WidgetsOf(window).Text4->text().startsWith("a table was full (MAX_RECORDS 1000) from"));
     QCOMPARE(WidgetsOf(window).Text4->toolTip(),
@@ -499,8 +499,8 @@ void Form1LoadTest::secondLoadDuringALoadIsRefused() {
     QVERIFY(loadingSeen);
     QCOMPARE(statusSeen, QString(kLoadRunningRefusal));
     QCOMPARE(window.dialog->kindsAsked.size(), std::size_t{1});
-    QCOMPARE(window->State().stmCount, twice.stmCount);
-    QCOMPARE(window->State().avrCount, twice.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), twice.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), twice.Count(FrameKind::Avr));
     QCOMPARE(WidgetsOf(window).List3->count(), 2);
 }
 
@@ -536,7 +536,7 @@ void Form1LoadTest::exitDuringALoadStopsItAndCloses() {
     QVERIFY(!window->IsLoading()); // the reading thread is joined before
     QVERIFY(!window->isVisible());
     QVERIFY(!info || !info->isVisible());
-    QCOMPARE(window->State().stmCount, once.stmCount); // the second file was not read
+    QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm)); // the second file was not read
 }
 
 void Form1LoadTest::closingTheWindowDuringALoadStopsItThenCloses() {
@@ -555,7 +555,7 @@ void Form1LoadTest::closingTheWindowDuringALoadStopsItThenCloses() {
     QVERIFY(stillOpenDuringLoad);
     QVERIFY(!window->IsLoading()); // the reading thread is joined before
     QVERIFY(!window->isVisible());
-    QCOMPARE(window->State().stmCount, once.stmCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm));
 }
 
 void Form1LoadTest::closingDuringASatnogsFileStopsAtItsNextHundredthLine() {
@@ -590,7 +590,7 @@ void Form1LoadTest::closingDuringASatnogsFileStopsAtItsNextHundredthLine() {
     // The summary's last count, then the point's.
     QCOMPARE(countersSeen.mid(0, 2), (QStringList{"350", "300"}));
     QVERIFY(!window->isVisible());
-    QCOMPARE(window->State().stmCount, 49);
+    QCOMPARE(window->State().Count(FrameKind::Stm), 49);
 }
 
 void Form1LoadTest::filesFromTheCommandLineLoadKissFirst() {
@@ -604,8 +604,8 @@ void Form1LoadTest::filesFromTheCommandLineLoadKissFirst() {
     QCOMPARE(window->Session().FileListKind(), OpenKind::Satnogs);
     QCOMPARE(window->Session().CurrentInputPath(), Bytes(dir_.path() + "/OBS.CSV"));
     // The SatNOGS command emptied the STM32 table and appended its AVR records.
-    QCOMPARE(window->State().stmCount, satnogsAlone.stmCount);
-    QCOMPARE(window->State().avrCount, both.avrCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), satnogsAlone.Count(FrameKind::Stm));
+    QCOMPARE(window->State().Count(FrameKind::Avr), both.Count(FrameKind::Avr));
     QVERIFY(window.dialog->kindsAsked.empty());
 }
 
@@ -627,7 +627,7 @@ void Form1LoadTest::droppedFilesLoadLikeTheCommandLine() {
     // The load starts after the drop has been answered, and fills the list first.
     QTRY_COMPARE(WidgetsOf(window).List3->count(), 1);
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, kissAlone.stmCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), kissAlone.Count(FrameKind::Stm));
     QCOMPARE(window->Session().CurrentInputPath(), Bytes(kiss_));
 
     // A drop while a load runs is refused; the running load goes on.
@@ -642,7 +642,7 @@ void Form1LoadTest::droppedFilesLoadLikeTheCommandLine() {
     QCOMPARE(statusSeen, QString(kDropRefusal));
     QCoreApplication::processEvents();
     QCOMPARE(window->Session().FileListKind(), OpenKind::Kiss);
-    QCOMPARE(window->State().stmCount, 2 * kissAlone.stmCount);
+    QCOMPARE(window->State().Count(FrameKind::Stm), 2 * kissAlone.Count(FrameKind::Stm));
 }
 
 void Form1LoadTest::filesDroppedOnTheLogBoxesLoadToo() {
@@ -668,7 +668,7 @@ void Form1LoadTest::filesDroppedOnTheLogBoxesLoadToo() {
         QTRY_VERIFY(list->count() == 1 && list->item(0)->text() == path);
         QVERIFY(WaitForLoad(window));
         QCOMPARE(window->Session().CurrentInputPath(), Bytes(path));
-        QCOMPARE(window->State().stmCount, kissAlone.stmCount);
+        QCOMPARE(window->State().Count(FrameKind::Stm), kissAlone.Count(FrameKind::Stm));
     }
     QVERIFY(!LogOf(window).Text3->Text().contains("file:"));
     QVERIFY(LogOf(window).Text5->toPlainText().isEmpty());
@@ -709,7 +709,7 @@ void Form1LoadTest::clearButtonEmptiesOnlyTheHexDumpLog() {
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    const int records = window->State().stmCount;
+    const int records = window->State().Count(FrameKind::Stm);
     HexDumpView* text3 = LogOf(window).Text3;
     const QString dump = text3->Text();
     QVERIFY(text3->LineCount() > 0);
@@ -726,7 +726,7 @@ void Form1LoadTest::clearButtonEmptiesOnlyTheHexDumpLog() {
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(text3->LineCount(), qsizetype(0));
     QCOMPARE(text3->MemoryBytes(), std::size_t(0));
-    QCOMPARE(window->State().stmCount, records); // the records and the grid stay
+    QCOMPARE(window->State().Count(FrameKind::Stm), records); // the records and the grid stay
     QVERIFY(!GridOf(window).Text1[1]->text().isEmpty());
 
     // The next load appends to the emptied log as to a new one.
@@ -750,7 +750,7 @@ void Form1LoadTest::windowPictureAfterLoadingTheSamples() {
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
     window->OpenFiles({SampleKiss(), SampleSatnogs()});
     QVERIFY(WaitForLoad(window));
-    QVERIFY(window->State().stmCount > 0);
+    QVERIFY(window->State().Count(FrameKind::Stm) > 0);
     QApplication::processEvents();
     const QString picture = QStringLiteral(ZELVORA_BUILD_DIR) + "/window.png";
     QVERIFY(window->grab().save(picture));

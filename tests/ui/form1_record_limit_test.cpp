@@ -38,10 +38,10 @@ void Form1RecordLimitTest::initTestCase() {
     for (int i = 0; i < 40; ++i) log += sample;
     QVERIFY(WriteAll(longLog_, log));
     TelemetryState alone;
-    alone.maxRecords = 0;
+    alone.SetMaxRecords(0);
     ReaderEvents quiet;
     ReadKissLog(alone, Bytes(longLog_), quiet);
-    longLogRecords_ = alone.stmCount;
+    longLogRecords_ = alone.Count(FrameKind::Stm);
     QVERIFY(longLogRecords_ > 1001);
 }
 
@@ -52,11 +52,11 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
     QVERIFY(WriteAll(conf, "SCREENSHOT=NO\r\nmax_records = 5\r\nLAST_FOLDER=/x\r\n"));
     {
         TestWindow window(program.path());
-        QCOMPARE(window->State().maxRecords, 5);
+        QCOMPARE(window->State().MaxRecords(), 5);
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
         QVERIFY(WaitForLoad(window));
-        QCOMPARE(window->State().stmCount, 5);
+        QCOMPARE(window->State().Count(FrameKind::Stm), 5);
         QVERIFY(WidgetsOf(window).Text4->toolTip().startsWith("a table was full (MAX_RECORDS 5) from " + longLog_ + " on: "));
 
         // The question starts at the limit in force; the answer is kept and saved.
@@ -64,7 +64,7 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         WidgetsOf(window).MnuRecordLimit->trigger();
         QCOMPARE(window.messages->messages.back(),
                  QString("Record Limit: Records per table (MAX_RECORDS, 0 for no limit): [5]"));
-        QCOMPARE(window->State().maxRecords, 0);
+        QCOMPARE(window->State().MaxRecords(), 0);
         // Only its own line changes; the load before wrote the folder.
         QCOMPARE(ReadAll(conf), "SCREENSHOT=NO\r\nMAX_RECORDS=0\r\nLAST_FOLDER=" + QFile::encodeName(dir_.path()) + "\r\n");
         QVERIFY(WidgetsOf(window).Text4->toolTip().startsWith("MAX_RECORDS no limit (saved in "));
@@ -73,7 +73,7 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
         QVERIFY(WaitForLoad(window));
-        QCOMPARE(window->State().stmCount, longLogRecords_);
+        QCOMPARE(window->State().Count(FrameKind::Stm), longLogRecords_);
         QCOMPARE(WidgetsOf(window).Text4->text(), longLog_);
         QCOMPARE(WidgetsOf(window).HScroll1->maximum(), longLogRecords_);
         WidgetsOf(window).MnuRecordLast->trigger();
@@ -88,12 +88,12 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
         QVERIFY(WaitForLoad(window));
-        QCOMPARE(window->State().stmCount, 1001);
+        QCOMPARE(window->State().Count(FrameKind::Stm), 1001);
         QVERIFY(WidgetsOf(window).Text4->toolTip().startsWith("a table was full (MAX_RECORDS 1001) from " + longLog_ + " on: "));
     }
     // The next run starts with the saved limit.
     TestWindow next(program.path());
-    QCOMPARE(next->State().maxRecords, 1001);
+    QCOMPARE(next->State().MaxRecords(), 1001);
 }
 
 void Form1RecordLimitTest::cancelledQuestionChangesNothing() {
@@ -102,15 +102,15 @@ void Form1RecordLimitTest::cancelledQuestionChangesNothing() {
     const QString conf = program.filePath("conf.ini");
     QVERIFY(WriteAll(conf, "IMAGE_PATH=/a/\n"));
     TestWindow window(program.path());
-    QCOMPARE(window->State().maxRecords, kTableCapacity);
+    QCOMPARE(window->State().MaxRecords(), kTableCapacity);
     WidgetsOf(window).MnuRecordLimit->trigger(); // no answer: cancelled
     QCOMPARE(window.messages->messages.size(), 1);
-    QCOMPARE(window->State().maxRecords, kTableCapacity);
+    QCOMPARE(window->State().MaxRecords(), kTableCapacity);
     QCOMPARE(ReadAll(conf), QByteArray("IMAGE_PATH=/a/\n"));
     window.dialog->Select(Bytes(longLog_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, kTableCapacity);
+    QCOMPARE(window->State().Count(FrameKind::Stm), kTableCapacity);
 }
 
 void Form1RecordLimitTest::unwritableSettingsStillSetTheLimit() {
@@ -121,12 +121,12 @@ void Form1RecordLimitTest::unwritableSettingsStillSetTheLimit() {
     TestWindow window(dir.filePath("file"), dir.filePath("file"));
     window.messages->nextNumber = 1;
     WidgetsOf(window).MnuRecordLimit->trigger();
-    QCOMPARE(window->State().maxRecords, 1);
+    QCOMPARE(window->State().MaxRecords(), 1);
     QVERIFY(WidgetsOf(window).Text4->toolTip().contains("not saved"));
     window.dialog->Select(Bytes(longLog_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->State().stmCount, 1);
+    QCOMPARE(window->State().Count(FrameKind::Stm), 1);
 }
 
 QTEST_MAIN(Form1RecordLimitTest)

@@ -50,7 +50,7 @@ void Form1SelectionTest::Load(TestWindow& window) {
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QVERIFY(window->State().stmCount > 0);
+    QVERIFY(window->State().Count(FrameKind::Stm) > 0);
 }
 
 void Form1SelectionTest::clickSelectsHighlightsAndCaptions_data() {
@@ -83,7 +83,7 @@ void Form1SelectionTest::clickSelectsHighlightsAndCaptions() {
     QCOMPARE(yellow, 1);
     QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 1);
     QCOMPARE(Legend(window), QStringList{grid.Option1[field]->text()});
-    const int rows = field <= 30 ? window->State().stmCount : window->State().avrCount;
+    const int rows = field <= 30 ? window->State().Count(FrameKind::Stm) : window->State().Count(FrameKind::Avr);
     QCOMPARE(WidgetsOf(window).MSChart2->RowCount(), rows);
 }
 
@@ -110,7 +110,7 @@ void Form1SelectionTest::shiftPressedForTheClickDrawsThePair() {
     QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 2);
     QCOMPARE(Legend(window), (QStringList{"Battery Volt TX", "Battery Volt RX"}));
     QCOMPARE(WidgetsOf(window).Frame1->title(), QString("Battery Volt RX (V)"));
-    QCOMPARE(WidgetsOf(window).MSChart2->RowCount(), window->State().stmCount);
+    QCOMPARE(WidgetsOf(window).MSChart2->RowCount(), window->State().Count(FrameKind::Stm));
 
     // Pressed again for the next click: again a pair.
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
@@ -266,7 +266,7 @@ void Form1SelectionTest::timeAxisSwitchIsRememberedInTheSettings() {
         timeSwitch->click();
         QVERIFY(chart->TimeAxis());
         QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(PlotOf(chart)->xAxis->ticker()));
-        QCOMPARE(chart->RowCount(), window->State().stmCount); // field 6 is drawn again
+        QCOMPARE(chart->RowCount(), window->State().Count(FrameKind::Stm)); // field 6 is drawn again
         QCOMPARE(chart->UnreadableTimes(), 0);
         const QByteArray folderLine = "LAST_FOLDER=" + QFile::encodeName(SamplesDir()) + "\r\n";
         QCOMPARE(readConf(), "SCREENSHOT=NO\r\n" + folderLine + "TIME_AXIS=YES\r\n");

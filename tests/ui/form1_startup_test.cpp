@@ -66,7 +66,7 @@ void Form1StartupTest::gridShowsTheFieldTableAndNothingElse() {
     QCOMPARE(window->findChildren<QRadioButton*>("Option1").size(), kFieldCount);
     QCOMPARE(window->findChildren<QLineEdit*>("Text1").size(), kFieldCount);
     QCOMPARE(window->findChildren<QLabel*>("Label2").size(), kFieldCount);
-    QCOMPARE(window->State().stmCount, 0);
+    QCOMPARE(window->State().Count(FrameKind::Stm), 0);
     QCOMPARE(ChosenFieldOf(window), -1); // no field selected yet
 }
 

@@ -68,8 +68,8 @@ void LoadRelayTest::windowGetsWhatTheReaderSentInOrder() {
 
     QVERIFY(relayed.CountOf("hex") > 1); // the dump came in several pieces
     QCOMPARE(JoinedHexDumps(relayed.log), JoinedHexDumps(direct.log));
-    QCOMPARE(state.stmCount, alone.stmCount);
-    QCOMPARE(state.avrCount, alone.avrCount);
+    QCOMPARE(state.Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
+    QCOMPARE(state.Count(FrameKind::Avr), alone.Count(FrameKind::Avr));
 }
 
 void LoadRelayTest::aReaderWaitingForTheWindowIsLetGoWhenItGoes() {

@@ -158,8 +158,8 @@ void RecentFilesTest::menuReopensWithTheCommandThatOpened() {
     QCOMPARE(window->Session().FileListKind(), OpenKind::Satnogs);
     QCOMPARE(window->Session().FileList(), std::vector<std::string>{Bytes(export_)});
     const TelemetryState alone = ReadAlone({{OpenKind::Satnogs, export_}});
-    QVERIFY(alone.stmCount > 0);
-    QCOMPARE(window->State().stmCount, alone.stmCount);
+    QVERIFY(alone.Count(FrameKind::Stm) > 0);
+    QCOMPARE(window->State().Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
     QCOMPARE(window.dialog->kindsAsked.size(), std::size_t{3}); // no dialog for a reopen
     QCOMPARE(Captions(menu).front(), QString("&1 satnogs-export.txt (SatNOGS)"));
 }

@@ -32,7 +32,7 @@ void ScreenshotWindowTest::buttonSavesTheClientAreaWithoutTheTwoControls() {
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QVERIFY(window->State().stmCount > 0);
+    QVERIFY(window->State().Count(FrameKind::Stm) > 0);
     const Form1Widgets& w = WidgetsOf(window);
 
     // What the client area looks like without the two controls.

@@ -106,13 +106,13 @@ void FieldChart::PlotField(const TelemetryState& state, int index, bool barStyle
 void FieldChart::PlotFieldPair(const TelemetryState& state, int first, int second) {
     if (!IsField(first) || !IsField(second)) return;
     if (second < first) std::swap(first, second); // the lower index is series 1
-    Draw(state, FrameKind::Stm, state.stmCount, {first, second});
+    Draw(state, FrameKind::Stm, state.Count(FrameKind::Stm), {first, second});
 }
 
 void FieldChart::PlotAppended(const TelemetryState& state) {
     if (fields_.empty()) return;
-    const int rows = std::clamp(state.Count(kind_), 0, static_cast<int>(state.Table(kind_).size()) - 1);
-    if (rows < rows_ || barStyle_ != drawnBarStyle_ || timeAxis_ != drawnTimeAxis_ ||
+    const int rows = state.Count(kind_);
+    if (rows < rows_ || barStyle_ != drawnBarStyle_ || timeAxis_ != drawnTimeAxis_ || &state != state_ ||
         state.Revision(kind_) != revision_) {
         Draw(state, kind_, rows, fields_);
         return;
@@ -159,7 +159,7 @@ void FieldChart::SetTimeAxis(bool timeAxis) {
 // or handed over again, the view only goes back to all rows. More rows: only
 // they are read and added.
 void FieldChart::Draw(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields) {
-    rows = std::clamp(rows, 0, static_cast<int>(state.Table(kind).size()) - 1);
+    rows = std::clamp(rows, 0, state.Count(kind));
     const int drawnRows = rows_;
     const bool sameLook = plot_->plottableCount() == static_cast<int>(fields.size()) && drawnBarStyle_ == barStyle_ &&
                           drawnTimeAxis_ == timeAxis_;
@@ -181,8 +181,9 @@ void FieldChart::Draw(const TelemetryState& state, FrameKind kind, int rows, con
 FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, FrameKind kind, int rows,
                                               const std::vector<int>& fields) {
     Columns change = Columns::Unchanged;
-    // Another table, or this one emptied or rewritten since: nothing read before holds.
-    if (state.Revision(kind) != revision_ || kind != kind_) {
+    // Another table, or this one emptied since: nothing read before holds.
+    if (&state != state_ || state.Revision(kind) != revision_ || kind != kind_) {
+        state_ = &state;
         revision_ = state.Revision(kind);
         kind_ = kind;
         rowTimes_.Clear();
@@ -227,38 +228,31 @@ FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, Frame
     rows_ = rows;
     labelStep_ = LabelStepForRows(rows_);
     CollectTimes(state, kind, rows);
-    for (std::size_t s = 0; s < fields_.size(); ++s) CollectValues(state.Table(kind), rows, s);
+    for (std::size_t s = 0; s < fields_.size(); ++s) CollectValues(state.Table(kind).Records(), rows, s);
     if (change != Columns::Unchanged) widestLabel_ = -1;
     return change;
 }
 
 // The rows' reception times as the engine read them when it made the
-// records; only records it did not make that way (or a label of a text that
-// is no time) are read here.
+// records; a row's text is kept only where it is no time, for its label.
 void FieldChart::CollectTimes(const TelemetryState& state, FrameKind kind, int rows) {
-    const std::vector<TelemetryRecord>& table = state.Table(kind);
-    const std::vector<ReceptionTime>& times = state.Times(kind);
-    const int known = std::min(rows, state.KnownTimes(kind));
+    const std::span<const TelemetryRecord> records = state.Table(kind).Records();
+    const std::span<const ReceptionTime> times = state.Table(kind).Times();
     rowTimes_.Reserve(static_cast<std::size_t>(rows));
-    int row = rowTimes_.Count() + 1;
-    for (; row <= known; ++row) {
-        const ReceptionTime time = times[static_cast<std::size_t>(row)];
-        rowTimes_.Append(time, time.Readable() ? std::string_view() : std::string_view(table[static_cast<std::size_t>(row)].rxTime));
-    }
-    for (; row <= rows; ++row) {
-        const std::string& text = table[static_cast<std::size_t>(row)].rxTime;
-        rowTimes_.Append(ReceptionTime::Of(text), text);
+    for (auto row = static_cast<std::size_t>(rowTimes_.Count()); row < static_cast<std::size_t>(rows); ++row) {
+        const ReceptionTime time = times[row];
+        rowTimes_.Append(time, time.Readable() ? std::string_view() : std::string_view(records[row].rxTime));
     }
 }
 
-void FieldChart::CollectValues(const std::vector<TelemetryRecord>& table, int rows, std::size_t series) {
+void FieldChart::CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series) {
     std::vector<double>& column = values_[series];
     ReserveWithRoom(column, static_cast<std::size_t>(rows));
     const std::size_t from = column.size();
     column.resize(static_cast<std::size_t>(rows));
     const auto field = static_cast<std::size_t>(fields_[series]);
     double* out = column.data();
-    for (std::size_t i = from; i < column.size(); ++i) out[i] = table[i + 1].values[field];
+    for (std::size_t i = from; i < column.size(); ++i) out[i] = records[i].values[field];
 }
 
 void FieldChart::BuildPlottables() {

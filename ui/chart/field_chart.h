@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/telemetry_state.h"
@@ -47,7 +48,7 @@ public:
     // drawing anew, and the view stays where the user put it (a view of all
     // rows grows with them). Draws anew in the current style and axis when
     // the style or the axis changed since, when the table holds fewer records
-    // than drawn or was emptied or rewritten since (its revision), or when a
+    // than drawn or was emptied since (its revision), or when a
     // new record's time lies before the last one drawn.
     void PlotAppended(const TelemetryState& state);
     // The style switch changes the style only; the caller redraws.
@@ -85,7 +86,7 @@ private:
     // fields, reading only what they do not hold yet.
     Columns UpdateColumns(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields);
     void CollectTimes(const TelemetryState& state, FrameKind kind, int rows);
-    void CollectValues(const std::vector<TelemetryRecord>& table, int rows, std::size_t series);
+    void CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series);
     // Hands the whole columns to new plottables in the current style and axis.
     void BuildPlottables();
     // Adds rows firstRow..rows_ to the plottables of a drawing in the same
@@ -140,11 +141,12 @@ private:
     int viewStep_ = 1;               // label step of the rows now in view
     // The columns, kept between drawings: read once from the table, extended
     // by the records added since, read anew only when the table's revision
-    // changes (it was emptied or a record rewritten). The chart reads the
+    // changes (it was emptied) or another state is drawn. The chart reads the
     // table only within PlotField, PlotFieldPair and PlotAppended; a load's
     // thread waits while the window calls them (LoadRelay), so the columns
     // are what the chart shows between, while that thread writes the table.
-    std::uint64_t revision_ = 0;     // of the table read; 0 for none
+    const TelemetryState* state_ = nullptr; // the state the columns were read from
+    std::uint64_t revision_ = 0;     // of the table read
     FrameKind kind_ = FrameKind::Stm;
     std::vector<int> fields_;        // field index per series
     std::vector<std::vector<double>> values_; // per series, one per row
