@@ -82,18 +82,19 @@ void Measure(TelemetryState& state, bool bars, bool timeAxis, CaseTimes& times) 
     times.oneMore.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
     AddRecord(state);
     times.appended.push_back(Milliseconds([&] { chart.PlotAppended(state); }));
-    const QPoint middle = chart.Plot()->axisRect()->rect().center();
+    QCustomPlot* plot = chart.findChild<QCustomPlot*>(kChartPlotName);
+    const QPoint middle = plot->axisRect()->rect().center();
     int index = -1;
-    times.hover.push_back(Milliseconds([&] { chart.Plot()->plottableAt(middle, false, &index); }));
-    QCPAxis* axis = chart.Plot()->xAxis;
+    times.hover.push_back(Milliseconds([&] { plot->plottableAt(middle, false, &index); }));
+    QCPAxis* axis = plot->xAxis;
     const QCPRange full = axis->range();
     times.pan.push_back(Milliseconds([&] {
         axis->setRange(full.lower - full.size() / 10, full.upper - full.size() / 10);
-        chart.Plot()->replot();
+        plot->replot();
     }));
     times.zoom.push_back(Milliseconds([&] {
         axis->setRange(full.center() - full.size() / 20, full.center() + full.size() / 20);
-        chart.Plot()->replot();
+        plot->replot();
     }));
 }
 

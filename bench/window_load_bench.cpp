@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
     qint64 largestGap = 0;
     qint64 largestGapWhileReading = 0;
     qint64 readEnd = 0; // the first tick that saw the last byte read
-    const QProgressBar* bar = window.Progress().Bar();
+    const QProgressBar* bar = window.findChild<QProgressBar*>("LoadProgress");
     long ticks = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
 
     const auto& state = window.State();
     const long records = static_cast<long>(state.Count(FrameKind::Stm)) + state.Count(FrameKind::Avr);
-    const zelvora::HexDumpView& log = *window.Log().Text3;
+    const zelvora::HexDumpView& log = *window.findChild<zelvora::HexDumpView*>("Text3");
     std::printf("window_load_seconds %.3f\n", seconds);
     std::printf("window_read_seconds %.3f\n", static_cast<double>(readEnd) / 1e9);
     std::printf("largest_event_gap_ms %.1f\n", static_cast<double>(largestGap) / 1e6);

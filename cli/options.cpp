@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <string_view>
+
 #include "core/telemetry_state.h"
 
 namespace zelvora::cli {
@@ -22,15 +24,46 @@ ParseResult UsageError(std::string message) {
     return result;
 }
 
+// --help, --version or --list-fields anywhere, in that order of precedence.
+std::optional<ParseOutcome> InfoAskedFor(const std::vector<std::string>& args) {
+    for (const char* option : {"--help", "--version", "--list-fields"})
+        for (const std::string& arg : args)
+            if (arg == option)
+                return std::string_view(option) == "--help"      ? ParseOutcome::Help
+                       : std::string_view(option) == "--version" ? ParseOutcome::Version
+                                                                 : ParseOutcome::ListFields;
+    return std::nullopt;
+}
+
+std::string MissingFilesError(const OpenCommandArgs& list) {
+    return std::string(list.kind == OpenKind::Kiss ? "--kiss" : "--satnogs") + " needs at least one file";
+}
+
+// What is wrong with the options taken together; empty when nothing is.
+std::string CombinationError(const Options& options, bool recordGiven) {
+    if (options.kissTcp) {
+        // A live run writes its CSV as records come; the other outputs and
+        // the file loads belong to runs that end with their input.
+        if (!options.commands.empty()) return "--kiss-tcp reads no files: drop --kiss and --satnogs";
+        for (const auto& [given, name] : {std::pair{recordGiven, "--record"},
+                                           std::pair{options.avrCsvOut.has_value(), "--avr-csv"},
+                                           std::pair{options.tlmOut.has_value(), "--tlm"},
+                                           std::pair{options.hexdumpOut.has_value(), "--hexdump"},
+                                           std::pair{options.summaryOut.has_value(), "--summary"}})
+            if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
+        if (options.logOut == "-") return "--log writes a KISS log file, not standard output";
+        if (options.logOut && options.logOut == options.csvOut) return "--log and --csv name the same file";
+        return {};
+    }
+    if (options.logOut || options.once) return std::string(options.logOut ? "--log" : "--once") + " goes only with --kiss-tcp";
+    if (options.commands.empty()) return "no input: give --kiss FILE..., --satnogs FILE... or --kiss-tcp HOST:PORT";
+    return {};
+}
+
 } // namespace
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--help") return {ParseOutcome::Help, {}, {}};
-        if (arg == "--version") return {ParseOutcome::Version, {}, {}};
-    }
-    for (const std::string& arg : args)
-        if (arg == "--list-fields") return {ParseOutcome::ListFields, {}, {}};
+    if (const std::optional<ParseOutcome> info = InfoAskedFor(args)) return {*info, {}, {}};
 
     ParseResult result;
     Options& options = result.options;
@@ -45,9 +78,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             openList->files.push_back(arg);
             continue;
         }
-        if (openList != nullptr && openList->files.empty())
-            return UsageError(std::string(openList->kind == OpenKind::Kiss ? "--kiss" : "--satnogs") +
-                              " needs at least one file");
+        if (openList != nullptr && openList->files.empty()) return UsageError(MissingFilesError(*openList));
         openList = nullptr;
 
         if (arg == "--once") {
@@ -98,27 +129,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
 
-    if (openList != nullptr && openList->files.empty())
-        return UsageError(std::string(openList->kind == OpenKind::Kiss ? "--kiss" : "--satnogs") +
-                          " needs at least one file");
-    if (options.kissTcp) {
-        // A live run writes its CSV as records come; the other outputs and
-        // the file loads belong to runs that end with their input.
-        if (!options.commands.empty()) return UsageError("--kiss-tcp reads no files: drop --kiss and --satnogs");
-        for (const auto& [given, name] : {std::pair{recordGiven, "--record"},
-                                           std::pair{options.avrCsvOut.has_value(), "--avr-csv"},
-                                           std::pair{options.tlmOut.has_value(), "--tlm"},
-                                           std::pair{options.hexdumpOut.has_value(), "--hexdump"},
-                                           std::pair{options.summaryOut.has_value(), "--summary"}})
-            if (given) return UsageError(std::string("--kiss-tcp writes only --csv and --log, not ") + name);
-        if (options.logOut == "-") return UsageError("--log writes a KISS log file, not standard output");
-        if (options.logOut && options.logOut == options.csvOut) return UsageError("--log and --csv name the same file");
-        return result;
-    }
-    if (options.logOut || options.once)
-        return UsageError(std::string(options.logOut ? "--log" : "--once") + " goes only with --kiss-tcp");
-    if (options.commands.empty())
-        return UsageError("no input: give --kiss FILE..., --satnogs FILE... or --kiss-tcp HOST:PORT");
+    if (openList != nullptr && openList->files.empty()) return UsageError(MissingFilesError(*openList));
+    if (std::string error = CombinationError(options, recordGiven); !error.empty()) return UsageError(std::move(error));
     return result;
 }
 

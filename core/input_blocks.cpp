@@ -4,24 +4,51 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelvora {
 
+StopSignal::StopSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+StopSignal::~StopSignal() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void StopSignal::Raise() {
+    if (fd_ < 0) return;
+    // The counter stays above zero, so the descriptor stays readable for
+    // every later wait; a full counter is readable already.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd_, &one, sizeof one);
+}
+
+bool StopSignal::Raised() const {
+    if (fd_ < 0) return false;
+    pollfd waiting{fd_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0;
+}
+
 InputBlocks::~InputBlocks() {
     if (ownsFd_) ::close(fd_);
 }
 
-bool InputBlocks::Open(const std::string& path) {
+bool InputBlocks::Open(const std::string& path, int stopDescriptor) {
     if (ownsFd_) ::close(fd_);
     fd_ = -1;
     ownsFd_ = false;
+    stopFd_ = stopDescriptor;
+    stopped_ = false;
     error_.clear();
     if (path == kStandardInputName) {
         fd_ = STDIN_FILENO;
     } else {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Waited for with poll, a FIFO must not block the open until a
+        // writer comes; reads then wait in poll, never in read.
+        const int waiting = stopFd_ >= 0 ? O_NONBLOCK : 0;
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | waiting);
         if (fd_ < 0) {
             error_ = std::strerror(errno);
             return false;
@@ -44,14 +71,34 @@ bool InputBlocks::Open(const std::string& path) {
     return true;
 }
 
+bool InputBlocks::WaitForInput() {
+    pollfd waiting[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    for (;;) {
+        if (::poll(waiting, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            error_ = std::strerror(errno);
+            return false;
+        }
+        // A stop wins over bytes that came at the same time.
+        if (waiting[1].revents != 0) {
+            stopped_ = true;
+            return false;
+        }
+        // Readable, at its end, or failed: the read tells which.
+        if (waiting[0].revents != 0) return true;
+    }
+}
+
 std::span<const std::uint8_t> InputBlocks::Next() {
-    if (fd_ < 0 || !error_.empty()) return {};
+    if (fd_ < 0 || !error_.empty() || stopped_) return {};
     // A pipe gives what has come so far; that is handed on at once, so frames
     // are decoded as they arrive.
     for (;;) {
+        if (stopFd_ >= 0 && !WaitForInput()) return {};
         const ssize_t n = ::read(fd_, buffer_.get(), kBlockBytes);
         if (n >= 0) return {buffer_.get(), static_cast<std::size_t>(n)};
-        if (errno == EINTR) continue;
+        // EAGAIN: a FIFO opened without waiting had nothing after all.
+        if (errno == EINTR || (errno == EAGAIN && stopFd_ >= 0)) continue;
         error_ = std::strerror(errno);
         return {};
     }

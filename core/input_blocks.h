@@ -15,6 +15,24 @@ namespace zelvora {
 // The input name that stands for standard input.
 inline constexpr const char* kStandardInputName = "-";
 
+// A stop that wakes a reader waiting for input: a descriptor (an eventfd)
+// that becomes readable once Raise has been called, from any thread.
+class StopSignal {
+public:
+    StopSignal();
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
+    ~StopSignal();
+
+    void Raise();
+    bool Raised() const;
+    // For poll; -1 when no eventfd could be made (the stop then waits for the input).
+    int Descriptor() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
 class InputBlocks {
 public:
     // Small enough that a block read stays in a core's cache (L2) for the
@@ -27,18 +45,27 @@ public:
     ~InputBlocks();
 
     // Opens the input; false with error() set when it cannot be read
-    // (missing, no permission, a directory).
-    bool Open(const std::string& path);
+    // (missing, no permission, a directory). With a stop descriptor
+    // (StopSignal::Descriptor) Next waits for the input or the stop, whichever
+    // comes first, and a FIFO opens without waiting for its writer.
+    bool Open(const std::string& path, int stopDescriptor = -1);
 
     // The next block, at most kBlockBytes, valid until the next call; empty
-    // at the end of the input, and on a read error, with error() set.
+    // at the end of the input, on a read error, with error() set, and once
+    // the stop descriptor is readable, with Stopped() true.
     std::span<const std::uint8_t> Next();
 
     const std::string& error() const { return error_; }
+    bool Stopped() const { return stopped_; }
 
 private:
+    // Waits until the input or the stop is readable; false on the stop or an error.
+    bool WaitForInput();
+
     int fd_ = -1;
     bool ownsFd_ = false;
+    int stopFd_ = -1;
+    bool stopped_ = false;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::string error_;
 };

@@ -20,7 +20,7 @@ void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& e
     events.BusyBegins();
     KissStreamReader reader(state, events);
     InputBlocks input;
-    if (input.Open(path)) {
+    if (input.Open(path, events.StopDescriptor())) {
         for (auto block = input.Next(); !block.empty(); block = input.Next()) {
             reader.Feed(block.data(), block.size());
             events.BytesRead(static_cast<std::int64_t>(block.size()));

@@ -48,6 +48,11 @@ public:
     // RunPendingEvents; the reader then handles no further frame or line and
     // ends the file as usual (dropped and counted frames, busy ends, file done).
     virtual bool StopRequested() const { return false; }
+    // A descriptor that becomes readable when StopRequested turns true, so a
+    // reader waiting for the next bytes of a quiet input (a FIFO, a pipe)
+    // wakes at once; -1 when the front end has none (the reader then sees the
+    // stop after its next read).
+    virtual int StopDescriptor() const { return -1; }
     // Bytes of the input taken since the last notification, so that a front
     // end can show how far a load has come. KISS: after each block read;
     // SatNOGS: the text decoded at each pending-events point, and the rest when

@@ -53,8 +53,6 @@ public:
     void Append(std::string_view bytes);
     WriteResult Commit();
     void Abandon();
-    // True when the target is a device, a pipe or a socket, written as the bytes come.
-    bool WritesDirectly() const { return direct_; }
 
 private:
     void Flush();
@@ -73,7 +71,7 @@ private:
     static constexpr std::size_t kFlushStartBytes = std::size_t{8} << 20;
     int fd_ = -1;
     int error_ = 0;
-    bool direct_ = false;
+    bool direct_ = false; // a device, a pipe or a socket, written as the bytes come
 };
 
 // True when writing path goes through a temporary file renamed over it (a

@@ -75,8 +75,6 @@ public:
     // the whole session. Called by the destructor when not called before.
     void End();
 
-    // True once the source has sent a command-9 time stamp.
-    bool SourceSendsStamps() const { return sourceStamps_; }
     // True when the current connection has brought a whole frame (a good
     // connection: the reconnect schedule starts afresh after it).
     bool ConnectionBroughtFrames() const { return connectionFrames_; }
@@ -89,7 +87,7 @@ private:
     KissStreamReader reader_;
     MillisClock clock_;
     KissLogWriter log_;
-    bool sourceStamps_ = false;
+    bool sourceStamps_ = false; // once the source has sent a command-9 time stamp
     bool connectionFrames_ = false;
     bool ended_ = false;
     std::int64_t framesCutByLoss_ = 0;

@@ -41,10 +41,8 @@ public:
     // anew at many records. The records drawn before must be unchanged.
     void ChartRecordsAppended();
 
-    int SelectedField() const { return selectedField_; }
     // False until a field has been selected (by a click or a finished file).
     bool HasSelection() const { return hasSelection_; }
-    PairGesture& Gesture() { return *gesture_; }
 
 private:
     const TelemetryState& state_;

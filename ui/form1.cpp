@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -39,7 +40,7 @@
 #include "recent_files.h"
 #include "recent_files_menu.h"
 #include "record_keys.h"
-#include "record_view_mirror.h"
+#include "record_presenter.h"
 #include "status_line.h"
 #include "screenshot/screenshot_export.h"
 #include "settings_places.h"
@@ -66,12 +67,16 @@ Form1::Form1(Form1Options options)
 
     grid_ = new FieldGrid(w_.telemetryPage, w_.pageOrigin, w_.central);
     log_ = std::make_unique<LogTab>(w_.hexdumpPage, w_.pageOrigin);
-    recordView_ = std::make_unique<RecordViewMirror>(
-        state_, RecordViewWidgets{grid_, w_.Label1, w_.Label6, w_.Text2, w_.HScroll1});
     selection_ = new FieldSelection(state_, *grid_, w_.Frame1, w_.MSChart2, w_.Check1, this);
-    events_ = std::make_unique<WindowReaderEvents>(*log_, w_.Text2, [this] { FileDone(); });
+    presenter_ = new RecordPresenter(state_, RecordViewWidgets{grid_, w_.Label1, w_.Label6, w_.Text2, w_.HScroll1},
+                                     *selection_, this);
+    // A file's end hands its records over: a load's thread waits
+    // (LoadRelay::FileDone) until the window has taken them.
+    events_ = std::make_unique<WindowReaderEvents>(
+        *log_, [this](std::int64_t value) { presenter_->ShowProgress(value); },
+        [this] { presenter_->RecordsReplaced(); });
     status_ = std::make_unique<StatusLine>(w_.Text4);
-    recordKeys_ = new RecordKeys(w_, this);
+    recordKeys_ = new RecordKeys(w_, *presenter_, this);
     recordKeys_->SortOutTextBoxes(this);
 
     // Start-up: the grid, the default screenshot folder, then conf.ini.
@@ -97,30 +102,14 @@ void Form1::ReadSettings() {
 
 }
 
-// The open, export and recent-file commands, each given the parts it works on.
+// The open, export, recent-file and live commands, each given what it works on.
 void Form1::BuildCommands() {
-    LoadCommandsParts loadParts;
-    loadParts.state = &state_;
-    loadParts.session = &session_;
-    loadParts.events = events_.get();
-    loadParts.dialog = options_.dialog.get();
-    loadParts.messages = options_.messages.get();
-    loadParts.window = this;
-    loadParts.List3 = w_.List3;
-    loadParts.status = status_.get();
-    loadParts.lastFolder = lastFolder_.get();
-    loadParts.resetFieldGrid = [this] { ResetFieldGrid(); };
-    loadParts.clearValues = [this] { recordView_->ClearValues(); };
-    loadParts.loadStopped = [this] { LoadStopped(); };
     progress_ = new LoadProgress(w_.central, w_.Text2->geometry().united(w_.HScroll1->geometry()));
-    loadParts.progress = progress_;
-    loadParts.loadRunning = [this](bool running) { SetLoadRunning(running); };
     events_->SetBytesReadSink([this](std::int64_t bytes) { progress_->Add(bytes); });
-    loadParts.filesOpened = [this](OpenKind kind, const std::vector<std::string>& paths) {
-        recentFiles_->Add(kind, paths);
-        recentMenu_->Refresh();
-    };
-    loads_ = std::make_unique<LoadCommands>(std::move(loadParts));
+    // The window answers the commands' questions itself, privately.
+    LoadWindow& loadWindow = *this;
+    LiveWindow& liveWindow = *this;
+    loads_ = std::make_unique<LoadCommands>(state_, session_, *events_, *status_, *progress_, loadWindow);
     recentMenu_ = new RecentFilesMenu(
         findChild<QMenu*>("MnuFile"), w_.MenuFileExit,
         *recentFiles_,
@@ -128,38 +117,55 @@ void Form1::BuildCommands() {
             if (!RefusedWhileLive()) loads_->Reopen(file.kind, file.path);
         },
         this);
-    exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, &recordView_->View(), status_.get()});
-    BuildLiveCommand();
+    exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, &presenter_->View(), status_.get()});
+    live_ = std::make_unique<LiveCommand>(state_, *log_, *presenter_, *status_, liveWindow, lastKissTcp_,
+                                          options_.liveClock);
+    connect(live_.get(), &LiveCommand::phaseChanged, this, [this](LiveCommand::Phase phase) {
+        w_.MnuConnectKissTcp->setText(phase == LiveCommand::Phase::Idle ? kConnectCaption : kDisconnectCaption);
+    });
 }
 
-// "Connect KISS TCP...": the live session shows into the same parts a load fills.
-void Form1::BuildLiveCommand() {
-    LiveCommandParts liveParts;
-    liveParts.state = &state_;
-    liveParts.window = this;
-    liveParts.command = w_.MnuConnectKissTcp;
-    liveParts.question = options_.connectQuestion.get();
-    liveParts.messages = options_.messages.get();
-    liveParts.status = status_.get();
-    liveParts.Text4 = w_.Text4;
-    liveParts.Text2 = w_.Text2;
-    liveParts.log = log_.get();
-    liveParts.recordView = recordView_.get();
-    liveParts.HScroll1 = w_.HScroll1;
-    liveParts.selection = selection_;
-    liveParts.confPath = confPath_;
-    liveParts.last = lastKissTcp_;
-    liveParts.resetWindow = [this] {
-        ResetFieldGrid();
-        recordView_->ClearValues();
-    };
-    liveParts.loadRunning = [this] { return loads_->IsLoading(); };
-    liveParts.isInputFile = [this](const std::string& path) { return session_.IsInputFile(path); };
-    liveParts.nameRecordsAfter = [this](const std::string& path) { session_.NameRecordsAfter(path); };
-    liveParts.lastFolder = [this] { return lastFolder_->Folder(); };
-    if (options_.liveClock) liveParts.clock = options_.liveClock;
-    live_ = new LiveCommand(std::move(liveParts), this);
+void Form1::CommandStarts() {
+    ResetFieldGrid();
+    presenter_->ClearValues();
 }
+
+DialogOutcome Form1::AskFiles(OpenKind kind) { return options_.dialog->Show(this, kind, lastFolder_->Folder()); }
+
+void Form1::TellTooManyFiles() { options_.messages->ShowMessage(this, QString::fromLatin1(kTooManyFilesMessage)); }
+
+void Form1::FilesChosen(OpenKind kind, const std::vector<std::string>& paths) {
+    recentFiles_->Add(kind, paths);
+    recentMenu_->Refresh();
+}
+
+void Form1::FilesListed(const std::vector<std::string>& paths) {
+    w_.List3->clear();
+    for (const std::string& path : paths) w_.List3->addItem(PathText(path));
+    // The list is sorted; its last file is the last one opened.
+    if (!paths.empty()) lastFolder_->Remember(paths.back());
+}
+
+std::optional<KissTcpTarget> Form1::AskServer(const KissTcpTarget& last) {
+    return options_.connectQuestion->Ask(this, last);
+}
+
+void Form1::ShowConnectError(const QString& text) { options_.messages->ShowError(this, text, kConnectTitle); }
+
+bool Form1::IsInputFile(const std::string& path) const { return session_.IsInputFile(path); }
+
+// A live session starts as "Open Kissfile" does.
+void Form1::SessionStarts() { CommandStarts(); }
+
+void Form1::NameRecordsAfter(const std::string& path) { session_.NameRecordsAfter(path); }
+
+// An unwritable conf.ini only loses the server for the next time.
+void Form1::RememberServer(const KissTcpTarget& target) {
+    WriteConfSetting(confPath_, "KISS_TCP_HOST", Latin1Bytes(target.host));
+    WriteConfSetting(confPath_, "KISS_TCP_PORT", std::to_string(target.port));
+}
+
+QString Form1::LastOpenedFolder() const { return lastFolder_->Folder(); }
 
 void Form1::ConnectMenus() {
     connect(w_.MenuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen_Click);
@@ -177,7 +183,6 @@ void Form1::ConnectMenus() {
         WriteConfSetting(confPath_, "TIME_AXIS", checked ? "YES" : "NO");
     });
     connect(w_.Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(w_.HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
     connect(progress_, &LoadProgress::stopClicked, this, &Form1::StopLoad);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &Form1::StopLoad);
@@ -186,8 +191,6 @@ void Form1::ConnectMenus() {
 
 Form1::~Form1() {
     if (info_) info_->close();
-    // The session ends while the log tab and the record view it shows into still exist.
-    delete live_;
 }
 
 void Form1::ApplySettings(const ConfSettings& settings) {
@@ -239,19 +242,19 @@ void Form1::ExitNow() {
 
 void Form1::StopLoad() { loads_->StopByUser(); }
 
-void Form1::SetLoadRunning(bool running) {
+void Form1::LoadRunning(bool running) {
     // The grid, the chart and the record view show whole files only: they
     // change at each file's end, and take no input in between. The exports,
     // the screenshot (it names the input) and the record limit wait too.
     for (QRadioButton* option : grid_->Option1) option->setEnabled(!running);
-    for (QWidget* widget : std::initializer_list<QWidget*>{w_.Frame1, w_.HScroll1, w_.Command1})
-        widget->setEnabled(!running);
+    for (QWidget* widget : std::initializer_list<QWidget*>{w_.Frame1, w_.Command1}) widget->setEnabled(!running);
+    presenter_->SetInputEnabled(!running);
     for (QAction* action : {w_.WriteCSVFile, w_.WriteTLMFile, w_.WriteAVRCSVFile, w_.MnuRecordLimit,
                             w_.MnuRecordPrevious, w_.MnuRecordNext, w_.MnuRecordFirst, w_.MnuRecordLast})
         action->setEnabled(!running);
 }
 
-void Form1::LoadStopped() {
+void Form1::StoppedToClose() {
     if (exitRequested_) {
         ExitNow();
     } else {
@@ -317,19 +320,7 @@ void Form1::Command1_Click() {
     TakeScreenshot(request, callbacks);
 }
 
-void Form1::HScroll1_Change() { recordView_->HScroll1_Change(); }
-
 void Form1::Option1_Click(int index) { selection_->Option1_Click(index); }
-
-void Form1::FileDone() {
-    // The hand-over of a file's records: a load's thread waits (LoadRelay::FileDone)
-    // until this has run, so here the window may read the tables that thread
-    // writes. What the chart and the record view show until the next file's
-    // end is what they take now; the chart keeps columns of its own.
-    // The finished file selects field 1 (never a pair) and refreshes the view.
-    selection_->Option1_Click(1, FieldSelection::Source::FileDone);
-    recordView_->HScroll1_Change();
-}
 
 void Form1::OpenFiles(const QStringList& paths) {
     std::vector<std::string> files;

@@ -17,6 +17,8 @@
 #include "info_window.h"
 #include "intake/open_command.h"
 #include "live/wall_clock.h"
+#include "live_command.h"
+#include "load_commands.h"
 #include "user_messages.h"
 
 namespace zelvora {
@@ -25,14 +27,12 @@ class ExportCommands;
 class FieldGrid;
 class FieldSelection;
 class LastFolder;
-class LiveCommand;
-class LoadCommands;
 class LoadProgress;
 class LogTab;
 class RecordKeys;
 class RecentFiles;
 class RecentFilesMenu;
-class RecordViewMirror;
+class RecordPresenter;
 class StatusLine;
 class WindowReaderEvents;
 
@@ -46,7 +46,7 @@ struct Form1Options {
     MillisClock liveClock;                    // stamps a live source's unstamped frames; the system clock when empty
 };
 
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow, private LoadWindow, private LiveWindow {
     Q_OBJECT
 public:
     explicit Form1(Form1Options options = {});
@@ -69,29 +69,18 @@ public:
     // answer in conf.ini as MAX_RECORDS; it applies from the next record on.
     void MnuRecordLimit_Click();
     void Command1_Click();
-    void HScroll1_Change();
     void Option1_Click(int index);
     // Files from the command line or a drop, loaded by their extension.
     void OpenFiles(const QStringList& paths);
 
+    // What the engine holds, for the tests' comparisons with reading alone.
     const TelemetryState& State() const { return state_; }
     const LoadSession& Session() const { return session_; }
     const std::string& ImageFolder() const { return imageFolder_; }
-    const Form1Widgets& Widgets() const { return w_; }
-    FieldGrid& Grid() { return *grid_; }
-    LogTab& Log() { return *log_; }
-    FieldSelection& Selection() { return *selection_; }
-    const RecordViewMirror& RecordMirror() const { return *recordView_; }
-    InfoWindow* Info() const { return info_; }
-    WindowReaderEvents& ReaderEventsOfWindow() { return *events_; }
-    StatusLine& Status() { return *status_; }
-    const RecentFiles& Recent() const { return *recentFiles_; }
     LiveCommand& Live() { return *live_; }
-    bool IsLoading() const;
+    bool IsLoading() const override;
     // The Stop button and Esc while a load runs.
     void StopLoad();
-    const LoadCommands& Loads() const { return *loads_; }
-    LoadProgress& Progress() { return *progress_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,13 +92,25 @@ protected:
 private:
     void ReadSettings();
     void BuildCommands();
-    void BuildLiveCommand();
     void ConnectMenus();
     void ApplySettings(const ConfSettings& settings);
-    void FileDone();
-    void LoadStopped();
+    // LoadWindow
+    void CommandStarts() override;
+    DialogOutcome AskFiles(OpenKind kind) override;
+    void TellTooManyFiles() override;
+    void FilesChosen(OpenKind kind, const std::vector<std::string>& paths) override;
+    void FilesListed(const std::vector<std::string>& paths) override;
     // What reads the records waits while a load writes them.
-    void SetLoadRunning(bool running);
+    void LoadRunning(bool running) override;
+    void StoppedToClose() override;
+    // LiveWindow
+    std::optional<KissTcpTarget> AskServer(const KissTcpTarget& last) override;
+    void ShowConnectError(const QString& text) override;
+    bool IsInputFile(const std::string& path) const override;
+    void SessionStarts() override;
+    void NameRecordsAfter(const std::string& path) override;
+    void RememberServer(const KissTcpTarget& target) override;
+    QString LastOpenedFolder() const override;
     void ExitNow();
     void FitPicture2();
     // True (and says so) when a live session runs: open commands wait for its end.
@@ -124,7 +125,7 @@ private:
     Form1Widgets w_;
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<LogTab> log_;
-    std::unique_ptr<RecordViewMirror> recordView_;
+    RecordPresenter* presenter_ = nullptr;
     FieldSelection* selection_ = nullptr;
     std::unique_ptr<StatusLine> status_;
     std::unique_ptr<LastFolder> lastFolder_;
@@ -135,10 +136,12 @@ private:
     LoadProgress* progress_ = nullptr;
     std::unique_ptr<LoadCommands> loads_;
     std::unique_ptr<ExportCommands> exports_;
-    LiveCommand* live_ = nullptr;
     QPointer<InfoWindow> info_;
     bool exitRequested_ = false;
     bool centred_ = false;
+    // Last, so that it goes first: the session ends while the log tab, the
+    // status line and the tables it writes still exist.
+    std::unique_ptr<LiveCommand> live_;
 };
 
 } // namespace zelvora

@@ -1,20 +1,13 @@
 #include "live_command.h"
 
-#include <QAction>
 #include <QDir>
-#include <QLineEdit>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <span>
 
-#include "conf_file.h"
-#include "field_selection.h"
 #include "live/live_session.h"
 #include "log_tab.h"
 #include "qt_text.h"
-#include "record_view_mirror.h"
+#include "record_presenter.h"
 #include "status_line.h"
-#include "user_messages.h"
 
 namespace zelvora {
 
@@ -64,8 +57,10 @@ QString ConnectFailureText(const KissTcpTarget& target, QAbstractSocket::SocketE
     }
 }
 
-LiveCommand::LiveCommand(LiveCommandParts parts, QObject* parent)
-    : QObject(parent), parts_(std::move(parts)), events_(std::make_unique<Events>(*parts_.log)),
+LiveCommand::LiveCommand(TelemetryState& state, LogTab& log, RecordPresenter& presenter, StatusLine& status,
+                         LiveWindow& window, KissTcpTarget last, MillisClock clock, QObject* parent)
+    : QObject(parent), state_(state), log_(log), presenter_(presenter), status_(status), window_(window),
+      clock_(clock ? std::move(clock) : MillisClock(SystemClockMillis)), events_(std::make_unique<Events>(log)),
       connection_(new LiveConnection(this)) {
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &LiveCommand::RetryNow);
@@ -76,7 +71,7 @@ LiveCommand::LiveCommand(LiveCommandParts parts, QObject* parent)
     connect(connection_, &LiveConnection::attemptFailed, this, &LiveCommand::AttemptFailed);
     connect(connection_, &LiveConnection::connectionLost, this, &LiveCommand::ConnectionLost);
     connect(connection_, &LiveConnection::sliceRead, this, &LiveCommand::SliceRead);
-    target_ = parts_.last;
+    target_ = std::move(last);
 }
 
 LiveCommand::~LiveCommand() {
@@ -91,7 +86,6 @@ QString LiveCommand::Address() const { return QString("%1:%2").arg(target_.host)
 void LiveCommand::SetPhase(Phase phase) {
     if (phase_ == phase) return;
     phase_ = phase;
-    parts_.command->setText(phase == Phase::Idle ? kConnectCaption : kDisconnectCaption);
     emit phaseChanged(phase);
 }
 
@@ -100,31 +94,27 @@ void LiveCommand::Command_Click() {
         Disconnect();
         return;
     }
-    if (parts_.loadRunning && parts_.loadRunning()) {
-        parts_.status->Show(kLoadRunningLiveRefusal);
+    if (window_.IsLoading()) {
+        status_.Show(kLoadRunningLiveRefusal);
         return;
     }
-    const std::optional<KissTcpTarget> target = parts_.question->Ask(parts_.window, target_);
+    const std::optional<KissTcpTarget> target = window_.AskServer(target_);
     if (!target) return;
     Connect(*target);
 }
 
 void LiveCommand::Connect(const KissTcpTarget& target) {
     if (IsActive()) Disconnect();
-    if (!target.logPath.isEmpty() && parts_.isInputFile && parts_.isInputFile(PathBytes(target.logPath))) {
-        parts_.messages->ShowError(
-            parts_.window,
-            QString("The KISS log would replace %1, which was read as input: choose another file.").arg(target.logPath),
-            kConnectTitle);
+    if (!target.logPath.isEmpty() && window_.IsInputFile(PathBytes(target.logPath))) {
+        window_.ShowConnectError(
+            QString("The KISS log would replace %1, which was read as input: choose another file.").arg(target.logPath));
         return;
     }
     target_ = target;
-    // Remembered for the next time the dialog opens; an unwritable conf.ini only loses that.
-    WriteConfSetting(parts_.confPath, "KISS_TCP_HOST", Latin1Bytes(target_.host));
-    WriteConfSetting(parts_.confPath, "KISS_TCP_PORT", std::to_string(target_.port));
-    statusBefore_ = parts_.Text4->toolTip();
+    window_.RememberServer(target_);
+    statusBefore_ = status_.Text();
     SetPhase(Phase::Connecting);
-    parts_.status->Show(QString("Connecting to %1 ...").arg(Address()));
+    status_.Show(QString("Connecting to %1 ...").arg(Address()));
     connection_->Open(target_.host, static_cast<quint16>(target_.port));
 }
 
@@ -136,36 +126,24 @@ void LiveCommand::Connected() {
 
 // The first connection of the command: the window starts afresh as for "Open Kissfile".
 void LiveCommand::StartSession() {
-    parts_.resetWindow();
+    window_.SessionStarts();
     events_->Restart();
-    session_ = std::make_unique<LiveSession>(*parts_.state, *events_, parts_.clock);
+    session_ = std::make_unique<LiveSession>(state_, *events_, clock_);
     schedule_ = ReconnectSchedule();
-    shownStm_ = parts_.state->Count(FrameKind::Stm);
-    shownAvr_ = parts_.state->Count(FrameKind::Avr);
+    shownStm_ = state_.Count(FrameKind::Stm);
+    shownAvr_ = state_.Count(FrameKind::Avr);
     lastShown_.invalidate();
-    parts_.Text2->clear();
-    {
-        // The view starts at the newest record, and so follows the records as they come.
-        const QSignalBlocker blocker(parts_.HScroll1);
-        parts_.HScroll1->setRange(1, 1);
-        parts_.HScroll1->setValue(1);
-    }
-    // A field selected before stays; without one the chart shows field 1, as after a load.
-    if (!parts_.selection->HasSelection()) parts_.selection->Option1_Click(1, FieldSelection::Source::FileDone);
-    else parts_.selection->RedrawChart();
+    presenter_.FollowNewRecords();
     const bool logged = StartLog();
-    if (parts_.nameRecordsAfter) parts_.nameRecordsAfter(PathBytes(logged ? target_.logPath : UnloggedSessionName()));
+    window_.NameRecordsAfter(PathBytes(logged ? target_.logPath : UnloggedSessionName()));
 }
 
 bool LiveCommand::StartLog() {
     if (target_.logPath.isEmpty()) return false;
     const WriteResult log = session_->StartLog(PathBytes(target_.logPath));
     if (!log.ok)
-        parts_.messages->ShowError(
-            parts_.window,
-            QString("The KISS log %1 cannot be written (%2): the session goes on without it.")
-                .arg(target_.logPath, ReasonText(log.reason)),
-            kConnectTitle);
+        window_.ShowConnectError(QString("The KISS log %1 cannot be written (%2): the session goes on without it.")
+                                     .arg(target_.logPath, ReasonText(log.reason)));
     return log.ok;
 }
 
@@ -178,7 +156,7 @@ QString LiveCommand::UnloggedSessionName() const {
     for (QChar& c : host) {
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '-') c = '_';
     }
-    QString folder = parts_.lastFolder ? parts_.lastFolder() : QString();
+    QString folder = window_.LastOpenedFolder();
     if (folder.isEmpty()) folder = QDir::homePath();
     return QDir(folder).filePath(QString("kiss-tcp-%1-%2.kss").arg(host).arg(target_.port));
 }
@@ -190,8 +168,8 @@ void LiveCommand::AttemptFailed(QAbstractSocket::SocketError error, const QStrin
     }
     // Nothing was started: the window stays as it was, the message says why.
     SetPhase(Phase::Idle);
-    parts_.status->Show(statusBefore_);
-    parts_.messages->ShowError(parts_.window, ConnectFailureText(target_, error, reason), kConnectTitle);
+    status_.Show(statusBefore_);
+    window_.ShowConnectError(ConnectFailureText(target_, error, reason));
 }
 
 void LiveCommand::ConnectionLost(const QString& reason) {
@@ -206,7 +184,7 @@ void LiveCommand::ConnectionLost(const QString& reason) {
 void LiveCommand::WaitToRetry(const QString& why) {
     retryDelayMs_ = schedule_.NextDelay().count();
     SetPhase(Phase::Waiting);
-    parts_.status->Show(QString("%1, %2; retrying in %3").arg(why, FramesText(events_->frames), SecondsText(retryDelayMs_)));
+    status_.Show(QString("%1, %2; retrying in %3").arg(why, FramesText(events_->frames), SecondsText(retryDelayMs_)));
     retryTimer_.start(static_cast<int>(retryDelayMs_));
 }
 
@@ -214,7 +192,7 @@ void LiveCommand::RetryNow() {
     if (phase_ != Phase::Waiting) return;
     retryTimer_.stop();
     SetPhase(Phase::Connecting);
-    parts_.status->Show(QString("Reconnecting to %1, %2 ...").arg(Address(), FramesText(events_->frames)));
+    status_.Show(QString("Reconnecting to %1, %2 ...").arg(Address(), FramesText(events_->frames)));
     connection_->Open(target_.host, static_cast<quint16>(target_.port));
 }
 
@@ -225,7 +203,7 @@ void LiveCommand::Disconnect() {
     if (!session_) {
         // Given up before the first connection: nothing was started.
         SetPhase(Phase::Idle);
-        parts_.status->Show(statusBefore_);
+        status_.Show(statusBefore_);
         return;
     }
     // Ends the session: the log is closed and the dropped frames are counted.
@@ -238,10 +216,10 @@ void LiveCommand::Disconnect() {
     QString text = QString("Disconnected from %1, %2").arg(Address(), FramesText(events_->frames));
     if (events_->stmDropped > 0 || events_->avrDropped > 0)
         text += QString("; a table was full (MAX_RECORDS %1): %2 STM32 and %3 AVR frames were dropped")
-                    .arg(parts_.state->MaxRecords())
+                    .arg(state_.MaxRecords())
                     .arg(events_->stmDropped)
                     .arg(events_->avrDropped);
-    parts_.status->Show(text + logFailure);
+    status_.Show(text + logFailure);
 }
 
 void LiveCommand::Receive(const char* data, qsizetype size) {
@@ -264,20 +242,13 @@ void LiveCommand::SliceRead() {
 void LiveCommand::ShowArrivals() {
     showTimer_.stop();
     lastShown_.start();
-    parts_.log->Flush();
-    const TelemetryState& state = *parts_.state;
-    if (state.Count(FrameKind::Stm) != shownStm_ || state.Count(FrameKind::Avr) != shownAvr_) {
-        QScrollBar* bar = parts_.HScroll1;
-        // The view follows the newest record unless the user has moved away from it.
-        if (bar->value() >= bar->maximum() && state.Count(FrameKind::Stm) > 0) {
-            const QSignalBlocker blocker(bar);
-            bar->setMaximum(state.Count(FrameKind::Stm));
-            bar->setValue(state.Count(FrameKind::Stm));
-        }
-        parts_.recordView->HScroll1_Change();
-        parts_.selection->ChartRecordsAppended();
-        shownStm_ = state.Count(FrameKind::Stm);
-        shownAvr_ = state.Count(FrameKind::Avr);
+    log_.Flush();
+    const int stm = state_.Count(FrameKind::Stm);
+    const int avr = state_.Count(FrameKind::Avr);
+    if (stm != shownStm_ || avr != shownAvr_) {
+        presenter_.RecordsAdded();
+        shownStm_ = stm;
+        shownAvr_ = avr;
     }
     if (phase_ == Phase::Connected) ShowConnected();
     emit arrivalsShown();
@@ -286,7 +257,7 @@ void LiveCommand::ShowArrivals() {
 void LiveCommand::ShowConnected() {
     QString text = QString("Connected to %1, %2").arg(Address(), FramesText(events_->frames));
     if (!target_.logPath.isEmpty() && session_ && session_->LogStatus().ok) text += QString(" (KISS log %1)").arg(target_.logPath);
-    parts_.status->Show(text, target_.logPath.isEmpty() ? QStringList{} : QStringList{target_.logPath});
+    status_.Show(text, target_.logPath.isEmpty() ? QStringList{} : QStringList{target_.logPath});
 }
 
 } // namespace zelvora

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "connect_dialog.h"
@@ -25,19 +26,12 @@
 #include "live/wall_clock.h"
 #include "live_connection.h"
 
-class QAction;
-class QLineEdit;
-class QScrollBar;
-class QWidget;
-
 namespace zelvora {
 
-class FieldSelection;
 class LiveSession;
 class LogTab;
-class RecordViewMirror;
+class RecordPresenter;
 class StatusLine;
-class UserMessages;
 
 inline constexpr const char* kConnectCaption = "&Connect KISS TCP...";
 inline constexpr const char* kDisconnectCaption = "Dis&connect";
@@ -45,29 +39,26 @@ inline constexpr const char* kConnectTitle = "Connect KISS TCP";
 inline constexpr const char* kLiveRefusal = "A live session is running: disconnect before opening files.";
 inline constexpr const char* kLoadRunningLiveRefusal = "A load is still running: the connection was not started.";
 
-struct LiveCommandParts {
-    TelemetryState* state = nullptr;
-    QWidget* window = nullptr;
-    QAction* command = nullptr; // the File menu's item; its caption follows the phase
-    ConnectQuestion* question = nullptr;
-    UserMessages* messages = nullptr;
-    StatusLine* status = nullptr;
-    QLineEdit* Text4 = nullptr; // the status line, put back after a failed first attempt
-    QLineEdit* Text2 = nullptr; // the counter, emptied when a session starts
-    LogTab* log = nullptr;
-    RecordViewMirror* recordView = nullptr;
-    QScrollBar* HScroll1 = nullptr;
-    FieldSelection* selection = nullptr;
-    std::string confPath;        // where KISS_TCP_HOST and KISS_TCP_PORT are kept
-    KissTcpTarget last;          // what the dialog offers first
-    std::function<void()> resetWindow; // the grid reset and the empty value boxes of "Open Kissfile"
-    std::function<bool()> loadRunning;
+// What a live session asks of the window around it.
+class LiveWindow {
+public:
+    virtual ~LiveWindow() = default;
+    // The "Connect KISS TCP" dialog, offering `last`; nullopt when cancelled.
+    virtual std::optional<KissTcpTarget> AskServer(const KissTcpTarget& last) = 0;
+    // A message box titled kConnectTitle.
+    virtual void ShowConnectError(const QString& text) = 0;
+    // True while a load runs: no session starts then.
+    virtual bool IsLoading() const = 0;
     // True for a file read as input in this run: the KISS log never replaces one.
-    std::function<bool(const std::string& path)> isInputFile;
+    virtual bool IsInputFile(const std::string& path) const = 0;
+    // The first connection: the grid reset and the empty value boxes of "Open Kissfile".
+    virtual void SessionStarts() = 0;
     // Names the session's records for the exports (LoadSession::NameRecordsAfter).
-    std::function<void(const std::string& path)> nameRecordsAfter;
-    std::function<QString()> lastFolder; // where exports go when nothing is logged
-    MillisClock clock = SystemClockMillis; // stamps frames of a source that sends none
+    virtual void NameRecordsAfter(const std::string& path) = 0;
+    // Kept for the next time the dialog opens (KISS_TCP_HOST, KISS_TCP_PORT).
+    virtual void RememberServer(const KissTcpTarget& target) = 0;
+    // Where exports go when nothing is logged.
+    virtual QString LastOpenedFolder() const = 0;
 };
 
 class LiveCommand : public QObject {
@@ -75,7 +66,11 @@ class LiveCommand : public QObject {
 public:
     enum class Phase { Idle, Connecting, Connected, Waiting };
 
-    explicit LiveCommand(LiveCommandParts parts, QObject* parent = nullptr);
+    // The session writes `state`; the hex-dump lines go to `log`, the records
+    // to `presenter`, the connection's state to `status`. The dialog offers
+    // `last` first; `clock` stamps frames of a source that sends none.
+    LiveCommand(TelemetryState& state, LogTab& log, RecordPresenter& presenter, StatusLine& status, LiveWindow& window,
+                KissTcpTarget last, MillisClock clock, QObject* parent = nullptr);
     ~LiveCommand() override;
 
     // The menu item: asks for the server and connects, or disconnects.
@@ -103,6 +98,7 @@ public:
     static constexpr int kShowGapMs = 50;
 
 signals:
+    // The File menu's item follows it: kConnectCaption when idle, else kDisconnectCaption.
     void phaseChanged(zelvora::LiveCommand::Phase phase);
     // After the window has shown a slice of arrived bytes.
     void arrivalsShown();
@@ -125,7 +121,12 @@ private:
     void ShowConnected();
     QString Address() const;
 
-    LiveCommandParts parts_;
+    TelemetryState& state_;
+    LogTab& log_;
+    RecordPresenter& presenter_;
+    StatusLine& status_;
+    LiveWindow& window_;
+    MillisClock clock_;
     std::unique_ptr<Events> events_;
     LiveConnection* connection_;
     QTimer retryTimer_;

@@ -2,15 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 
-#include "file_dialog.h"
-#include "last_folder.h"
 #include "load_progress.h"
 #include "load_relay.h"
 #include "qt_text.h"
 #include "status_line.h"
-#include "user_messages.h"
 #include "window_reader_events.h"
 
 namespace zelvora {
@@ -19,7 +15,9 @@ bool IsSatnogsName(const std::string& path) {
     return AsciiLower(std::string_view(path).substr(path.size() - 4)) == ".csv";
 }
 
-LoadCommands::LoadCommands(LoadCommandsParts parts) : parts_(std::move(parts)) {}
+LoadCommands::LoadCommands(TelemetryState& state, LoadSession& session, WindowReaderEvents& events,
+                           StatusLine& status, LoadProgress& progress, LoadWindow& window)
+    : state_(state), session_(session), events_(events), status_(status), progress_(progress), window_(window) {}
 
 LoadCommands::~LoadCommands() {
     // The thread reads into state the window owns: it ends before the window does.
@@ -33,7 +31,7 @@ void LoadCommands::RunOpenCommand(OpenKind kind) {
 
 bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
     if (loading_) {
-        parts_.status->Show(kDropRefusal);
+        status_.Show(kDropRefusal);
         return false;
     }
     std::vector<std::string> kiss;
@@ -58,14 +56,14 @@ bool LoadCommands::Reopen(OpenKind kind, const std::string& path) {
 void LoadCommands::CommandEnded(LoadEnd end) {
     const bool closing = closeRequested_;
     closeRequested_ = false;
-    if (end == LoadEnd::Stopped && closing && parts_.loadStopped) parts_.loadStopped();
+    if (end == LoadEnd::Stopped && closing) window_.StoppedToClose();
 }
 
 bool LoadCommands::Stop() {
     if (!loading_) return false;
     stopRequested_ = true;
     if (relay_) relay_->RequestStop();
-    parts_.status->Show(kStoppingLoad);
+    status_.Show(kStoppingLoad);
     return true;
 }
 
@@ -79,67 +77,59 @@ bool LoadCommands::StopByUser() { return Stop(); }
 
 bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done) {
     if (loading_) {
-        parts_.status->Show(kLoadRunningRefusal);
+        status_.Show(kLoadRunningRefusal);
         return false;
     }
-    parts_.resetFieldGrid();
-    parts_.clearValues();
-    ResetCountsForOpen(*parts_.state, kind);
+    window_.CommandStarts();
+    ResetCountsForOpen(state_, kind);
 
     if (chosenPaths) {
-        parts_.session->SetFileList(*chosenPaths, kind);
-        if (parts_.filesOpened) parts_.filesOpened(kind, parts_.session->FileList());
+        session_.SetFileList(*chosenPaths, kind);
+        window_.FilesChosen(kind, session_.FileList());
     } else {
-        const DialogOutcome outcome = parts_.dialog->Show(parts_.window, kind, parts_.lastFolder->Folder());
+        const DialogOutcome outcome = window_.AskFiles(kind);
         switch (outcome.kind) {
         case DialogOutcome::Kind::Selected:
-            parts_.session->SetFileList(SplitSelectionText(outcome.selectionText), kind);
-            if (parts_.filesOpened) parts_.filesOpened(kind, parts_.session->FileList());
+            session_.SetFileList(SplitSelectionText(outcome.selectionText), kind);
+            window_.FilesChosen(kind, session_.FileList());
             break;
         case DialogOutcome::Kind::TooLarge:
-            parts_.messages->ShowMessage(parts_.window, QString::fromLatin1(kTooManyFilesMessage));
+            window_.TellTooManyFiles();
             done(LoadEnd::Finished);
             return true;
         case DialogOutcome::Kind::Cancelled:
             // The previous list is read again as its own command read it, with
             // that command's reader and counts reset.
-            if (!parts_.session->FileList().empty()) ResetCountsForOpen(*parts_.state, parts_.session->FileListKind());
+            if (!session_.FileList().empty()) ResetCountsForOpen(state_, session_.FileListKind());
             break;
         }
     }
-    MirrorFileList();
-    // The list is sorted; its last file is the last one opened.
-    if (!parts_.session->FileList().empty()) parts_.lastFolder->Remember(parts_.session->FileList().back());
+    window_.FilesListed(session_.FileList());
     StartLoad(std::move(done));
     return true;
-}
-
-void LoadCommands::MirrorFileList() {
-    parts_.List3->clear();
-    for (const std::string& path : parts_.session->FileList()) parts_.List3->addItem(PathText(path));
 }
 
 void LoadCommands::StartLoad(LoadDone done) {
     loading_ = true;
     stopRequested_ = false;
     done_ = std::move(done);
-    parts_.events->BeginLoad();
+    events_.BeginLoad();
     std::int64_t totalBytes = 0;
-    for (const std::string& path : parts_.session->FileList()) {
+    for (const std::string& path : session_.FileList()) {
         const QFileInfo info(PathText(path));
         if (info.isFile()) totalBytes += info.size();
     }
-    if (parts_.progress) parts_.progress->Begin(totalBytes);
-    if (parts_.loadRunning) parts_.loadRunning(true);
+    progress_.Begin(totalBytes);
+    window_.LoadRunning(true);
 
-    relay_ = std::make_shared<LoadRelay>(*parts_.events, parts_.window);
+    relay_ = std::make_shared<LoadRelay>(events_, &context_);
     thread_ = std::thread([this, relay = relay_] {
-        parts_.session->LoadList(*parts_.state, *relay, [this, &relay](const std::string& path) {
+        session_.LoadList(state_, *relay, [this, &relay](const std::string& path) {
             if (relay->StopRequested()) return false;
             relay->Enqueue([this, path] {
                 const QString shown = PathText(path);
-                parts_.status->Show(shown, {shown});
-                parts_.events->BeginFile(path);
+                status_.Show(shown, {shown});
+                events_.BeginFile(path);
             });
             // A stop asked for before the window showed the file is in time.
             relay->Sync();
@@ -156,16 +146,16 @@ void LoadCommands::EndLoad() {
     thread_.join();
     relay_.reset();
     loading_ = false;
-    if (parts_.progress) parts_.progress->End();
-    if (parts_.loadRunning) parts_.loadRunning(false);
+    progress_.End();
+    window_.LoadRunning(false);
     const bool stopped = stopRequested_;
     stopRequested_ = false;
-    const QString report = parts_.events->LoadReport(parts_.state->MaxRecords());
+    const QString report = events_.LoadReport(state_.MaxRecords());
     if (stopped && !closeRequested_) {
         const QString text = report.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report;
-        parts_.status->Show(text, parts_.events->ReportPaths());
+        status_.Show(text, events_.ReportPaths());
     } else if (!report.isEmpty()) {
-        parts_.status->Show(report, parts_.events->ReportPaths());
+        status_.Show(report, events_.ReportPaths());
     }
     LoadDone done = std::move(done_);
     done_ = nullptr;

@@ -1,14 +1,15 @@
 // The two open commands of the File menu, and loads started by files given
 // on the command line or dropped on the window. A command resets the grid and
-// the counts, asks the dialog, fills the sorted list List3 and reads every
+// the counts, asks the dialog, lists the sorted files and reads every
 // listed file with the reader of the list's kind, the path on the status line
 // before each file. The files are read on a thread of their own, so the
 // window goes on answering while they load; a command returns once its load
 // has started. The readers write the window's telemetry state and load
-// session, which the window reads only at the end of each file (through
-// fileDone, while the reader waits) and after the load.
+// session, which the window reads only at the end of each file (through the
+// events' FileDone, while the reader waits) and after the load.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,19 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "file_dialog.h"
 #include "intake/open_command.h"
-
-class QListWidget;
-class QWidget;
 
 namespace zelvora {
 
-class LastFolder;
 class LoadProgress;
 class LoadRelay;
-class OpenFileDialog;
 class StatusLine;
-class UserMessages;
 class WindowReaderEvents;
 
 inline constexpr const char* kTooManyFilesMessage = "Es wurden zu viele Dateien ausgew\xE4hlt!";
@@ -37,30 +33,35 @@ inline constexpr const char* kDropRefusal = "A load is still running: the droppe
 inline constexpr const char* kStoppingLoad = "Stopping the load ...";
 inline constexpr const char* kLoadStoppedByUser = "The load was stopped; what was read before is kept";
 
-struct LoadCommandsParts {
-    TelemetryState* state = nullptr;
-    LoadSession* session = nullptr;
-    WindowReaderEvents* events = nullptr;
-    OpenFileDialog* dialog = nullptr;
-    UserMessages* messages = nullptr;
-    QWidget* window = nullptr;
-    QListWidget* List3 = nullptr;
-    StatusLine* status = nullptr; // Text4
-    std::function<void()> resetFieldGrid; // ResetFieldGrid: texts, and stmCount 0
-    std::function<void()> clearValues;    // the 45 value boxes
-    std::function<void()> loadStopped;    // the window asked for a stop to close, and the load has ended
-    // A load starts (true) or has ended (false): what reads the state waits.
-    std::function<void(bool)> loadRunning;
-    LoadProgress* progress = nullptr;     // the bar and Stop button of the status line
-    LastFolder* lastFolder = nullptr;     // where the dialog starts; follows every load's files
+// What a load asks of the window around it.
+class LoadWindow {
+public:
+    virtual ~LoadWindow() = default;
+    // A command starts: the grid's texts reset (the STM32 table emptied) and
+    // the 45 value boxes empty.
+    virtual void CommandStarts() = 0;
+    // The open dialog of the command's kind, at the last folder.
+    virtual DialogOutcome AskFiles(OpenKind kind) = 0;
+    // The dialog's selection held more files than it can give.
+    virtual void TellTooManyFiles() = 0;
     // Files chosen in the dialog, given on the command line, dropped or
     // reopened, before they are read; not the list a cancelled dialog reads again.
-    std::function<void(OpenKind, const std::vector<std::string>&)> filesOpened;
+    virtual void FilesChosen(OpenKind kind, const std::vector<std::string>& paths) = 0;
+    // The sorted list the load reads (List3); its last file is the last one opened.
+    virtual void FilesListed(const std::vector<std::string>& paths) = 0;
+    // A load starts (true) or has ended (false): what reads the state waits.
+    virtual void LoadRunning(bool running) = 0;
+    // The window asked for a stop to close, and the load has ended.
+    virtual void StoppedToClose() = 0;
 };
 
 class LoadCommands {
 public:
-    explicit LoadCommands(LoadCommandsParts parts);
+    // The loads write `state` and `session`; `events` takes the readers'
+    // notifications on the window's thread; `status` and `progress` tell how
+    // the load goes.
+    LoadCommands(TelemetryState& state, LoadSession& session, WindowReaderEvents& events, StatusLine& status,
+                 LoadProgress& progress, LoadWindow& window);
     // Stops a running load and waits for its thread.
     ~LoadCommands();
     LoadCommands(const LoadCommands&) = delete;
@@ -77,17 +78,16 @@ public:
     // false when refused because a load is running.
     bool Reopen(OpenKind kind, const std::string& path);
 
-    // From the start of a command's load to the window's handling of its end.
+    // From the start of a command's load to the window's handling of its end,
+    // which joins the reading thread first.
     bool IsLoading() const { return loading_; }
     // The window is closing: the load stops after the current frame of a
     // KISS log, at the next hundredth line of a SatNOGS file or before the
-    // next file; loadStopped runs when it has ended. False when no load runs.
+    // next file; the window's StoppedToClose runs when it has ended. False when no load runs.
     bool RequestStop();
     // The Stop button and Esc: the load stops as for RequestStop and what was
-    // read stays, without loadStopped. False when no load runs.
+    // read stays, without StoppedToClose. False when no load runs.
     bool StopByUser();
-    // True while the reading thread exists (it ends before the load's end is handled).
-    bool ThreadRunning() const { return thread_.joinable(); }
 
 private:
     enum class LoadEnd { Finished, Stopped };
@@ -95,13 +95,18 @@ private:
     // Starts the command; `done` runs when its load has ended (at once when
     // the dialog's selection was too large). False when refused.
     bool RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done);
-    void MirrorFileList();
     void StartLoad(LoadDone done);
     void EndLoad();
     void CommandEnded(LoadEnd end);
     bool Stop();
 
-    LoadCommandsParts parts_;
+    TelemetryState& state_;
+    LoadSession& session_;
+    WindowReaderEvents& events_;
+    StatusLine& status_;
+    LoadProgress& progress_;
+    LoadWindow& window_;
+    QObject context_; // the window's thread, where the relay hands on
     bool loading_ = false;
     bool stopRequested_ = false;
     bool closeRequested_ = false;

@@ -1,7 +1,7 @@
-// The status line while a load runs: a progress bar of the bytes read of all
-// the command's files and a Stop button. They stand over the record counter
-// and scroll bar, which wait for the end of each file anyway, so that the
-// status text keeps its whole width.
+// The status line while a load runs: a progress bar ("LoadProgress") of the
+// bytes read of all the command's files and a Stop button ("LoadStop"). They
+// stand over the record counter and scroll bar, which wait for the end of
+// each file anyway, so that the status text keeps its whole width.
 #pragma once
 
 #include <QObject>
@@ -27,8 +27,6 @@ public:
     void Add(std::int64_t bytes);
     void End();
 
-    QProgressBar* Bar() const { return bar_; }
-    QPushButton* StopButton() const { return stop_; }
 
 signals:
     void stopClicked();

@@ -90,6 +90,11 @@ void LoadRelay::Sync() {
     drained_.wait(lock, [&] { return abandoned_ || handled_ >= target; });
 }
 
+void LoadRelay::RequestStop() {
+    stop_.store(true, std::memory_order_release);
+    stopSignal_.Raise();
+}
+
 void LoadRelay::Abandon() {
     {
         std::lock_guard lock(mutex_);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input_blocks.h"
 #include "core/reader_events.h"
 
 class QObject;
@@ -55,8 +56,10 @@ public:
     void Sync();
 
     // ---- on any thread ----
-    void RequestStop() { stop_.store(true, std::memory_order_release); }
+    // Also wakes a reader that waits for the next bytes of a quiet input.
+    void RequestStop();
     bool StopRequested() const override { return stop_.load(std::memory_order_acquire); }
+    int StopDescriptor() const override { return stopSignal_.Descriptor(); }
     // The window is going away: nothing more runs on its thread, the reader
     // is asked to stop and no longer waits for the window.
     void Abandon();
@@ -74,6 +77,7 @@ private:
     ReaderEvents& window_;
     QObject* context_;
     std::atomic<bool> stop_{false};
+    StopSignal stopSignal_;
 
     std::mutex mutex_;
     std::condition_variable drained_;

@@ -22,7 +22,6 @@ public:
 
     // Builds the commands again from the list; disabled while it is empty.
     void Refresh();
-    QMenu* Menu() const { return menu_; }
 
 private:
     QMenu* menu_ = nullptr;

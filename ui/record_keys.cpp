@@ -4,10 +4,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextEdit>
 
 #include "form1_widgets.h"
+#include "record_presenter.h"
 
 namespace zelvora {
 namespace {
@@ -26,9 +26,7 @@ bool IsEditable(const QObject* object) {
 
 } // namespace
 
-RecordKeys::RecordKeys(const Form1Widgets& w, QObject* parent) : QObject(parent), HScroll1_(w.HScroll1) {
-    // Each step is the scroll bar's own action, so the view, the chart and
-    // the counter follow exactly as after a click on the bar.
+RecordKeys::RecordKeys(const Form1Widgets& w, RecordPresenter& presenter, QObject* parent) : QObject(parent) {
     const std::pair<QAction*, QAbstractSlider::SliderAction> steps[] = {
         {w.MnuRecordPrevious, QAbstractSlider::SliderSingleStepSub},
         {w.MnuRecordNext, QAbstractSlider::SliderSingleStepAdd},
@@ -37,7 +35,7 @@ RecordKeys::RecordKeys(const Form1Widgets& w, QObject* parent) : QObject(parent)
     };
     for (const auto& [action, step] : steps) {
         actions_ << action;
-        connect(action, &QAction::triggered, this, [this, step = step] { HScroll1_->triggerAction(step); });
+        connect(action, &QAction::triggered, this, [&presenter, step = step] { presenter.Step(step); });
     }
 }
 

@@ -1,5 +1,5 @@
 // The "Record" menu's steps (Previous, Next, First, Last) on the record
-// scroll bar, with the same effect as its arrows and ends. Their shortcuts
+// view, with the same effect as the scroll bar's arrows and ends. Their shortcuts
 // work wherever the focus is in the window, except in an editable text box,
 // where Page Up, Page Down, Ctrl+Home and Ctrl+End move through the text.
 #pragma once
@@ -7,17 +7,17 @@
 #include <QObject>
 
 class QAction;
-class QScrollBar;
 class QWidget;
 
 namespace zelvora {
 
 struct Form1Widgets;
+class RecordPresenter;
 
 class RecordKeys : public QObject {
     Q_OBJECT
 public:
-    RecordKeys(const Form1Widgets& widgets, QObject* parent);
+    RecordKeys(const Form1Widgets& widgets, RecordPresenter& presenter, QObject* parent);
 
     // Lets the editable text boxes among `window`'s children keep the keys,
     // and makes the read-only ones (value boxes, counter, status) pass them on.
@@ -29,7 +29,6 @@ protected:
 private:
     bool IsRecordKey(int keyWithModifiers) const;
 
-    QScrollBar* HScroll1_;
     QList<QAction*> actions_;
 };
 

@@ -43,6 +43,7 @@ QString ElidedStatusText(const QString& text, const QStringList& paths, const QF
 }
 
 void StatusLine::Show(const QString& text, const QStringList& paths) {
+    text_ = text;
     const QFont font = Text4_->font();
     Text4_->setText(ElidedStatusText(text, paths, QFontMetrics(font), TextRoom(Text4_, font)));
     Text4_->setCursorPosition(0);

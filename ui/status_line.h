@@ -20,9 +20,12 @@ public:
     // `paths` are the parts of `text` that may be shortened, longest first.
     void Show(const QString& text, const QStringList& paths = {});
     void Clear() { Show(QString()); }
+    // The whole message shown now, as given to Show (the line may show it shortened).
+    const QString& Text() const { return text_; }
 
 private:
     QLineEdit* Text4_;
+    QString text_;
 };
 
 // A cause from the C library ("Permission denied") as the tail of a

@@ -2,20 +2,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QCursor>
 #include <QGuiApplication>
-#include <QLineEdit>
 
 #include "core/telemetry_state.h"
-#include "fitted_text.h"
 #include "log_tab.h"
 #include "qt_text.h"
 #include "status_line.h"
-#include "window_fonts.h"
 
 namespace zelvora {
 
-WindowReaderEvents::WindowReaderEvents(LogTab& log, QLineEdit* Text2, std::function<void()> fileDone)
-    : log_(log), Text2_(Text2), fileDone_(std::move(fileDone)) {}
+WindowReaderEvents::WindowReaderEvents(LogTab& log, std::function<void(std::int64_t)> progress,
+                                       std::function<void()> fileDone)
+    : log_(log), progress_(std::move(progress)), fileDone_(std::move(fileDone)) {}
 
 WindowReaderEvents::~WindowReaderEvents() {
     if (busy_) QGuiApplication::restoreOverrideCursor();
@@ -39,7 +38,9 @@ void WindowReaderEvents::HexDumpLine(std::string_view line) { log_.AppendHexDump
 
 void WindowReaderEvents::SummaryLine(std::string_view line) { log_.AppendSummaryLine(line); }
 
-void WindowReaderEvents::Progress(std::int64_t value) { SetFittedText(Text2_, SansFont(), QString::number(value)); }
+void WindowReaderEvents::Progress(std::int64_t value) {
+    if (progress_) progress_(value);
+}
 
 void WindowReaderEvents::FileDone() {
     log_.Flush();

@@ -1,7 +1,7 @@
 // What the window does with the readers' notifications, on its own thread
 // (a load's thread hands them on, see LoadRelay): the busy pointer, the two
-// logs, the progress number in Text2, the bytes read for the progress bar,
-// and after every file the selection of field 1 and a refresh of the record view. Unreadable inputs,
+// logs, the progress number for the record counter, the bytes read for the
+// progress bar, and the end of every file for the record view. Unreadable inputs,
 // files without telemetry and dropped frames are kept for the status line at
 // the end of the load.
 #pragma once
@@ -14,15 +14,15 @@
 
 #include "core/reader_events.h"
 
-class QLineEdit;
-
 namespace zelvora {
 
 class LogTab;
 
 class WindowReaderEvents : public ReaderEvents {
 public:
-    WindowReaderEvents(LogTab& log, QLineEdit* Text2, std::function<void()> fileDone);
+    // `progress` shows the progress number; `fileDone` runs at the end of
+    // every file, when the window may read the tables the load wrote.
+    WindowReaderEvents(LogTab& log, std::function<void(std::int64_t)> progress, std::function<void()> fileDone);
     ~WindowReaderEvents() override;
 
     void BusyBegins() override;
@@ -54,7 +54,7 @@ public:
 
 private:
     LogTab& log_;
-    QLineEdit* Text2_;
+    std::function<void(std::int64_t)> progress_;
     std::function<void()> fileDone_;
     std::function<void(std::int64_t)> bytesRead_;
     bool busy_ = false;

@@ -21,6 +21,7 @@
 #include "tests/support/made_records.h"
 
 using namespace zelvora;
+using zelvora::testing::PlotOf;
 using zelvora::testing::ShowAtWindowSize;
 
 namespace {
@@ -72,14 +73,14 @@ QString Caption(int field) {
 QString RowLabel(const std::string& rxTime) { return QString::fromStdString(RowLabelOf(rxTime)); }
 
 QMap<double, QString> CategoryTicks(const FieldChart& chart) {
-    auto ticker = qSharedPointerCast<QCPAxisTickerText>(chart.Plot()->xAxis->ticker());
+    auto ticker = qSharedPointerCast<QCPAxisTickerText>(PlotOf(chart)->xAxis->ticker());
     return ticker ? ticker->ticks() : QMap<double, QString>{};
 }
 
 // Bars hold only finite rows; a line holds every row, gaps as NaN.
 QVector<double> PlottedValues(const FieldChart& chart, int series) {
     QVector<double> values;
-    auto* plottable = chart.Plot()->plottable(series);
+    auto* plottable = PlotOf(chart)->plottable(series);
     for (int i = 0; i < plottable->interface1D()->dataCount(); ++i) values.append(plottable->interface1D()->dataMainValue(i));
     return values;
 }
@@ -172,7 +173,7 @@ void FieldChartTest::singleFieldTakesItsTable() {
     QCOMPARE(chart.RowLabels(), labels);
     QCOMPARE(PlottedValues(chart, 0), QVector<double>(expected.begin(), expected.end()));
 
-    auto* plottable = chart.Plot()->plottable(0);
+    auto* plottable = PlotOf(chart)->plottable(0);
     if (bars) {
         QVERIFY(qobject_cast<QCPBars*>(plottable));
         QCOMPARE(chart.SeriesPenWidth(0), 1.0);
@@ -192,7 +193,7 @@ void FieldChartTest::avrFieldAfterStmOnlyLoadHasNoRows() {
     QCOMPARE(chart.RowCount(), 0);
     QCOMPARE(chart.SeriesCount(), 1);
     QCOMPARE(chart.LegendTexts(), QStringList{Caption(33)});
-    QCOMPARE(chart.Plot()->plottable(0)->interface1D()->dataCount(), 0);
+    QCOMPARE(PlotOf(chart)->plottable(0)->interface1D()->dataCount(), 0);
 }
 
 void FieldChartTest::rowLabelsAreTheTimeOfDay_data() {
@@ -287,18 +288,18 @@ void FieldChartTest::pairShowsBothFieldsLowerFirst() {
     QCOMPARE(chart.SeriesValues(1).at(0), ValueOf(second, 1));
     QCOMPARE(chart.SeriesColor(0), QColor(70, 130, 180));
     QCOMPARE(chart.SeriesColor(1), QColor(176, 48, 96));
-    QVERIFY(qobject_cast<QCPBars*>(chart.Plot()->plottable(0)));
-    QVERIFY(qobject_cast<QCPBars*>(chart.Plot()->plottable(1)));
+    QVERIFY(qobject_cast<QCPBars*>(PlotOf(chart)->plottable(0)));
+    QVERIFY(qobject_cast<QCPBars*>(PlotOf(chart)->plottable(1)));
     QCOMPARE(chart.SeriesPenWidth(0), 1.0);
     QCOMPARE(chart.SeriesPenWidth(1), 1.0);
     QVERIFY(chart.BarStyle());
 
     // Side by side in their row, and redrawing the pair does not pile up groups.
-    auto* bars = qobject_cast<QCPBars*>(chart.Plot()->plottable(0));
+    auto* bars = qobject_cast<QCPBars*>(PlotOf(chart)->plottable(0));
     QVERIFY(bars->barsGroup());
-    QCOMPARE(bars->barsGroup(), qobject_cast<QCPBars*>(chart.Plot()->plottable(1))->barsGroup());
+    QCOMPARE(bars->barsGroup(), qobject_cast<QCPBars*>(PlotOf(chart)->plottable(1))->barsGroup());
     for (int i = 0; i < 5; ++i) chart.PlotFieldPair(*state, clicked, other);
-    QCOMPARE(chart.Plot()->findChildren<QCPBarsGroup*>().size(), 1);
+    QCOMPARE(PlotOf(chart)->findChildren<QCPBarsGroup*>().size(), 1);
 }
 
 void FieldChartTest::pairKeepsTheLineStyle() {
@@ -310,7 +311,7 @@ void FieldChartTest::pairKeepsTheLineStyle() {
     QVERIFY(!chart.BarStyle());
     QCOMPARE(chart.LegendTexts(), (QStringList{Caption(9), Caption(11)}));
     for (int series = 0; series < 2; ++series) {
-        QVERIFY(qobject_cast<QCPGraph*>(chart.Plot()->plottable(series)));
+        QVERIFY(qobject_cast<QCPGraph*>(PlotOf(chart)->plottable(series)));
         QVERIFY2(chart.SeriesPenWidth(series) >= 3.0, "both lines of a pair are heavy");
     }
     QCOMPARE(chart.SeriesColor(0), QColor(70, 130, 180));
@@ -329,11 +330,11 @@ void FieldChartTest::styleSwitchRedrawsTheSingleField() {
     chart.PlotField(*state, 12, chart.BarStyle());
     QCOMPARE(chart.SeriesCount(), 1);
     QCOMPARE(chart.LegendTexts(), QStringList{Caption(12)});
-    QVERIFY(qobject_cast<QCPGraph*>(chart.Plot()->plottable(0)));
+    QVERIFY(qobject_cast<QCPGraph*>(PlotOf(chart)->plottable(0)));
 
     chart.SetBarStyle(true);
     chart.PlotField(*state, 12, chart.BarStyle());
-    QVERIFY(qobject_cast<QCPBars*>(chart.Plot()->plottable(0)));
+    QVERIFY(qobject_cast<QCPBars*>(PlotOf(chart)->plottable(0)));
     QCOMPARE(chart.SeriesPenWidth(0), 1.0);
 }
 
@@ -358,7 +359,7 @@ void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
     QCOMPARE(held[3], kInf);
     QCOMPARE(held[4], -kInf);
 
-    const QCPRange range = chart.Plot()->yAxis->range();
+    const QCPRange range = PlotOf(chart)->yAxis->range();
     QVERIFY(std::isfinite(range.lower) && std::isfinite(range.upper));
     QVERIFY(range.lower <= (bars ? 0.0 : 2.0));
     QVERIFY(range.upper >= 5.0);
@@ -373,11 +374,11 @@ void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
     }
     // Drawing copes with gaps, and a value between a gap and the end still shows.
     chart.resize(400, 200);
-    chart.Plot()->replot();
+    PlotOf(chart)->replot();
     const QImage picture = chart.grab().toImage();
     QVERIFY(!picture.isNull());
     if (!bars) {
-        const QPoint lonePoint(qRound(chart.Plot()->xAxis->coordToPixel(6.0)), qRound(chart.Plot()->yAxis->coordToPixel(3.0)));
+        const QPoint lonePoint(qRound(PlotOf(chart)->xAxis->coordToPixel(6.0)), qRound(PlotOf(chart)->yAxis->coordToPixel(3.0)));
         QCOMPARE(picture.pixelColor(lonePoint), chart.SeriesColor(0));
     }
 }
@@ -391,7 +392,7 @@ void FieldChartTest::emptyTableGivesEmptyAxes() {
     QVERIFY(CategoryTicks(chart).isEmpty());
     QCOMPARE(chart.SeriesValues(0), std::vector<double>{});
     QCOMPARE(chart.LabelStep(), 0);
-    const QCPRange range = chart.Plot()->yAxis->range();
+    const QCPRange range = PlotOf(chart)->yAxis->range();
     QVERIFY(std::isfinite(range.lower) && std::isfinite(range.upper) && range.lower < range.upper);
 
     chart.PlotFieldPair(*state, 8, 10);
@@ -406,7 +407,7 @@ void FieldChartTest::zoomAndPanStayInsideTheRows() {
     FieldChart chart;
     chart.resize(673, 273);
     chart.PlotField(*state, 9, true);
-    QCPAxis* rows = chart.Plot()->xAxis;
+    QCPAxis* rows = PlotOf(chart)->xAxis;
 
     rows->setRange(-300, 5000);
     QCOMPARE(rows->range().lower, 0.5);
@@ -422,9 +423,9 @@ void FieldChartTest::zoomAndPanStayInsideTheRows() {
     QCOMPARE(chart.LabelStep(), 25);
 
     // The value axis does not move with the rows.
-    const QCPRange values = chart.Plot()->yAxis->range();
+    const QCPRange values = PlotOf(chart)->yAxis->range();
     rows->setRange(100, 200);
-    QCOMPARE(chart.Plot()->yAxis->range(), values);
+    QCOMPARE(PlotOf(chart)->yAxis->range(), values);
 }
 
 void FieldChartTest::wheelZoomsAndDragPansTheRowsOnly() {
@@ -432,34 +433,34 @@ void FieldChartTest::wheelZoomsAndDragPansTheRowsOnly() {
     FieldChart chart;
     QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 9, true);
-    chart.Plot()->replot();
-    QCPAxis* rows = chart.Plot()->xAxis;
-    const QCPRange values = chart.Plot()->yAxis->range();
+    PlotOf(chart)->replot();
+    QCPAxis* rows = PlotOf(chart)->xAxis;
+    const QCPRange values = PlotOf(chart)->yAxis->range();
 
     // Wheel forward over the middle of the rows: fewer rows in view, around the pointer.
-    const QPoint middle = chart.Plot()->axisRect()->rect().center();
+    const QPoint middle = PlotOf(chart)->axisRect()->rect().center();
     const double rowUnderPointer = rows->pixelToCoord(middle.x());
     for (int notch = 0; notch < 10; ++notch) {
-        QWheelEvent wheel(middle, chart.Plot()->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+        QWheelEvent wheel(middle, PlotOf(chart)->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(chart.Plot(), &wheel);
+        QApplication::sendEvent(PlotOf(chart), &wheel);
     }
     QVERIFY2(rows->range().size() < 500.0, qPrintable(QString::number(rows->range().size())));
     QVERIFY(rows->range().contains(rowUnderPointer));
-    QCOMPARE(chart.Plot()->yAxis->range(), values);
+    QCOMPARE(PlotOf(chart)->yAxis->range(), values);
     QVERIFY(CategoryTicks(chart).size() > 1);
 
     // Dragging to the left brings later rows into view; the value axis stays.
-    chart.Plot()->replot();
+    PlotOf(chart)->replot();
     const QCPRange zoomed = rows->range();
-    QTest::mousePress(chart.Plot(), Qt::LeftButton, Qt::NoModifier, middle);
-    QMouseEvent move(QEvent::MouseMove, middle - QPoint(200, 40), chart.Plot()->mapToGlobal(middle - QPoint(200, 40)),
+    QTest::mousePress(PlotOf(chart), Qt::LeftButton, Qt::NoModifier, middle);
+    QMouseEvent move(QEvent::MouseMove, middle - QPoint(200, 40), PlotOf(chart)->mapToGlobal(middle - QPoint(200, 40)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(chart.Plot(), &move);
-    QTest::mouseRelease(chart.Plot(), Qt::LeftButton, Qt::NoModifier, middle - QPoint(200, 40));
+    QApplication::sendEvent(PlotOf(chart), &move);
+    QTest::mouseRelease(PlotOf(chart), Qt::LeftButton, Qt::NoModifier, middle - QPoint(200, 40));
     QVERIFY2(rows->range().lower > zoomed.lower, qPrintable(QString::number(rows->range().lower)));
     QCOMPARE(rows->range().size(), zoomed.size());
-    QCOMPARE(chart.Plot()->yAxis->range(), values);
+    QCOMPARE(PlotOf(chart)->yAxis->range(), values);
 }
 
 void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
@@ -467,7 +468,7 @@ void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
     FieldChart chart;
     QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 9, true);
-    QCPAxis* rows = chart.Plot()->xAxis;
+    QCPAxis* rows = PlotOf(chart)->xAxis;
 
     rows->setRange(100, 140);
     chart.PlotField(*state, 9, true);
@@ -479,8 +480,8 @@ void FieldChartTest::doubleClickAndNewDrawingRestoreTheFullView() {
     QCOMPARE(rows->range(), QCPRange(0.5, 500.5));
 
     rows->setRange(100, 140);
-    const QPoint inside = chart.Plot()->axisRect()->rect().center();
-    QTest::mouseDClick(chart.Plot(), Qt::LeftButton, Qt::NoModifier, inside);
+    const QPoint inside = PlotOf(chart)->axisRect()->rect().center();
+    QTest::mouseDClick(PlotOf(chart), Qt::LeftButton, Qt::NoModifier, inside);
     QCOMPARE(rows->range(), QCPRange(0.5, 500.5));
     QCOMPARE(CategoryTicks(chart).size(), 42);
 }
@@ -493,12 +494,12 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     chart.setToolTip(QStringLiteral("graphical value")); // the window's tool tip for the chart as a whole
     QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 6, true);
-    chart.Plot()->replot();
+    PlotOf(chart)->replot();
 
     const auto hoverAt = [&](double row, double value) {
-        const QPoint at(qRound(chart.Plot()->xAxis->coordToPixel(row)), qRound(chart.Plot()->yAxis->coordToPixel(value)));
-        QHelpEvent help(QEvent::ToolTip, at, chart.Plot()->mapToGlobal(at));
-        QApplication::sendEvent(chart.Plot(), &help);
+        const QPoint at(qRound(PlotOf(chart)->xAxis->coordToPixel(row)), qRound(PlotOf(chart)->yAxis->coordToPixel(value)));
+        QHelpEvent help(QEvent::ToolTip, at, PlotOf(chart)->mapToGlobal(at));
+        QApplication::sendEvent(PlotOf(chart), &help);
     };
     hoverAt(7.0, 50.0);
     QTRY_VERIFY(QToolTip::isVisible());
@@ -512,7 +513,7 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     // A line's point, in a pair: the tip names the series under the pointer.
     chart.PlotField(*state, 6, false);
     chart.PlotFieldPair(*state, 8, 10);
-    chart.Plot()->replot();
+    PlotOf(chart)->replot();
     hoverAt(4.0, ValueOf(10, 4));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("Record 4\n%1\n%2: %3")
                                        .arg(RowLabel(state->Record(FrameKind::Stm, 4).rxTime), Caption(10))
@@ -524,19 +525,19 @@ void FieldChartTest::crowdedLabelsAreTurned() {
     QVERIFY(ShowAtWindowSize(chart));
 
     chart.PlotField(*MakeState(8, 0), 1, true);
-    chart.Plot()->replot();
-    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 0.0);
+    PlotOf(chart)->replot();
+    QCOMPARE(PlotOf(chart)->xAxis->tickLabelRotation(), 0.0);
 
     chart.PlotField(*MakeState(40, 0), 1, true);
-    chart.Plot()->replot();
-    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 90.0);
+    PlotOf(chart)->replot();
+    QCOMPARE(PlotOf(chart)->xAxis->tickLabelRotation(), 90.0);
 }
 
 namespace {
 
 // Where the value of row `key` lands in a picture of the whole chart.
 QPoint PixelOf(const FieldChart& chart, double key, double value) {
-    const QCustomPlot* plot = chart.Plot();
+    const QCustomPlot* plot = PlotOf(chart);
     const QPoint inPlot(qRound(plot->xAxis->coordToPixel(key)), qRound(plot->yAxis->coordToPixel(value)));
     return plot->mapTo(&chart, inPlot);
 }
@@ -567,10 +568,10 @@ int TextPixels(const QImage& image, QRect area) {
 
 // The legend entry of each series shows its caption and its colour.
 void CheckLegend(const QImage& image, const FieldChart& chart) {
-    const QCPLegend* legend = chart.Plot()->legend;
+    const QCPLegend* legend = PlotOf(chart)->legend;
     QCOMPARE(legend->itemCount(), chart.SeriesCount());
     for (int s = 0; s < chart.SeriesCount(); ++s) {
-        const QRect item(chart.Plot()->mapTo(&chart, legend->item(s)->outerRect().topLeft()),
+        const QRect item(PlotOf(chart)->mapTo(&chart, legend->item(s)->outerRect().topLeft()),
                          legend->item(s)->outerRect().size());
         QVERIFY2(TextPixels(image, item) > 30, qPrintable(QStringLiteral("legend text of series %1").arg(s)));
         QVERIFY2(PixelsOfColor(image, item.center(), item.width(), chart.SeriesColor(s)) > 10,
@@ -590,7 +591,7 @@ QImage SaveAndRead(FieldChart& chart, const QString& name) {
 // Upright labels need their half widths between the ticks, turned ones their
 // line height across the turn.
 QString LabelsOverlap(const FieldChart& chart) {
-    QCPAxis* axis = chart.Plot()->xAxis;
+    QCPAxis* axis = PlotOf(chart)->xAxis;
     const QFontMetrics metrics(axis->tickLabelFont());
     const double turn = qDegreesToRadians(axis->tickLabelRotation());
     const QMap<double, QString> ticks = CategoryTicks(chart);
@@ -629,17 +630,17 @@ void FieldChartTest::turnedLabelsStandApart() {
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     chart.PlotField(*MakeState(rows, 0), 1, true);
-    chart.Plot()->replot();
+    PlotOf(chart)->replot();
 
     const QString overlap = LabelsOverlap(chart);
     QVERIFY2(overlap.isEmpty(), qPrintable(overlap));
     // Still a text to read, and whole within the chart.
-    QCPAxis* axis = chart.Plot()->xAxis;
+    QCPAxis* axis = PlotOf(chart)->xAxis;
     const QFontMetrics metrics(axis->tickLabelFont());
     const double turn = qDegreesToRadians(axis->tickLabelRotation());
     QVERIFY(QFontInfo(axis->tickLabelFont()).pixelSize() >= 7);
     const int labelDepth = turn == 0.0 ? metrics.height() : metrics.horizontalAdvance("00:00:00");
-    QVERIFY(chart.Plot()->axisRect()->bottom() + labelDepth < chart.height());
+    QVERIFY(PlotOf(chart)->axisRect()->bottom() + labelDepth < chart.height());
 }
 
 void FieldChartTest::labelsStandApartAtEveryRowCount() {
@@ -649,7 +650,7 @@ void FieldChartTest::labelsStandApartAtEveryRowCount() {
     for (int rows = 1; rows <= 1000; ++rows) {
         AddRows(*state, FrameKind::Stm, rows);
         chart.PlotField(*state, 1, true);
-        chart.Plot()->replot();
+        PlotOf(chart)->replot();
         const QString overlap = LabelsOverlap(chart);
         QVERIFY2(overlap.isEmpty(), qPrintable(QString("%1 rows: %2").arg(rows).arg(overlap)));
     }
@@ -658,10 +659,10 @@ void FieldChartTest::labelsStandApartAtEveryRowCount() {
 void FieldChartTest::emptyChartHasAxesOfTheFullWidth() {
     FieldChart chart;
     QVERIFY(ShowAtWindowSize(chart));
-    chart.Plot()->replot();
+    PlotOf(chart)->replot();
     // Before any drawing the axes span the chart but for the value labels' margin.
-    QVERIFY2(chart.Plot()->axisRect()->width() > chart.width() * 8 / 10,
-             qPrintable(QString::number(chart.Plot()->axisRect()->width())));
+    QVERIFY2(PlotOf(chart)->axisRect()->width() > chart.width() * 8 / 10,
+             qPrintable(QString::number(PlotOf(chart)->axisRect()->width())));
     chart.PlotField(*MakeState(3, 0), 1, true);
     QCOMPARE(chart.LegendTexts(), QStringList{"Config"});
 }
@@ -702,10 +703,10 @@ void FieldChartTest::valueAxisLooksTheSameInEveryLocale() {
     QStringList labelsPerLocale;
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         FieldChart chart;
-        chart.Plot()->setLocale(locale);
+        PlotOf(chart)->setLocale(locale);
         chart.resize(673, 273);
         chart.PlotField(*state, 39, true);
-        QCPAxis* axis = chart.Plot()->yAxis;
+        QCPAxis* axis = PlotOf(chart)->yAxis;
         QVector<double> ticks;
         QVector<QString> labels;
         axis->ticker()->generate(axis->range(), locale, QLatin1Char('g'), 6, ticks, nullptr, &labels);
@@ -743,7 +744,7 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
     const QColor fill = chart.SeriesColor(0);
     for (int row : rows) {
         const QPoint top = PixelOf(chart, row, value(9, row));
-        const QPoint bottom = PixelOf(chart, row, chart.Plot()->yAxis->range().lower);
+        const QPoint bottom = PixelOf(chart, row, PlotOf(chart)->yAxis->range().lower);
         const QPoint middle(top.x(), (top.y() + bottom.y()) / 2);
         const QColor seen = picture.pixelColor(middle);
         QVERIFY2(Near(seen, fill) || Near(seen, fill.darker(115)),
@@ -776,7 +777,7 @@ void FieldChartTest::savesPicturesOfThousandRecords() {
     chart.PlotFieldPair(*first30, 9, 11);
     picture = SaveAndRead(chart, "chart-pair-bar-30.png");
     for (int row : {1, 15, 30}) {
-        const double floor = chart.Plot()->yAxis->range().lower;
+        const double floor = PlotOf(chart)->yAxis->range().lower;
         const QPoint left = PixelOf(chart, row - 0.2, (value(9, row) + floor) / 2);
         const QPoint right = PixelOf(chart, row + 0.2, (value(11, row) + floor) / 2);
         QCOMPARE(picture.pixelColor(left), chart.SeriesColor(0));
@@ -801,38 +802,38 @@ void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
     QVERIFY(ShowAtWindowSize(chart));
     chart.SetTimeAxis(true);
     chart.PlotField(*state, 6, false);
-    chart.Plot()->replot();
+    PlotOf(chart)->replot();
 
-    QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(chart.Plot()->xAxis->ticker()));
+    QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(PlotOf(chart)->xAxis->ticker()));
     QCOMPARE(chart.UnreadableTimes(), 1);
     QCOMPARE(chart.LegendTexts(), QStringList{Caption(6) + " (1 record without a readable time left out)"});
     const double noon = 1595332800.5; // 21.07.2020 12:00:00.500 UTC
     const QVector<double> keys = {noon, noon + 43190.0 - 0.5, noon + 43210.0 - 0.5, noon + 64800.0 - 0.5};
     const QVector<double> values = {40.0, 10.0, 30.0, 50.0};
-    auto* graph = chart.Plot()->graph(0);
+    auto* graph = PlotOf(chart)->graph(0);
     QCOMPARE(graph->dataCount(), 4);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(graph->dataMainKey(i), keys[i]);
         QCOMPARE(graph->dataMainValue(i), values[i]);
     }
-    const QCPRange range = chart.Plot()->xAxis->range();
+    const QCPRange range = PlotOf(chart)->xAxis->range();
     QVERIFY(range.lower < keys.first() && range.upper > keys.last());
 
-    const QPoint at(qRound(chart.Plot()->xAxis->coordToPixel(keys[2])), qRound(chart.Plot()->yAxis->coordToPixel(30.0)));
-    QHelpEvent help(QEvent::ToolTip, at, chart.Plot()->mapToGlobal(at));
-    QApplication::sendEvent(chart.Plot(), &help);
+    const QPoint at(qRound(PlotOf(chart)->xAxis->coordToPixel(keys[2])), qRound(PlotOf(chart)->yAxis->coordToPixel(30.0)));
+    QHelpEvent help(QEvent::ToolTip, at, PlotOf(chart)->mapToGlobal(at));
+    QApplication::sendEvent(PlotOf(chart), &help);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("Record 3\n2020-07-22 00:00:10\n%1: 30").arg(Caption(6)));
 
     // Bars on the time axis: one per readable record, as wide as the mean gap allows.
     chart.PlotField(*state, 6, true);
-    QCOMPARE(chart.Plot()->plottable(0)->interface1D()->dataCount(), 4);
+    QCOMPARE(PlotOf(chart)->plottable(0)->interface1D()->dataCount(), 4);
     // Back to the record axis: every row, category labels, a plain legend.
     chart.SetTimeAxis(false);
     chart.PlotField(*state, 6, false);
-    QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerText>(chart.Plot()->xAxis->ticker()));
+    QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerText>(PlotOf(chart)->xAxis->ticker()));
     QCOMPARE(chart.LegendTexts(), QStringList{Caption(6)});
-    QCOMPARE(chart.Plot()->graph(0)->dataCount(), 5);
+    QCOMPARE(PlotOf(chart)->graph(0)->dataCount(), 5);
 }
 
 void FieldChartTest::timeAxisLineBreaksAtLongSilences_data() {
@@ -864,7 +865,7 @@ void FieldChartTest::timeAxisLineBreaksAtLongSilences() {
     QVERIFY(ShowAtWindowSize(chart));
     chart.SetTimeAxis(true);
     chart.PlotField(*state, 6, false);
-    chart.Plot()->replot();
+    PlotOf(chart)->replot();
     const QImage picture = chart.grab().toImage();
     const QColor color = chart.SeriesColor(0);
     const double startSeconds = start / 1000.0;
@@ -901,9 +902,9 @@ void FieldChartTest::timeAxisShowsFirstAndLastBarWhole() {
     chart.PlotField(*state, 9, true);
     if (pair) chart.PlotFieldPair(*state, 9, 11);
 
-    const QCPRange range = chart.Plot()->xAxis->range();
+    const QCPRange range = PlotOf(chart)->xAxis->range();
     for (int s = 0; s < chart.SeriesCount(); ++s) {
-        auto* bars = qobject_cast<QCPBars*>(chart.Plot()->plottable(s));
+        auto* bars = qobject_cast<QCPBars*>(PlotOf(chart)->plottable(s));
         QVERIFY(bars);
         // A pair's bars stand side by side, each half as wide, together as wide as one.
         const double halfRow = bars->width() * chart.SeriesCount() / 2;
@@ -913,8 +914,8 @@ void FieldChartTest::timeAxisShowsFirstAndLastBarWhole() {
         QVERIFY2(range.upper > last + halfRow, qPrintable(QStringLiteral("%1 > %2").arg(range.upper, 0, 'f').arg(last + halfRow, 0, 'f')));
     }
     // Zoomed out as far as it goes, the view is that same range.
-    chart.Plot()->xAxis->setRange(range.lower - 1e6, range.upper + 1e6);
-    QCOMPARE(chart.Plot()->xAxis->range(), range);
+    PlotOf(chart)->xAxis->setRange(range.lower - 1e6, range.upper + 1e6);
+    QCOMPARE(PlotOf(chart)->xAxis->range(), range);
 }
 
 void FieldChartTest::appendedRecordsDrawAsAWholeDrawing_data() {
@@ -956,9 +957,9 @@ void FieldChartTest::appendedRecordsDrawAsAWholeDrawing() {
     };
     FieldChart chart;
     draw(chart);
-    QCPAxis* keys = chart.Plot()->xAxis;
+    QCPAxis* keys = PlotOf(chart)->xAxis;
     if (zoomed) {
-        const auto* points = chart.Plot()->plottable(0)->interface1D();
+        const auto* points = PlotOf(chart)->plottable(0)->interface1D();
         keys->setRange(points->dataMainKey(19), points->dataMainKey(39));
     }
     const QCPRange view = keys->range();
@@ -974,27 +975,27 @@ void FieldChartTest::appendedRecordsDrawAsAWholeDrawing() {
     QCOMPARE(chart.LegendTexts(), whole.LegendTexts());
     QCOMPARE(chart.LabelStep(), whole.LabelStep());
     QCOMPARE(chart.UnreadableTimes(), whole.UnreadableTimes());
-    QCOMPARE(chart.Plot()->yAxis->range(), whole.Plot()->yAxis->range());
+    QCOMPARE(PlotOf(chart)->yAxis->range(), PlotOf(whole)->yAxis->range());
     for (int s = 0; s < chart.SeriesCount(); ++s) {
-        QCOMPARE(chart.Plot()->plottable(s)->metaObject(), whole.Plot()->plottable(s)->metaObject());
-        const auto* appended = chart.Plot()->plottable(s)->interface1D();
-        const auto* expected = whole.Plot()->plottable(s)->interface1D();
+        QCOMPARE(PlotOf(chart)->plottable(s)->metaObject(), PlotOf(whole)->plottable(s)->metaObject());
+        const auto* appended = PlotOf(chart)->plottable(s)->interface1D();
+        const auto* expected = PlotOf(whole)->plottable(s)->interface1D();
         QCOMPARE(appended->dataCount(), expected->dataCount());
         for (int i = 0; i < expected->dataCount(); ++i) {
             QCOMPARE(appended->dataMainKey(i), expected->dataMainKey(i));
             const double value = expected->dataMainValue(i);
             QVERIFY(std::isnan(value) ? std::isnan(appended->dataMainValue(i)) : appended->dataMainValue(i) == value);
         }
-        if (auto* appendedBars = qobject_cast<QCPBars*>(chart.Plot()->plottable(s)))
-            QCOMPARE(appendedBars->width(), qobject_cast<QCPBars*>(whole.Plot()->plottable(s))->width());
+        if (auto* appendedBars = qobject_cast<QCPBars*>(PlotOf(chart)->plottable(s)))
+            QCOMPARE(appendedBars->width(), qobject_cast<QCPBars*>(PlotOf(whole)->plottable(s))->width());
     }
     // An older time puts the points in a new order: that is a new drawing, with a full view.
-    QCOMPARE(keys->range(), zoomed && !olderTime ? view : whole.Plot()->xAxis->range());
+    QCOMPARE(keys->range(), zoomed && !olderTime ? view : PlotOf(whole)->xAxis->range());
 
     // The style switched since: a new drawing in the new style.
     chart.SetBarStyle(!bars);
     chart.PlotAppended(*state);
-    QCOMPARE(qobject_cast<QCPBars*>(chart.Plot()->plottable(0)) != nullptr, !bars);
+    QCOMPARE(qobject_cast<QCPBars*>(PlotOf(chart)->plottable(0)) != nullptr, !bars);
     QCOMPARE(chart.RowCount(), 105);
 }
 
@@ -1016,13 +1017,13 @@ void FieldChartTest::aWideLabelOutOfViewStillTurnsTheLabels() {
     FieldChart chart;
     QVERIFY(ShowAtWindowSize(chart));
     chart.PlotField(*state, 1, true);
-    chart.Plot()->replot();
-    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), 90.0); // a thousand rows: turned either way
+    PlotOf(chart)->replot();
+    QCOMPARE(PlotOf(chart)->xAxis->tickLabelRotation(), 90.0); // a thousand rows: turned either way
 
-    chart.Plot()->xAxis->setRange(0.5, 8.5);
-    chart.Plot()->replot();
+    PlotOf(chart)->xAxis->setRange(0.5, 8.5);
+    PlotOf(chart)->replot();
     QCOMPARE(CategoryTicks(chart).size(), 8);
-    QCOMPARE(chart.Plot()->xAxis->tickLabelRotation(), rotation);
+    QCOMPARE(PlotOf(chart)->xAxis->tickLabelRotation(), rotation);
 }
 
 QTEST_MAIN(FieldChartTest)

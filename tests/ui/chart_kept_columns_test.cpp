@@ -20,6 +20,7 @@
 #include "ui/chart/row_times.h"
 
 using namespace zelvora;
+using zelvora::testing::PlotOf;
 using zelvora::testing::ShowAtWindowSize;
 
 namespace {
@@ -76,7 +77,7 @@ struct Drawing {
         drawing.legend = chart.LegendTexts();
         drawing.unreadable = chart.UnreadableTimes();
         for (int s = 0; s < drawing.series; ++s) {
-            const auto* points = chart.Plot()->plottable(s)->interface1D();
+            const auto* points = PlotOf(chart)->plottable(s)->interface1D();
             QVector<double> keys, values;
             for (int i = 0; i < points->dataCount(); ++i) {
                 keys.append(points->dataMainKey(i));
@@ -234,8 +235,8 @@ void KeptColumnsTest::redrawShowsTheTableAsItStands() {
     fresh.resize(673, 273);
     draw(fresh);
     CompareDrawings(Drawing::Of(chart), Drawing::Of(fresh));
-    QCOMPARE(chart.Plot()->xAxis->range(), fresh.Plot()->xAxis->range());
-    QCOMPARE(chart.Plot()->yAxis->range(), fresh.Plot()->yAxis->range());
+    QCOMPARE(PlotOf(chart)->xAxis->range(), PlotOf(fresh)->xAxis->range());
+    QCOMPARE(PlotOf(chart)->yAxis->range(), PlotOf(fresh)->yAxis->range());
 }
 
 void KeptColumnsTest::drawingKeepsItsRowsWhileTheTableIsRewritten_data() {
@@ -262,7 +263,7 @@ void KeptColumnsTest::drawingKeepsItsRowsWhileTheTableIsRewritten() {
 
     CompareDrawings(Drawing::Of(chart), before);
     // A closer view labels its rows from what was drawn.
-    QCustomPlot* plot = chart.Plot();
+    QCustomPlot* plot = PlotOf(chart);
     const double key = timeAxis ? ReceptionTime::Of(drawnTime).Seconds() : 40.0;
     plot->xAxis->setRange(key - (timeAxis ? 300 : 3), key + (timeAxis ? 300 : 3));
     plot->replot();

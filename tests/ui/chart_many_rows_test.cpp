@@ -9,6 +9,8 @@
 #include <memory>
 #include <qcustomplot.h>
 
+#include "chart_test_support.h"
+
 #include "core/field_table.h"
 #include "core/telemetry_state.h"
 #include "core/time_text.h"
@@ -19,6 +21,7 @@
 #include "ui/chart/sampled_line.h"
 
 using namespace zelvora;
+using zelvora::testing::PlotOf;
 
 namespace {
 
@@ -87,7 +90,7 @@ private:
     QColor PixelAt(int column, double value);
     // Whether a pixel next to (column, value), or that one, is exactly `color`.
     bool ColorAround(int column, double value, QColor color);
-    int ColumnOf(double key) const { return PixelColumnOf(*chart_->Plot()->xAxis, key); }
+    int ColumnOf(double key) const { return PixelColumnOf(*PlotOf(chart_)->xAxis, key); }
 
     std::unique_ptr<TelemetryState> state_;
     std::unique_ptr<FieldChart> chart_;
@@ -108,19 +111,19 @@ void ManyRowsChartTest::Draw(bool bars, bool timeAxis) {
 }
 
 void ManyRowsChartTest::Grab() {
-    chart_->Plot()->replot();
+    PlotOf(chart_)->replot();
     QCoreApplication::processEvents();
     picture_ = chart_->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QColor ManyRowsChartTest::PixelAt(int column, double value) {
-    const QCustomPlot* plot = chart_->Plot();
+    const QCustomPlot* plot = PlotOf(chart_);
     const QPoint inPlot(column, qRound(plot->yAxis->coordToPixel(value)));
     return picture_.pixelColor(plot->mapTo(chart_.get(), inPlot));
 }
 
 bool ManyRowsChartTest::ColorAround(int column, double value, QColor color) {
-    const QCustomPlot* plot = chart_->Plot();
+    const QCustomPlot* plot = PlotOf(chart_);
     const QPoint centre = plot->mapTo(chart_.get(), QPoint(column, qRound(plot->yAxis->coordToPixel(value))));
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -140,7 +143,7 @@ void ManyRowsChartTest::barsShowTheSpanOfEachPixelColumn_data() {
 void ManyRowsChartTest::barsShowTheSpanOfEachPixelColumn() {
     QFETCH(bool, timeAxis);
     Draw(true, timeAxis);
-    auto* bars = qobject_cast<ColumnBars*>(chart_->Plot()->plottable(0));
+    auto* bars = qobject_cast<ColumnBars*>(PlotOf(chart_)->plottable(0));
     QVERIFY(bars);
     QVERIFY(bars->DrawsColumns());
     QCOMPARE(bars->dataCount(), kRows);
@@ -173,9 +176,9 @@ void ManyRowsChartTest::barsShowTheSpanOfEachPixelColumn() {
 // A chart of a thousand rows, and a close view of many rows, draw single bars as they always have.
 void ManyRowsChartTest::fewRowsAndCloseZoomKeepSingleBars() {
     Draw(true, false);
-    auto* bars = qobject_cast<ColumnBars*>(chart_->Plot()->plottable(0));
+    auto* bars = qobject_cast<ColumnBars*>(PlotOf(chart_)->plottable(0));
     QVERIFY(bars->DrawsColumns());
-    chart_->Plot()->xAxis->setRange(kSpikeRow - 10, kSpikeRow + 10);
+    PlotOf(chart_)->xAxis->setRange(kSpikeRow - 10, kSpikeRow + 10);
     QVERIFY(!bars->DrawsColumns());
     Grab();
     // Whole bars with room between them: the spike's bar and the space beside it.
@@ -184,7 +187,7 @@ void ManyRowsChartTest::fewRowsAndCloseZoomKeepSingleBars() {
 
     const auto first1000 = MakeHistory(1000);
     chart_->PlotField(*first1000, kField, true);
-    QVERIFY(!qobject_cast<ColumnBars*>(chart_->Plot()->plottable(0))->DrawsColumns());
+    QVERIFY(!qobject_cast<ColumnBars*>(PlotOf(chart_)->plottable(0))->DrawsColumns());
 }
 
 // A pair's bars at many rows take turns in the pixel columns: the first
@@ -196,7 +199,7 @@ void ManyRowsChartTest::pairOfBarsShowsBothSeriesSideBySide() {
     Draw(true, false);
     chart_->PlotFieldPair(*state_, kField, kSecond);
     Grab();
-    QCustomPlot* plot = chart_->Plot();
+    QCustomPlot* plot = PlotOf(chart_);
     for (int s = 0; s < 2; ++s) QVERIFY(qobject_cast<ColumnBars*>(plot->plottable(s))->DrawsColumns());
     const QColor first = chart_->SeriesColor(0);
     const QColor second = chart_->SeriesColor(1);
@@ -230,7 +233,7 @@ void ManyRowsChartTest::pairOfBarsShowsBothSeriesSideBySide() {
 // the column nor a peak within it, and a value alone between gaps keeps its dot.
 void ManyRowsChartTest::lineKeepsColumnsAfterGapsAndLoneValues() {
     Draw(false, false);
-    auto* line = qobject_cast<SampledLine*>(chart_->Plot()->plottable(0));
+    auto* line = qobject_cast<SampledLine*>(PlotOf(chart_)->plottable(0));
     QVERIFY(line);
     QVERIFY(line->SamplesColumns());
 
@@ -269,18 +272,18 @@ void ManyRowsChartTest::lineKeepsColumnsAfterGapsAndLoneValues() {
 // than a second, is a gap rather than a straight line across it.
 void ManyRowsChartTest::lineOnTheTimeAxisBreaksBetweenPasses() {
     Draw(false, true);
-    auto* line = qobject_cast<SampledLine*>(chart_->Plot()->plottable(0));
+    auto* line = qobject_cast<SampledLine*>(PlotOf(chart_)->plottable(0));
     QVERIFY(line);
     QVERIFY(line->SamplesColumns());
     const QColor color = chart_->SeriesColor(0);
     const int spike = ColumnOf(KeyOf(true, kSpikeRow));
     for (const double value : {8.0, 14.0, 19.5}) QVERIFY2(ColorAround(spike, value, color), qPrintable(QString::number(value)));
 
-    const QRect rect = chart_->Plot()->axisRect()->rect();
+    const QRect rect = PlotOf(chart_)->axisRect()->rect();
     const auto lineRows = [&](int column) {
         int rows = 0;
         for (int y = rect.top(); y <= rect.bottom(); ++y)
-            if (picture_.pixelColor(chart_->Plot()->mapTo(chart_.get(), QPoint(column, y))) == color) ++rows;
+            if (picture_.pixelColor(PlotOf(chart_)->mapTo(chart_.get(), QPoint(column, y))) == color) ++rows;
         return rows;
     };
     for (const int pass : {3, 40, 77}) {
@@ -308,7 +311,7 @@ void ManyRowsChartTest::hoverNamesTheRecordUnderThePointer() {
     QFETCH(bool, bars);
     QFETCH(bool, timeAxis);
     Draw(bars, timeAxis);
-    QCustomPlot* plot = chart_->Plot();
+    QCustomPlot* plot = PlotOf(chart_);
     // The pointer on the pixel column where the key is drawn.
     const auto hoverAt = [&](double key, double value) {
         const QPoint at(ColumnOf(key), qRound(plot->yAxis->coordToPixel(value)));

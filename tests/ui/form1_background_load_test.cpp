@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "field_grid.h"
 #include "hex_dump_view.h"
@@ -96,6 +97,8 @@ private slots:
     void timerTicksWhileALogArrivesThroughAPipe();
     void progressBarCountsTheBytesOfAllFiles();
     void destroyingTheWindowDuringALoadEndsItFirst();
+    void stopEndsALoadWaitingOnASilentPipe_data();
+    void stopEndsALoadWaitingOnASilentPipe();
     void connectIsRefusedWhileALoadRuns();
 };
 
@@ -124,27 +127,27 @@ void Form1BackgroundLoadTest::stopEndsTheLoadAfterTheCurrentFrame() {
     ShowActive(window.form.get());
     window.dialog->Select(Bytes(dir.path()) + Nul() + "a.kss" + Nul() + "b.kss");
     window->MenuFileOpen_Click();
-    QTRY_COMPARE(window->Log().Text3->LineCount(), lines);
+    QTRY_COMPARE(LogOf(window).Text3->LineCount(), lines);
     QVERIFY(window->IsLoading());
-    QVERIFY(window->Progress().StopButton()->isVisible());
-    QVERIFY(!window->Grid().Option1[1]->isEnabled()); // the records wait for the file's end
+    QVERIFY(StopButtonOf(window)->isVisible());
+    QVERIFY(!GridOf(window).Option1[1]->isEnabled()); // the records wait for the file's end
     if (byEscape) QTest::keyClick(window.form.get(), Qt::Key_Escape);
-    else QTest::mouseClick(window->Progress().StopButton(), Qt::LeftButton);
-    QCOMPARE(window->Widgets().Text4->text(), QString(kStoppingLoad));
+    else QTest::mouseClick(StopButtonOf(window), Qt::LeftButton);
+    QCOMPARE(WidgetsOf(window).Text4->text(), QString(kStoppingLoad));
 
     QVERIFY(pipe.WriteAll(sample));
     pipe.Close();
     QVERIFY(WaitForLoad(window));
-    QVERIFY(!window->Loads().ThreadRunning());
+    QVERIFY(!window->IsLoading()); // the reading thread is joined before
     QVERIFY(window->isVisible());
-    QCOMPARE(window->Log().Text3->LineCount(), lines);
+    QCOMPARE(LogOf(window).Text3->LineCount(), lines);
     QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm));
     QCOMPARE(window->State().Count(FrameKind::Avr), once.Count(FrameKind::Avr));
-    QCOMPARE(window->Widgets().Text4->text(), QString(kLoadStoppedByUser));
+    QCOMPARE(WidgetsOf(window).Text4->text(), QString(kLoadStoppedByUser));
     // What was read is shown as after any load.
-    QCOMPARE(window->Widgets().Text2->text(), QString("#1 / %1").arg(once.Count(FrameKind::Stm)));
-    QVERIFY(window->Grid().Option1[1]->isChecked() && window->Grid().Option1[1]->isEnabled());
-    QVERIFY(!window->Progress().Bar()->isVisible() && !window->Progress().StopButton()->isVisible());
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(once.Count(FrameKind::Stm)));
+    QVERIFY(GridOf(window).Option1[1]->isChecked() && GridOf(window).Option1[1]->isEnabled());
+    QVERIFY(!LoadBarOf(window)->isVisible() && !StopButtonOf(window)->isVisible());
 }
 
 // The log reaches the pipe only from a timer of the window's thread, a piece
@@ -179,8 +182,8 @@ void Form1BackgroundLoadTest::timerTicksWhileALogArrivesThroughAPipe() {
 
     QCOMPARE(written, log.size());
     QVERIFY(ticksWhileLoading >= log.size() / kPiece);
-    QCOMPARE(window->Log().Text3->LineCount(), qsizetype(copies) * lines);
-    QCOMPARE(window->Log().Text3->Line(qsizetype(copies) * lines - 1), window->Log().Text3->Line(lines - 1));
+    QCOMPARE(LogOf(window).Text3->LineCount(), qsizetype(copies) * lines);
+    QCOMPARE(LogOf(window).Text3->Line(qsizetype(copies) * lines - 1), LogOf(window).Text3->Line(lines - 1));
 }
 
 // At the end of the first file the bar stands at that file's share of the
@@ -196,19 +199,19 @@ void Form1BackgroundLoadTest::progressBarCountsTheBytesOfAllFiles() {
     int barAtFirstEnd = -1;
     bool barShown = false;
     auto* once = new QObject(window.form.get());
-    QObject::connect(window->Grid().Option1[1], &QRadioButton::toggled, once, [&, once](bool on) {
+    QObject::connect(GridOf(window).Option1[1], &QRadioButton::toggled, once, [&, once](bool on) {
         if (!on) return;
         delete once;
-        barAtFirstEnd = window->Progress().Bar()->value();
-        barShown = window->Progress().Bar()->isVisible();
+        barAtFirstEnd = LoadBarOf(window)->value();
+        barShown = LoadBarOf(window)->isVisible();
     });
     window.dialog->Select(Bytes(dir.path()) + Nul() + "a.kss" + Nul() + "b.kss");
     window->MenuFileOpen_Click();
-    QCOMPARE(window->Progress().Bar()->maximum(), 1000);
+    QCOMPARE(LoadBarOf(window)->maximum(), 1000);
     QVERIFY(WaitForLoad(window));
     QVERIFY(barShown);
     QCOMPARE(barAtFirstEnd, 250);
-    QVERIFY(!window->Progress().Bar()->isVisible());
+    QVERIFY(!LoadBarOf(window)->isVisible());
 }
 
 // The window owns the records the load writes: destroyed during a load, it
@@ -221,11 +224,57 @@ void Form1BackgroundLoadTest::destroyingTheWindowDuringALoadEndsItFirst() {
     (*window)->show();
     window->dialog->Select(Bytes(dir.path() + "/big.kss"));
     (*window)->MenuFileOpen_Click();
-    QVERIFY((*window)->Loads().ThreadRunning());
+    QVERIFY((*window)->IsLoading());
     QCoreApplication::processEvents();
     window.reset();
     // Events the load had queued for the window are gone with it.
     QCoreApplication::processEvents();
+}
+
+void Form1BackgroundLoadTest::stopEndsALoadWaitingOnASilentPipe_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("writerHolds");
+    QTest::newRow("Stop button, writer silent") << "stop" << true;
+    QTest::newRow("Esc, writer silent") << "escape" << true;
+    QTest::newRow("closing the window, writer silent") << "close" << true;
+    QTest::newRow("Stop button, no writer yet") << "stop" << false;
+    QTest::newRow("closing the window, no writer yet") << "close" << false;
+}
+
+// A FIFO that never gives a byte: the reader waits for input, and the stop
+// must wake it, not the next bytes (none come while the test checks).
+void Form1BackgroundLoadTest::stopEndsALoadWaitingOnASilentPipe() {
+    QFETCH(QString, how);
+    QFETCH(bool, writerHolds);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.path() + "/quiet.kss";
+    std::optional<Pipe> pipe;
+    if (writerHolds) {
+        pipe.emplace(path);
+        QVERIFY(pipe->IsOpen());
+    } else {
+        QCOMPARE(::mkfifo(Bytes(path).c_str(), 0600), 0);
+    }
+
+    TestWindow window;
+    ShowActive(window.form.get());
+    window->OpenFiles({path});
+    // The file is named before it is read: from here on the reader waits.
+    QTRY_COMPARE(WidgetsOf(window).Text4->toolTip(), path);
+    QVERIFY(window->IsLoading());
+    if (how == "stop") QTest::mouseClick(window->findChild<QPushButton*>("LoadStop"), Qt::LeftButton);
+    else if (how == "escape") QTest::keyClick(window.form.get(), Qt::Key_Escape);
+    else window->close();
+
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading(); }, 30000));
+    QVERIFY(!window->IsLoading()); // the reading thread is joined before
+    QCOMPARE(window->isVisible(), how != "close");
+    // The stopped file gave nothing, and the report says so as for any file.
+    if (how != "close")
+        QCOMPARE(WidgetsOf(window).Text4->toolTip(),
+                 QString(kLoadStoppedByUser) + "; " + path + " held no telemetry: no frames");
+    QCOMPARE(window->State().Count(FrameKind::Stm), 0);
 }
 
 QTEST_MAIN(Form1BackgroundLoadTest)
@@ -243,11 +292,11 @@ void Form1BackgroundLoadTest::connectIsRefusedWhileALoadRuns() {
     TestWindow window;
     window.dialog->Select(Bytes(dir.path() + "/a.kss"));
     window->MenuFileOpen_Click();
-    QTRY_COMPARE(window->Log().Text3->LineCount(), HexLinesOf(SampleKiss()));
+    QTRY_COMPARE(LogOf(window).Text3->LineCount(), HexLinesOf(SampleKiss()));
     QVERIFY(window->IsLoading());
     window.connectQuestion->answers.push_back({"127.0.0.1", 8100, {}});
     window->findChild<QAction*>("MnuConnectKissTcp")->trigger();
-    QCOMPARE(window->Widgets().Text4->text(), QString(kLoadRunningLiveRefusal));
+    QCOMPARE(WidgetsOf(window).Text4->text(), QString(kLoadRunningLiveRefusal));
     QVERIFY(window.connectQuestion->offered.empty());
     QCOMPARE(window->Live().CurrentPhase(), LiveCommand::Phase::Idle);
 

@@ -30,8 +30,8 @@ void Load(TestWindow& window) {
 
 // What the selection shows: caption, highlight, legend and rows of the chart.
 QStringList Shown(TestWindow& window) {
-    const Form1Widgets& w = window->Widgets();
-    return QStringList{w.Frame1->title(), QString::number(window->Selection().SelectedField()),
+    const Form1Widgets& w = WidgetsOf(window);
+    return QStringList{w.Frame1->title(), QString::number(ChosenFieldOf(window)),
                        w.MSChart2->LegendTexts().join('|'), QString::number(w.MSChart2->SeriesCount()),
                        QString::number(w.MSChart2->RowCount())};
 }
@@ -75,12 +75,12 @@ void Form1GridKeyboardTest::arrowsWalkTheGrid() {
     QFETCH(int, to);
     TestWindow window;
     ShowActive(window.form.get());
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     grid.Option1[static_cast<std::size_t>(from)]->setFocus();
     QTest::keyClick(grid.Option1[static_cast<std::size_t>(from)], Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid.Option1[static_cast<std::size_t>(to)]));
     // Walking is not selecting.
-    QCOMPARE(window->Selection().SelectedField(), 0);
+    QCOMPARE(ChosenFieldOf(window), -1);
     QVERIFY(!grid.Option1[static_cast<std::size_t>(to)]->isChecked());
 }
 
@@ -88,16 +88,26 @@ void Form1GridKeyboardTest::everyArrowStepGoesThatWayOnScreen() {
     // Checked against the drawn places, not the place table: a wrong row or
     // column there would send the focus across the grid.
     TestWindow window;
-    FieldGrid& grid = window->Grid();
+    ShowActive(window.form.get());
+    const GridControls grid = GridOf(window);
     const auto centre = [&](int field) {
         QWidget* button = grid.Option1[static_cast<std::size_t>(field)];
         return button->mapTo(window.form.get(), button->rect().center());
+    };
+    // Where the key sends the focus from the field's button; -1 when it stays.
+    const auto towards = [&](int field, int key) {
+        QRadioButton* from = grid.Option1[static_cast<std::size_t>(field)];
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key(key));
+        for (int i = 0; i < kFieldCount; ++i)
+            if (i != field && QApplication::focusWidget() == grid.Option1[static_cast<std::size_t>(i)]) return i;
+        return -1;
     };
     int reached = 0;
     for (int field = 0; field < kFieldCount; ++field) {
         const QPoint at = centre(field);
         for (int key : {Qt::Key_Up, Qt::Key_Down}) {
-            const int next = grid.FieldTowards(field, key);
+            const int next = towards(field, key);
             if (next < 0) continue;
             ++reached;
             const QPoint there = centre(next);
@@ -108,7 +118,7 @@ void Form1GridKeyboardTest::everyArrowStepGoesThatWayOnScreen() {
         // Left and right go to the neighbour in reading order: the same row
         // further that way, or the row below (above) when the row ends.
         for (int key : {Qt::Key_Left, Qt::Key_Right}) {
-            const int next = grid.FieldTowards(field, key);
+            const int next = towards(field, key);
             if (next < 0) continue;
             const QPoint there = centre(next);
             const bool sameRow = there.y() == at.y();
@@ -136,7 +146,7 @@ void Form1GridKeyboardTest::spaceSelectsAsAClickDoes() {
     TestWindow clicked;
     Load(clicked);
     ShowActive(clicked.form.get());
-    QRadioButton* button = clicked->Grid().Option1[static_cast<std::size_t>(field)];
+    QRadioButton* button = GridOf(clicked).Option1[static_cast<std::size_t>(field)];
     if (shift) QTest::keyPress(clicked.form.get(), Qt::Key_Shift);
     QTest::mouseClick(button, Qt::LeftButton, modifiers);
     if (shift) QTest::keyRelease(clicked.form.get(), Qt::Key_Shift);
@@ -144,25 +154,25 @@ void Form1GridKeyboardTest::spaceSelectsAsAClickDoes() {
     TestWindow keyed;
     Load(keyed);
     ShowActive(keyed.form.get());
-    button = keyed->Grid().Option1[static_cast<std::size_t>(field)];
+    button = GridOf(keyed).Option1[static_cast<std::size_t>(field)];
     button->setFocus();
     if (shift) QTest::keyPress(button, Qt::Key_Shift);
     QTest::keyClick(button, Qt::Key_Space, modifiers);
     if (shift) QTest::keyRelease(button, Qt::Key_Shift);
 
     QCOMPARE(Shown(keyed), Shown(clicked));
-    QCOMPARE(keyed->Selection().SelectedField(), field);
-    QCOMPARE(keyed->Widgets().MSChart2->SeriesCount(), shift ? 2 : 1);
+    QCOMPARE(ChosenFieldOf(keyed), field);
+    QCOMPARE(WidgetsOf(keyed).MSChart2->SeriesCount(), shift ? 2 : 1);
     QVERIFY(button->isChecked());
     // Space again on the selected field keeps it selected.
     QTest::keyClick(button, Qt::Key_Space);
     QVERIFY(button->isChecked());
-    QCOMPARE(keyed->Selection().SelectedField(), field);
+    QCOMPARE(ChosenFieldOf(keyed), field);
 }
 
 void Form1GridKeyboardTest::fieldsTellCaptionValueAndUnit() {
     TestWindow window;
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     // Before any load: caption and unit, no value.
     QCOMPARE(AccessibleText(grid.Option1[8], QAccessible::Name), QString("Battery Curr TX"));
     QCOMPARE(AccessibleText(grid.Option1[8], QAccessible::Description), QString("no value"));
@@ -183,7 +193,7 @@ void Form1GridKeyboardTest::fieldsTellCaptionValueAndUnit() {
     QCOMPARE(AccessibleText(grid.Text1[34], QAccessible::Name), QString::fromUtf8("CTCSS Detection (\u00B5T)"));
 
     // The values follow the record view.
-    window->Widgets().HScroll1->setValue(window->State().Count(FrameKind::Stm));
+    WidgetsOf(window).HScroll1->setValue(window->State().Count(FrameKind::Stm));
     QCOMPARE(AccessibleText(grid.Option1[8], QAccessible::Description), grid.Text1[8]->text() + " mA");
 
     // A new command empties the values: no value is told any more.

@@ -27,10 +27,10 @@ namespace {
 
 // What the record view shows, to compare two windows.
 QStringList Shown(Form1* window) {
-    const Form1Widgets& w = window->Widgets();
+    const Form1Widgets& w = WidgetsOf(window);
     QStringList shown{QString::number(w.HScroll1->value()), w.Text2->text(), w.Label1->text(), w.Label6->text(),
                       QString::number(w.MSChart2->RowCount())};
-    for (QLineEdit* box : window->Grid().Text1) shown << box->text();
+    for (QLineEdit* box : GridOf(window).Text1) shown << box->text();
     return shown;
 }
 
@@ -94,25 +94,25 @@ void Form1KeyboardTest::shortcutsMoveLikeTheScrollBar() {
         window->dialog->Select(Bytes(SampleKiss()));
         (*window)->MenuFileOpen_Click();
         QVERIFY(WaitForLoad((*window)));
-        (*window)->Widgets().HScroll1->setValue(start);
+        WidgetsOf((*window)).HScroll1->setValue(start);
     }
     QVERIFY(byKey->State().Count(FrameKind::Stm) >= 5);
     QCOMPARE(Shown(byKey.form.get()), Shown(byBar.form.get()));
 
     ShowActive(byKey.form.get());
-    const Form1Widgets& w = byKey->Widgets();
-    QWidget* target = focus == "option" ? static_cast<QWidget*>(byKey->Grid().Option1[7])
+    const Form1Widgets& w = WidgetsOf(byKey);
+    QWidget* target = focus == "option" ? static_cast<QWidget*>(GridOf(byKey).Option1[7])
                       : focus == "chart" ? static_cast<QWidget*>(w.MSChart2)
-                      : focus == "value" ? static_cast<QWidget*>(byKey->Grid().Text1[3])
+                      : focus == "value" ? static_cast<QWidget*>(GridOf(byKey).Text1[3])
                       : focus == "check" ? static_cast<QWidget*>(w.Check1)
                                          : static_cast<QWidget*>(w.HScroll1);
     target->setFocus();
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-    byBar->Widgets().HScroll1->triggerAction(QAbstractSlider::SliderAction(barAction));
+    WidgetsOf(byBar).HScroll1->triggerAction(QAbstractSlider::SliderAction(barAction));
     QCOMPARE(Shown(byKey.form.get()), Shown(byBar.form.get()));
     // Only the record moves: the selection and its chart stay.
-    QVERIFY(byKey->Grid().Option1[1]->isChecked());
+    QVERIFY(GridOf(byKey).Option1[1]->isChecked());
     QCOMPARE(w.MSChart2->LegendTexts(), QStringList{"Config"});
 }
 
@@ -122,9 +122,9 @@ void Form1KeyboardTest::editableTextBoxKeepsTheKeys() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     ShowActive(window.form.get());
-    window->Widgets().HScroll1->setValue(3);
-    window->Widgets().SSTab1->setCurrentIndex(2);
-    HexDumpView* log = window->Log().Text3;
+    WidgetsOf(window).HScroll1->setValue(3);
+    WidgetsOf(window).SSTab1->setCurrentIndex(2);
+    HexDumpView* log = LogOf(window).Text3;
     log->setFocus();
     QCOMPARE(log->CursorPosition(), HexDumpView::Position{});
     const QStringList before = Shown(window.form.get());
@@ -137,9 +137,9 @@ void Form1KeyboardTest::editableTextBoxKeepsTheKeys() {
     QVERIFY(log->CursorPosition().line < log->LineCount() - 1);
 
     // The same keys elsewhere move the record again.
-    window->Grid().Option1[0]->setFocus();
-    QTest::keyClick(window->Grid().Option1[0], Qt::Key_PageDown);
-    QCOMPARE(window->Widgets().HScroll1->value(), 4);
+    GridOf(window).Option1[0]->setFocus();
+    QTest::keyClick(GridOf(window).Option1[0], Qt::Key_PageDown);
+    QCOMPARE(WidgetsOf(window).HScroll1->value(), 4);
 }
 
 void Form1KeyboardTest::tabReachesTheScrollBar() {
@@ -148,15 +148,15 @@ void Form1KeyboardTest::tabReachesTheScrollBar() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     ShowActive(window.form.get());
-    QScrollBar* bar = window->Widgets().HScroll1;
-    window->Grid().Option1[0]->setFocus();
+    QScrollBar* bar = WidgetsOf(window).HScroll1;
+    GridOf(window).Option1[0]->setFocus();
     for (int presses = 0; presses < 200 && QApplication::focusWidget() != bar; ++presses)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar));
     // With the focus there the record keys step through the records.
     QTest::keyClick(bar, Qt::Key_PageDown);
     QCOMPARE(bar->value(), 2);
-    QCOMPARE(window->Widgets().Text2->text(), QString("#2 / %1").arg(window->State().Count(FrameKind::Stm)));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#2 / %1").arg(window->State().Count(FrameKind::Stm)));
 }
 
 QTEST_MAIN(Form1KeyboardTest)

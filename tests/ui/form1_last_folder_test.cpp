@@ -79,7 +79,7 @@ void Form1LastFolderTest::dialogStartsWhereTheLastFileWas() {
 
     // The next run starts there, and still reads the other settings.
     TestWindow second(program.path());
-    QVERIFY(second->Widgets().Command1->isHidden());
+    QVERIFY(WidgetsOf(second).Command1->isHidden());
     second->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(second));
     QCOMPARE(second.dialog->startFolders, QStringList{folder});
@@ -110,7 +110,7 @@ void Form1LastFolderTest::unwritableSettingsFileIsNoError() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QVERIFY(window->State().Count(FrameKind::Stm) > 0);
-    QCOMPARE(window->Widgets().Text4->text(), SampleKiss()); // no message about the settings
+    QCOMPARE(WidgetsOf(window).Text4->text(), SampleKiss()); // no message about the settings
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window.dialog->startFolders.back(), QFileInfo(SampleKiss()).absolutePath());

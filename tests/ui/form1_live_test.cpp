@@ -137,8 +137,8 @@ QByteArray WithoutStamps(const QByteArray& bytes) {
 }
 
 // A window connected to a server of the test.
-struct LiveWindow {
-    explicit LiveWindow(MillisClock clock = {}) : window(QDir::tempPath() + "/zelvora-no-conf", {}, std::move(clock)) {}
+struct LiveTestWindow {
+    explicit LiveTestWindow(MillisClock clock = {}) : window(QDir::tempPath() + "/zelvora-no-conf", {}, std::move(clock)) {}
 
     void Connect(const QString& logPath = {}) {
         window.connectQuestion->answers.push_back({"127.0.0.1", server.Port(), logPath});
@@ -245,7 +245,7 @@ void Form1LiveTest::passesInPiecesGiveWhatTheFileGives() {
     QTemporaryDir folder;
     const QString logPath = folder.path() + "/live.kss";
 
-    LiveWindow live;
+    LiveTestWindow live;
     live.window->Option1_Click(6); // the user's field, chosen before the session
     live.Connect(logPath);
     QCOMPARE(live.Command()->text(), QString(kDisconnectCaption));
@@ -265,37 +265,37 @@ void Form1LiveTest::passesInPiecesGiveWhatTheFileGives() {
 
     const TelemetryState& shown = live.window->State();
     CompareRecords(shown, file->state);
-    QCOMPARE(live.window->Log().Text3->Text(), HexDumpText(file->events.hexLines));
+    QCOMPARE(LogOf(live.window).Text3->Text(), HexDumpText(file->events.hexLines));
     // The selection stayed, its chart holds every record, the view is at the newest.
-    QCOMPARE(live.window->Selection().SelectedField(), 6);
-    QCOMPARE(live.window->Widgets().MSChart2->RowCount(), shown.Count(FrameKind::Stm));
-    QCOMPARE(live.window->Widgets().HScroll1->value(), shown.Count(FrameKind::Stm));
-    QCOMPARE(live.window->Widgets().Label6->text(), QString::fromLatin1(shown.Record(FrameKind::Stm, shown.Count(FrameKind::Stm)).rxTime));
-    QVERIFY(live.window->Widgets().Text4->toolTip().startsWith("Disconnected from 127.0.0.1:"));
+    QCOMPARE(ChosenFieldOf(live.window), 6);
+    QCOMPARE(WidgetsOf(live.window).MSChart2->RowCount(), shown.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(live.window).HScroll1->value(), shown.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(live.window).Label6->text(), QString::fromLatin1(shown.Record(FrameKind::Stm, shown.Count(FrameKind::Stm)).rxTime));
+    QVERIFY(WidgetsOf(live.window).Text4->toolTip().startsWith("Disconnected from 127.0.0.1:"));
     QVERIFY(live.window.messages->messages.isEmpty());
     // The log of the session is a KISS log that opens to the same records.
     CompareRecords(ReadAlone({{OpenKind::Kiss, logPath}}), file->state);
 }
 
 void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {
-    LiveWindow live;
+    LiveTestWindow live;
     live.Connect();
-    QScrollBar* bar = live.window->Widgets().HScroll1;
+    QScrollBar* bar = WidgetsOf(live.window).HScroll1;
     const qsizetype half = StampFrameStart(samplePass_, samplePass_.size() / 2);
     live.SendPieceAndShow(samplePass_.left(half));
     const TelemetryState& state = live.window->State();
     const int firstHalf = state.Count(FrameKind::Stm);
     QVERIFY(firstHalf > 2);
     QCOMPARE(bar->value(), firstHalf);
-    QCOMPARE(live.window->Widgets().Text2->text(), QString("#%1 / %1").arg(firstHalf));
+    QCOMPARE(WidgetsOf(live.window).Text2->text(), QString("#%1 / %1").arg(firstHalf));
 
     bar->setValue(2); // the user looks at an older record
     live.SendPieceAndShow(samplePass_.mid(half));
     QVERIFY(state.Count(FrameKind::Stm) > firstHalf);
     QCOMPARE(bar->value(), 2);
     QCOMPARE(bar->maximum(), state.Count(FrameKind::Stm));
-    QCOMPARE(live.window->Widgets().Text2->text(), QString("#2 / %1").arg(state.Count(FrameKind::Stm)));
-    QCOMPARE(live.window->Widgets().Label6->text(), QString::fromLatin1(state.Record(FrameKind::Stm, 2).rxTime));
+    QCOMPARE(WidgetsOf(live.window).Text2->text(), QString("#2 / %1").arg(state.Count(FrameKind::Stm)));
+    QCOMPARE(WidgetsOf(live.window).Label6->text(), QString::fromLatin1(state.Record(FrameKind::Stm, 2).rxTime));
 
     // Back at the newest record, the view follows again.
     bar->setValue(bar->maximum());
@@ -303,27 +303,27 @@ void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {
     live.SendPieceAndShow(samplePass_);
     QVERIFY(state.Count(FrameKind::Stm) > before);
     QCOMPARE(bar->value(), state.Count(FrameKind::Stm));
-    QCOMPARE(live.window->Widgets().Text2->text(), QString("#%1 / %1").arg(state.Count(FrameKind::Stm)));
+    QCOMPARE(WidgetsOf(live.window).Text2->text(), QString("#%1 / %1").arg(state.Count(FrameKind::Stm)));
 }
 
 void Form1LiveTest::pairChartStaysAPairAsRecordsArrive() {
-    LiveWindow live;
+    LiveTestWindow live;
     live.Connect();
     const qsizetype half = StampFrameStart(samplePass_, samplePass_.size() / 2);
     live.SendPieceAndShow(samplePass_.left(half));
-    QTest::mouseClick(live.window->Grid().Option1[13], Qt::RightButton); // the pair of field 13
-    const FieldChart* chart = live.window->Widgets().MSChart2;
+    QTest::mouseClick(GridOf(live.window).Option1[13], Qt::RightButton); // the pair of field 13
+    const FieldChart* chart = WidgetsOf(live.window).MSChart2;
     QCOMPARE(chart->LegendTexts(), (QStringList{"STM32 Temp", "PA Temp"}));
     live.SendPieceAndShow(samplePass_.mid(half));
     QCOMPARE(chart->LegendTexts(), (QStringList{"STM32 Temp", "PA Temp"}));
     QCOMPARE(chart->RowCount(), live.window->State().Count(FrameKind::Stm));
-    QCOMPARE(live.window->Selection().SelectedField(), 13);
-    QCOMPARE(live.window->Widgets().Frame1->title(), QString("PA Temp (C)"));
+    QCOMPARE(ChosenFieldOf(live.window), 13);
+    QCOMPARE(WidgetsOf(live.window).Frame1->title(), QString("PA Temp (C)"));
 }
 
 void Form1LiveTest::unstampedSourceGetsClockTimesAndItsLogReloads() {
     constexpr std::uint64_t kClock = 1595340239250ULL; // 21.07.2020 14:03:59.250
-    LiveWindow live([] { return kClock; });
+    LiveTestWindow live([] { return kClock; });
     QTemporaryDir folder;
     const QString logPath = folder.path() + "/unstamped.kss";
     live.Connect(logPath);
@@ -340,26 +340,26 @@ void Form1LiveTest::unstampedSourceGetsClockTimesAndItsLogReloads() {
     // The log carries the session's stamps: as a file it gives the same records, times and dump.
     const std::unique_ptr<FileResult> logged = ReadAsFile(ReadAll(logPath));
     CompareRecords(logged->state, state);
-    QCOMPARE(live.window->Log().Text3->Text(), HexDumpText(logged->events.hexLines));
-    QVERIFY(live.window->Log().Text3->Text().startsWith("21.07.2020 14:03:59.250: "));
+    QCOMPARE(LogOf(live.window).Text3->Text(), HexDumpText(logged->events.hexLines));
+    QVERIFY(LogOf(live.window).Text3->Text().startsWith("21.07.2020 14:03:59.250: "));
 }
 
 void Form1LiveTest::lostConnectionIsRetriedWithLongerWaitsUntilDisconnect() {
-    LiveWindow live;
+    LiveTestWindow live;
     live.Connect();
     live.SendPiece(samplePass_.left(StampFrameStart(samplePass_, 1)));
     live.server.StopListening();
     live.DropConnection();
     QCOMPARE(live.Live().RetryDelayMs(), qint64(1000));
-    QVERIFY(live.window->Widgets().Text4->toolTip().contains("lost (the server closed the connection)"));
-    QVERIFY(live.window->Widgets().Text4->toolTip().endsWith("retrying in 1 s"));
+    QVERIFY(WidgetsOf(live.window).Text4->toolTip().contains("lost (the server closed the connection)"));
+    QVERIFY(WidgetsOf(live.window).Text4->toolTip().endsWith("retrying in 1 s"));
 
     // Nobody listens: each refused attempt waits twice as long, without a message box.
     for (const qint64 delay : {2000, 4000}) {
         live.Live().RetryNow();
         RunUntil([&] { return live.Live().CurrentPhase() == LiveCommand::Phase::Waiting; });
         QCOMPARE(live.Live().RetryDelayMs(), delay);
-        QVERIFY(live.window->Widgets().Text4->toolTip().startsWith("Could not reach 127.0.0.1:"));
+        QVERIFY(WidgetsOf(live.window).Text4->toolTip().startsWith("Could not reach 127.0.0.1:"));
     }
     QVERIFY(live.window.messages->messages.isEmpty());
     QCOMPARE(live.Command()->text(), QString(kDisconnectCaption));
@@ -373,7 +373,7 @@ void Form1LiveTest::lostConnectionIsRetriedWithLongerWaitsUntilDisconnect() {
 
     live.Command()->trigger();
     QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
-    QVERIFY(live.window->Widgets().Text4->toolTip().startsWith("Disconnected from"));
+    QVERIFY(WidgetsOf(live.window).Text4->toolTip().startsWith("Disconnected from"));
 }
 
 void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas_data() {
@@ -396,10 +396,10 @@ void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     window->Option1_Click(9);
-    const QString status = window->Widgets().Text4->toolTip();
-    const QString dump = window->Log().Text3->Text();
+    const QString status = WidgetsOf(window).Text4->toolTip();
+    const QString dump = LogOf(window).Text3->Text();
     const int stmCount = window->State().Count(FrameKind::Stm);
-    const QString counter = window->Widgets().Text2->text();
+    const QString counter = WidgetsOf(window).Text2->text();
 
     window.connectQuestion->answers.push_back({host, freePort, {}});
     window->findChild<QAction*>("MnuConnectKissTcp")->trigger();
@@ -408,11 +408,11 @@ void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas() {
 
     QCOMPARE(window.messages->messages.size(), 1);
     QVERIFY2(window.messages->messages[0].contains(message), qPrintable(window.messages->messages[0]));
-    QCOMPARE(window->Widgets().Text4->toolTip(), status);
-    QCOMPARE(window->Log().Text3->Text(), dump);
+    QCOMPARE(WidgetsOf(window).Text4->toolTip(), status);
+    QCOMPARE(LogOf(window).Text3->Text(), dump);
     QCOMPARE(window->State().Count(FrameKind::Stm), stmCount);
-    QCOMPARE(window->Widgets().Text2->text(), counter);
-    QCOMPARE(window->Selection().SelectedField(), 9);
+    QCOMPARE(WidgetsOf(window).Text2->text(), counter);
+    QCOMPARE(ChosenFieldOf(window), 9);
     QCOMPARE(window->findChild<QAction*>("MnuConnectKissTcp")->text(), QString(kConnectCaption));
 }
 
@@ -420,7 +420,7 @@ void Form1LiveTest::logNeverReplacesAnInputFile() {
     QTemporaryDir folder;
     const QString input = folder.path() + "/pass.kss";
     QVERIFY(WriteAll(input, samplePass_));
-    LiveWindow live;
+    LiveTestWindow live;
     QVERIFY(live.OpenKissFile(input));
     const int stmCount = live.window->State().Count(FrameKind::Stm);
     live.window.connectQuestion->answers.push_back({"127.0.0.1", live.server.Port(), folder.path() + "/./pass.kss"});
@@ -446,7 +446,7 @@ void Form1LiveTest::exportsAreNamedAfterTheSession() {
     QVERIFY(folder.isValid());
     const QString input = folder.path() + "/pass.kss";
     QVERIFY(WriteAll(input, samplePass_));
-    LiveWindow live;
+    LiveTestWindow live;
     QVERIFY(live.OpenKissFile(input));
     live.Connect(logged ? folder.path() + "/live.kss" : QString());
     live.SendPieceAndShow(fixturePass_);
@@ -455,7 +455,7 @@ void Form1LiveTest::exportsAreNamedAfterTheSession() {
     live.window->WriteCSVFile_Click();
     const QString expected = logged ? folder.path() + "/live.csv"
                                     : folder.path() + QString("/kiss-tcp-127_0_0_1-%1.csv").arg(live.server.Port());
-    QVERIFY2(QFile::exists(expected), qPrintable(live.window->Widgets().Text4->toolTip()));
+    QVERIFY2(QFile::exists(expected), qPrintable(WidgetsOf(live.window).Text4->toolTip()));
     QVERIFY(!QFile::exists(folder.path() + "/pass.csv"));
     QCOMPARE(ReadAll(expected), QByteArray::fromStdString(testing::CsvBytes(live.window->State(), AllFieldColumns(), '.')));
 }
@@ -556,7 +556,7 @@ void Form1LiveTest::lastServerIsRememberedInConfIni() {
 }
 
 void Form1LiveTest::openCommandsAreRefusedWhileLive() {
-    LiveWindow live;
+    LiveTestWindow live;
     live.Connect();
     live.SendPiece(samplePass_);
     const int stmCount = live.window->State().Count(FrameKind::Stm);
@@ -565,7 +565,7 @@ void Form1LiveTest::openCommandsAreRefusedWhileLive() {
     live.window->MnuOpenServerlog_Click();
     live.window->OpenFiles({SampleSatnogs()});
     QVERIFY(live.window.dialog->kindsAsked.empty());
-    QCOMPARE(live.window->Widgets().Text4->toolTip(), QString(kLiveRefusal));
+    QCOMPARE(WidgetsOf(live.window).Text4->toolTip(), QString(kLiveRefusal));
     QCOMPARE(live.window->State().Count(FrameKind::Stm), stmCount);
     QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Connected);
 
@@ -576,7 +576,7 @@ void Form1LiveTest::openCommandsAreRefusedWhileLive() {
 }
 
 void Form1LiveTest::floodIsReadInSlicesBetweenOtherEvents() {
-    LiveWindow live;
+    LiveTestWindow live;
     live.Connect();
     QByteArray flood;
     while (flood.size() < 4 * 1024 * 1024) flood += samplePass_;
@@ -596,14 +596,14 @@ void Form1LiveTest::floodIsReadInSlicesBetweenOtherEvents() {
     // The tables stop at their limit as in a file load, and the end says so.
     live.Live().Disconnect();
     QCOMPARE(live.window->State().Count(FrameKind::Stm), kTableCapacity);
-    QVERIFY2(live.window->Widgets().Text4->toolTip().contains("a table was full (MAX_RECORDS 1000)"),
-             qPrintable(live.window->Widgets().Text4->toolTip()));
+    QVERIFY2(WidgetsOf(live.window).Text4->toolTip().contains("a table was full (MAX_RECORDS 1000)"),
+             qPrintable(WidgetsOf(live.window).Text4->toolTip()));
 }
 
 void Form1LiveTest::closingTheWindowEndsTheSession() {
     QTemporaryDir folder;
     const QString logPath = folder.path() + "/closed.kss";
-    LiveWindow live;
+    LiveTestWindow live;
     live.Connect(logPath);
     live.SendPiece(fixturePass_);
     QTcpSocket* client = live.server.Client();

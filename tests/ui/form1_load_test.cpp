@@ -113,7 +113,7 @@ void Form1LoadTest::kissLoadOfOneFile() {
     QCOMPARE(window->State().Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
     QCOMPARE(window->State().Count(FrameKind::Avr), alone.Count(FrameKind::Avr));
     QCOMPARE(window->Session().CurrentInputPath(), Bytes(kiss_));
-    const Form1Widgets& w = window->Widgets();
+    const Form1Widgets& w = WidgetsOf(window);
     QCOMPARE(w.List3->count(), 1);
     QCOMPARE(w.List3->item(0)->text(), kiss_);
     QCOMPARE(w.Text4->text(), kiss_);
@@ -121,7 +121,7 @@ void Form1LoadTest::kissLoadOfOneFile() {
     QCOMPARE(w.HScroll1->maximum(), alone.Count(FrameKind::Stm));
 
     // Field 1 is selected and charted, the grid shows record 1.
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     QVERIFY(grid.Option1[1]->isChecked());
     QCOMPARE(w.Frame1->title(), QString("Config"));
     QCOMPARE(grid.Text1[1]->palette().color(QPalette::Base), kSelectedValueColor);
@@ -133,7 +133,7 @@ void Form1LoadTest::kissLoadOfOneFile() {
     QCOMPARE(w.Label1->text(), QString::fromLatin1(alone.Record(FrameKind::Avr, 1).beaconText.c_str()));
 
     // Every 82-byte frame is a line of the hex dump; the busy pointer is gone.
-    const QString dump = window->Log().Text3->Text();
+    const QString dump = LogOf(window).Text3->Text();
     QVERIFY(dump.endsWith('\n'));
     QVERIFY(dump.count('\n') >= alone.Count(FrameKind::Stm) + alone.Count(FrameKind::Avr));
     QVERIFY(!dump.contains('\r'));
@@ -150,13 +150,13 @@ void Form1LoadTest::severalFilesLoadInSortedOrder() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
 
-    const QListWidget* list = window->Widgets().List3;
+    const QListWidget* list = WidgetsOf(window).List3;
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), dir_.path() + "/A.kss");
     QCOMPARE(list->item(1)->text(), dir_.path() + "/b.kss");
     QCOMPARE(window->State().Count(FrameKind::Stm), 2 * alone.Count(FrameKind::Stm));
     QCOMPARE(window->State().Count(FrameKind::Avr), 2 * alone.Count(FrameKind::Avr));
-    QCOMPARE(window->Widgets().Text4->text(), dir_.path() + "/b.kss");
+    QCOMPARE(WidgetsOf(window).Text4->text(), dir_.path() + "/b.kss");
 }
 
 void Form1LoadTest::satnogsLoadAppendsAvrRecords() {
@@ -176,8 +176,8 @@ void Form1LoadTest::satnogsLoadAppendsAvrRecords() {
     QCOMPARE(window->State().Count(FrameKind::Stm), satnogsAlone.Count(FrameKind::Stm));
     QCOMPARE(window->State().Count(FrameKind::Avr), kissAlone.Count(FrameKind::Avr) + satnogsAlone.Count(FrameKind::Avr));
     QCOMPARE(window->State().Count(FrameKind::Avr), both.Count(FrameKind::Avr));
-    QVERIFY(!window->Log().Text5->toPlainText().isEmpty());
-    QCOMPARE(window->Widgets().Text2->text(), QString("#1 / %1").arg(satnogsAlone.Count(FrameKind::Stm)));
+    QVERIFY(!LogOf(window).Text5->toPlainText().isEmpty());
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(satnogsAlone.Count(FrameKind::Stm)));
 }
 
 void Form1LoadTest::cancelWithEmptyListLoadsNothing() {
@@ -187,11 +187,11 @@ void Form1LoadTest::cancelWithEmptyListLoadsNothing() {
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().Count(FrameKind::Stm), 0);
     QCOMPARE(window->State().Count(FrameKind::Avr), 0);
-    QCOMPARE(window->Widgets().List3->count(), 0);
+    QCOMPARE(WidgetsOf(window).List3->count(), 0);
     QVERIFY(window->Session().CurrentInputPath().empty());
-    QVERIFY(window->Log().Text3->Text().isEmpty());
-    QVERIFY(window->Widgets().Text2->text().isEmpty());
-    QVERIFY(!window->Grid().Option1[1]->isChecked());
+    QVERIFY(LogOf(window).Text3->Text().isEmpty());
+    QVERIFY(WidgetsOf(window).Text2->text().isEmpty());
+    QVERIFY(!GridOf(window).Option1[1]->isChecked());
 }
 
 void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
@@ -200,7 +200,7 @@ void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    window->Grid().Text1[0]->setText("stale");
+    GridOf(window).Text1[0]->setText("stale");
 
     // "Open SatNOGS CSV" cancelled: the KISS list is read again as KISS logs,
     // with the counts of a KISS command, so the records are those of the list.
@@ -210,9 +210,9 @@ void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
     QCOMPARE(window->State().Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
     QCOMPARE(window->State().Count(FrameKind::Avr), alone.Count(FrameKind::Avr));
     QCOMPARE(window->State().Record(FrameKind::Stm, 1).values, alone.Record(FrameKind::Stm, 1).values);
-    QCOMPARE(window->Widgets().List3->count(), 1);
-    QCOMPARE(window->Grid().Text1[0]->text(), Expected(alone.Record(FrameKind::Stm, 1), 0));
-    const QString dump = window->Log().Text3->Text();
+    QCOMPARE(WidgetsOf(window).List3->count(), 1);
+    QCOMPARE(GridOf(window).Text1[0]->text(), Expected(alone.Record(FrameKind::Stm, 1), 0));
+    const QString dump = LogOf(window).Text3->Text();
     QCOMPARE(dump.count('\n') % 2, 0); // read twice, nothing cleared
     QCOMPARE(dump.left(dump.size() / 2), dump.mid(dump.size() / 2));
 }
@@ -223,7 +223,7 @@ void Form1LoadTest::tooLargeSelectionShowsTheMessage() {
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    const QString dumpBefore = window->Log().Text3->Text();
+    const QString dumpBefore = LogOf(window).Text3->Text();
 
     window.dialog->TooLarge();
     window->MenuFileOpen_Click();
@@ -231,9 +231,9 @@ void Form1LoadTest::tooLargeSelectionShowsTheMessage() {
     QCOMPARE(window.messages->messages, QStringList{QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00E4hlt!")});
     QCOMPARE(window->State().Count(FrameKind::Stm), 0); // the reset came before the dialog
     QCOMPARE(window->State().Count(FrameKind::Avr), 0);
-    QCOMPARE(window->Widgets().List3->count(), 1);
-    QCOMPARE(window->Log().Text3->Text(), dumpBefore); // nothing loaded
-    for (QLineEdit* box : window->Grid().Text1) QVERIFY(box->text().isEmpty());
+    QCOMPARE(WidgetsOf(window).List3->count(), 1);
+    QCOMPARE(LogOf(window).Text3->Text(), dumpBefore); // nothing loaded
+    for (QLineEdit* box : GridOf(window).Text1) QVERIFY(box->text().isEmpty());
     QVERIFY(alone.Count(FrameKind::Stm) > 0);
 }
 
@@ -255,13 +255,13 @@ void Form1LoadTest::valueTextsUseTheLocaleSeparator() {
             ValueText(DisplayFormat::TwoDecimals, record.values[static_cast<std::size_t>(field)], '.');
         QString comma = QString::fromStdString(point);
         comma.replace('.', ',');
-        QCOMPARE(window->Grid().Text1[field]->text(), comma);
+        QCOMPARE(GridOf(window).Text1[field]->text(), comma);
         QVERIFY(comma.contains(','));
     }
-    QVERIFY(!window->Grid().Text1[0]->text().contains(','));
+    QVERIFY(!GridOf(window).Text1[0]->text().contains(','));
     const QList<QByteArray> report = ReadAll(dir_.path() + "/pass.tlm").split('\n');
     QVERIFY(report.size() > 5 + 6);
-    QVERIFY(report[5 + 6].startsWith("3v3 Current         : " + window->Grid().Text1[6]->text().toLatin1() + " mA"));
+    QVERIFY(report[5 + 6].startsWith("3v3 Current         : " + GridOf(window).Text1[6]->text().toLatin1() + " mA"));
 }
 
 void Form1LoadTest::scrollingShowsRecordAndCounter() {
@@ -271,22 +271,22 @@ void Form1LoadTest::scrollingShowsRecordAndCounter() {
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QScrollBar* bar = window->Widgets().HScroll1;
+    QScrollBar* bar = WidgetsOf(window).HScroll1;
 
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(bar->value(), 3);
-    QCOMPARE(window->Widgets().Text2->text(), QString("#3 / %1").arg(alone.Count(FrameKind::Stm)));
-    QCOMPARE(window->Grid().Text1[7]->text(), Expected(alone.Record(FrameKind::Stm, 3), 7));
-    QCOMPARE(window->Grid().Text1[39]->text(), Expected(alone.Record(FrameKind::Avr, 3), 39));
-    QCOMPARE(window->Widgets().Label6->text(), QString::fromLatin1(alone.Record(FrameKind::Stm, 3).rxTime.c_str()));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#3 / %1").arg(alone.Count(FrameKind::Stm)));
+    QCOMPARE(GridOf(window).Text1[7]->text(), Expected(alone.Record(FrameKind::Stm, 3), 7));
+    QCOMPARE(GridOf(window).Text1[39]->text(), Expected(alone.Record(FrameKind::Avr, 3), 39));
+    QCOMPARE(WidgetsOf(window).Label6->text(), QString::fromLatin1(alone.Record(FrameKind::Stm, 3).rxTime.c_str()));
 
     bar->setValue(alone.Count(FrameKind::Stm) + 5); // clamped by the bar to its maximum
-    QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(alone.Count(FrameKind::Stm)));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(alone.Count(FrameKind::Stm)));
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
-    QCOMPARE(window->Widgets().Text2->text(), QString("#1 / %1").arg(alone.Count(FrameKind::Stm)));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#1 / %1").arg(alone.Count(FrameKind::Stm)));
     // The highlight and selection are not touched by scrolling.
-    QVERIFY(window->Grid().Option1[1]->isChecked());
+    QVERIFY(GridOf(window).Option1[1]->isChecked());
 }
 
 void Form1LoadTest::smallerLoadMovesThePositionDown() {
@@ -299,11 +299,11 @@ void Form1LoadTest::smallerLoadMovesThePositionDown() {
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    window->Widgets().HScroll1->setValue(twice.Count(FrameKind::Stm));
+    WidgetsOf(window).HScroll1->setValue(twice.Count(FrameKind::Stm));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->Widgets().HScroll1->value(), kissAlone.Count(FrameKind::Stm));
-    QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
+    QCOMPARE(WidgetsOf(window).HScroll1->value(), kissAlone.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
 
     // A load without STM32 records keeps the view; the boxes stay empty.
     QFile empty(dir_.path() + "/empty.kss");
@@ -313,21 +313,21 @@ void Form1LoadTest::smallerLoadMovesThePositionDown() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().Count(FrameKind::Stm), 0);
-    QCOMPARE(window->Widgets().HScroll1->value(), kissAlone.Count(FrameKind::Stm));
-    QCOMPARE(window->Widgets().Text2->text(), QString("#%1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
-    QVERIFY(window->Grid().Text1[0]->text().isEmpty());
+    QCOMPARE(WidgetsOf(window).HScroll1->value(), kissAlone.Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
+    QVERIFY(GridOf(window).Text1[0]->text().isEmpty());
 }
 
 void Form1LoadTest::exportsBeforeAnyLoadSayNoInputFile() {
     TestWindow window;
     window->findChild<QAction*>("WriteCSVFile")->trigger();
-    QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
-    window->Widgets().Text4->clear();
+    QCOMPARE(WidgetsOf(window).Text4->text(), QString("no input file"));
+    WidgetsOf(window).Text4->clear();
     window->findChild<QAction*>("WriteTLMFile")->trigger();
-    QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
-    window->Widgets().Text4->clear();
+    QCOMPARE(WidgetsOf(window).Text4->text(), QString("no input file"));
+    WidgetsOf(window).Text4->clear();
     window->findChild<QAction*>("WriteAVRCSVFile")->trigger();
-    QCOMPARE(window->Widgets().Text4->text(), QString("no input file"));
+    QCOMPARE(WidgetsOf(window).Text4->text(), QString("no input file"));
 }
 
 void Form1LoadTest::exportsWriteBesideTheInput() {
@@ -335,22 +335,22 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
     window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    window->Widgets().HScroll1->setValue(2);
+    WidgetsOf(window).HScroll1->setValue(2);
 
     window->WriteCSVFile_Click();
     const QString csv = dir_.path() + "/pass.csv";
-    QCOMPARE(window->Widgets().Text4->text(), csv + " has been written");
+    QCOMPARE(WidgetsOf(window).Text4->text(), csv + " has been written");
     const std::string expectedCsv = testing::CsvBytes(window->State(), AllFieldColumns(), LocaleDecimalSeparator());
     QCOMPARE(ReadAll(csv).toStdString(), expectedCsv);
 
     window->WriteTLMFile_Click();
     const QString tlm = dir_.path() + "/pass.tlm";
-    QCOMPARE(window->Widgets().Text4->text(), tlm + " has been written");
+    QCOMPARE(WidgetsOf(window).Text4->text(), tlm + " has been written");
     const QList<QByteArray> lines = ReadAll(tlm).split('\n');
     QCOMPARE(lines.size(), 51); // 50 lines, each ending CR LF
-    QCOMPARE(lines[3], window->Widgets().Label1->text().toLatin1() + "\r");
+    QCOMPARE(lines[3], WidgetsOf(window).Label1->text().toLatin1() + "\r");
     // The report carries what the window shows: record 2, and field 34's unit.
-    const QByteArray line8 = QByteArray("3v3 Current         : ") + window->Grid().Text1[6]->text().toLatin1() + " mA\r";
+    const QByteArray line8 = QByteArray("3v3 Current         : ") + GridOf(window).Text1[6]->text().toLatin1() + " mA\r";
     QCOMPARE(lines[5 + 6], line8);
     QVERIFY(lines[5 + 34].endsWith(" \xB5T\r"));
 
@@ -360,7 +360,7 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
     QVERIFY(WaitForLoad(window));
     const QByteArray input = ReadAll(satnogs_);
     window->WriteCSVFile_Click();
-    QCOMPARE(window->Widgets().Text4->text(), dir_.path() + "/obs-decoded.csv has been written");
+    QCOMPARE(WidgetsOf(window).Text4->text(), dir_.path() + "/obs-decoded.csv has been written");
     QCOMPARE(ReadAll(satnogs_), input);
 
     // The SatNOGS load appended its AVR records after the KISS ones: more AVR
@@ -368,7 +368,7 @@ void Form1LoadTest::exportsWriteBesideTheInput() {
     QVERIFY(window->State().Count(FrameKind::Avr) > window->State().Count(FrameKind::Stm));
     window->findChild<QAction*>("WriteAVRCSVFile")->trigger();
     const QString avrCsv = dir_.path() + "/obs-avr.csv";
-    QCOMPARE(window->Widgets().Text4->text(), avrCsv + " has been written");
+    QCOMPARE(WidgetsOf(window).Text4->text(), avrCsv + " has been written");
     QCOMPARE(ReadAll(avrCsv).toStdString(), testing::CsvBytes(window->State(), AvrFieldColumns(), LocaleDecimalSeparator()));
     QCOMPARE(ReadAll(avrCsv).count('\n'), window->State().Count(FrameKind::Avr) + 1);
 }
@@ -380,12 +380,12 @@ void Form1LoadTest::failedExportAndUnreadableInputAreNamed() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     // Each message says once what failed, on which file and why; the tool tip holds it whole.
-    QCOMPARE(window->Widgets().Text4->toolTip(), "Could not read " + missing + ": no such file or directory");
+    QCOMPARE(WidgetsOf(window).Text4->toolTip(), "Could not read " + missing + ": no such file or directory");
 
     window->WriteCSVFile_Click();
-    const QString status = window->Widgets().Text4->toolTip();
+    const QString status = WidgetsOf(window).Text4->toolTip();
     QCOMPARE(status, "Could not write " + dir_.path() + "/no-such-folder/orbit.csv: no such file or directory");
-    QVERIFY(!window->Widgets().Text4->text().contains("has been written"));
+    QVERIFY(!WidgetsOf(window).Text4->text().contains("has been written"));
 }
 
 void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {
@@ -412,8 +412,8 @@ void Form1LoadTest::fullTableIsNamedOnTheStatusLine() {
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().Count(FrameKind::Stm), kTableCapacity);
     // The whole text is the tool tip; the line itself may shorten the path.
-    QVERIFY(window->Widgets().Text4->text().startsWith("a table was full (MAX_RECORDS 1000) from"));
-    QCOMPARE(window->Widgets().Text4->toolTip(),
+    QVERIFY(WidgetsOf(window).Text4->text().startsWith("a table was full (MAX_RECORDS 1000) from"));
+    QCOMPARE(WidgetsOf(window).Text4->toolTip(),
              QString("a table was full (MAX_RECORDS 1000) from %1 on: %2 STM32 and %3 AVR frames were dropped")
                  .arg(dir_.filePath("long-pass-1.kss"))
                  .arg(dropped.stm)
@@ -456,10 +456,10 @@ void Form1LoadTest::infoWindowExistsOnceOnly() {
     TestWindow window;
     QAction* info = window->findChild<QAction*>("MnuInfo");
     info->trigger();
-    InfoWindow* first = window->Info();
+    QPointer<QWidget> first = InfoWindowShown();
     QVERIFY(first);
     info->trigger();
-    QCOMPARE(window->Info(), first);
+    QCOMPARE(InfoWindowShown(), first.data());
     QCOMPARE(infoWindows(), 1);
     QCOMPARE(first->windowTitle(), QString("Info"));
     QCOMPARE(first->size(), QSize(552, 353));
@@ -470,10 +470,10 @@ void Form1LoadTest::infoWindowExistsOnceOnly() {
     QVERIFY(first->findChild<QLabel*>("Label8")->font().bold());
 
     first->close(); // deleted on close
-    QTRY_VERIFY(window->Info() == nullptr);
+    QTRY_VERIFY(first.isNull());
     info->trigger();
-    QVERIFY(window->Info());
-    QCOMPARE(window->Info()->findChild<QLabel*>("Label2")->text(), QString("Version 0.2    (21 Jul 2020)"));
+    QVERIFY(InfoWindowShown());
+    QCOMPARE(InfoWindowShown()->findChild<QLabel*>("Label2")->text(), QString("Version 0.2    (21 Jul 2020)"));
     QCOMPARE(infoWindows(), 1);
 }
 
@@ -490,7 +490,7 @@ void Form1LoadTest::secondLoadDuringALoadIsRefused() {
         [&] {
             loadingSeen = window->IsLoading();
             window->findChild<QAction*>("MnuOpenServerlog")->trigger();
-            statusSeen = window->Widgets().Text4->text();
+            statusSeen = WidgetsOf(window).Text4->text();
         },
         Qt::QueuedConnection);
     window->MenuFileOpen_Click();
@@ -501,7 +501,7 @@ void Form1LoadTest::secondLoadDuringALoadIsRefused() {
     QCOMPARE(window.dialog->kindsAsked.size(), std::size_t{1});
     QCOMPARE(window->State().Count(FrameKind::Stm), twice.Count(FrameKind::Stm));
     QCOMPARE(window->State().Count(FrameKind::Avr), twice.Count(FrameKind::Avr));
-    QCOMPARE(window->Widgets().List3->count(), 2);
+    QCOMPARE(WidgetsOf(window).List3->count(), 2);
 }
 
 // Runs `action` once, when the first file of a load has ended and field 1 is
@@ -509,7 +509,7 @@ void Form1LoadTest::secondLoadDuringALoadIsRefused() {
 // action asks for reaches the load before the next file begins.
 static void AtFirstFileEnd(Form1* form, std::function<void()> action) {
     auto* once = new QObject(form);
-    QObject::connect(form->Grid().Option1[1], &QRadioButton::toggled, once, [once, action](bool on) {
+    QObject::connect(GridOf(form).Option1[1], &QRadioButton::toggled, once, [once, action](bool on) {
         if (!on) return;
         delete once;
         action();
@@ -522,7 +522,8 @@ void Form1LoadTest::exitDuringALoadStopsItAndCloses() {
     TestWindow window;
     window->show();
     window->MnuInfo_Click();
-    QPointer<InfoWindow> info = window->Info();
+    QPointer<QWidget> info = InfoWindowShown();
+    QVERIFY(info);
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
     bool stillOpenDuringLoad = false;
     AtFirstFileEnd(window.form.get(), [&] {
@@ -532,7 +533,7 @@ void Form1LoadTest::exitDuringALoadStopsItAndCloses() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QVERIFY(stillOpenDuringLoad); // the load is not cut off in the middle
-    QVERIFY(!window->Loads().ThreadRunning());
+    QVERIFY(!window->IsLoading()); // the reading thread is joined before
     QVERIFY(!window->isVisible());
     QVERIFY(!info || !info->isVisible());
     QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm)); // the second file was not read
@@ -552,7 +553,7 @@ void Form1LoadTest::closingTheWindowDuringALoadStopsItThenCloses() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QVERIFY(stillOpenDuringLoad);
-    QVERIFY(!window->Loads().ThreadRunning());
+    QVERIFY(!window->IsLoading()); // the reading thread is joined before
     QVERIFY(!window->isVisible());
     QCOMPARE(window->State().Count(FrameKind::Stm), once.Count(FrameKind::Stm));
 }
@@ -580,7 +581,7 @@ void Form1LoadTest::closingDuringASatnogsFileStopsAtItsNextHundredthLine() {
     // The counter first shows a number at that point, where the reader
     // waits for the window: the close asked for there stops it at once.
     QStringList countersSeen;
-    QObject::connect(window->Widgets().Text2, &QLineEdit::textChanged, window.form.get(), [&](const QString& counter) {
+    QObject::connect(WidgetsOf(window).Text2, &QLineEdit::textChanged, window.form.get(), [&](const QString& counter) {
         if (!counter.isEmpty() && countersSeen.isEmpty()) window->close();
         countersSeen << counter;
     });
@@ -624,7 +625,7 @@ void Form1LoadTest::droppedFilesLoadLikeTheCommandLine() {
     };
     drop({kiss_});
     // The load starts after the drop has been answered, and fills the list first.
-    QTRY_COMPARE(window->Widgets().List3->count(), 1);
+    QTRY_COMPARE(WidgetsOf(window).List3->count(), 1);
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().Count(FrameKind::Stm), kissAlone.Count(FrameKind::Stm));
     QCOMPARE(window->Session().CurrentInputPath(), Bytes(kiss_));
@@ -634,7 +635,7 @@ void Form1LoadTest::droppedFilesLoadLikeTheCommandLine() {
     QString statusSeen;
     window.dialog->Select(Bytes(dir_.path()) + Nul() + "b.kss" + Nul() + "pass.kss");
     QMetaObject::invokeMethod(
-        window.form.get(), [&] { drop({satnogs_}); statusSeen = window->Widgets().Text4->text(); },
+        window.form.get(), [&] { drop({satnogs_}); statusSeen = WidgetsOf(window).Text4->text(); },
         Qt::QueuedConnection);
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
@@ -650,9 +651,9 @@ void Form1LoadTest::filesDroppedOnTheLogBoxesLoadToo() {
     const TelemetryState kissAlone = ReadAlone({{OpenKind::Kiss, kiss_}});
     QVERIFY(CopyFile(SampleKiss(), dir_.path() + "/b.kss"));
     TestWindow window;
-    window->Widgets().SSTab1->setCurrentIndex(2);
-    const std::pair<QAbstractScrollArea*, QString> drops[] = {{window->Log().Text3, kiss_},
-                                                              {window->Log().Text5, dir_.path() + "/b.kss"}};
+    WidgetsOf(window).SSTab1->setCurrentIndex(2);
+    const std::pair<QAbstractScrollArea*, QString> drops[] = {{LogOf(window).Text3, kiss_},
+                                                              {LogOf(window).Text5, dir_.path() + "/b.kss"}};
     for (const auto& [box, path] : drops) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
@@ -663,14 +664,14 @@ void Form1LoadTest::filesDroppedOnTheLogBoxesLoadToo() {
         QCoreApplication::sendEvent(target, &enter);
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &event);
-        const QListWidget* list = window->Widgets().List3;
+        const QListWidget* list = WidgetsOf(window).List3;
         QTRY_VERIFY(list->count() == 1 && list->item(0)->text() == path);
         QVERIFY(WaitForLoad(window));
         QCOMPARE(window->Session().CurrentInputPath(), Bytes(path));
         QCOMPARE(window->State().Count(FrameKind::Stm), kissAlone.Count(FrameKind::Stm));
     }
-    QVERIFY(!window->Log().Text3->Text().contains("file:"));
-    QVERIFY(window->Log().Text5->toPlainText().isEmpty());
+    QVERIFY(!LogOf(window).Text3->Text().contains("file:"));
+    QVERIFY(LogOf(window).Text5->toPlainText().isEmpty());
 }
 
 void Form1LoadTest::hexDumpOfALargeLogArrivesWhole() {
@@ -692,7 +693,7 @@ void Form1LoadTest::hexDumpOfALargeLogArrivesWhole() {
     window.dialog->Select(Bytes(path));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    HexDumpView* text3 = window->Log().Text3;
+    HexDumpView* text3 = LogOf(window).Text3;
     QCOMPARE(text3->LineCount(), frames);
     QCOMPARE(text3->Line(frames - 1), text3->Line(0));
     QVERIFY(text3->Line(0).endsWith(": 00 " + QString("11 ").repeated(81)));
@@ -709,24 +710,24 @@ void Form1LoadTest::clearButtonEmptiesOnlyTheHexDumpLog() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     const int records = window->State().Count(FrameKind::Stm);
-    HexDumpView* text3 = window->Log().Text3;
+    HexDumpView* text3 = LogOf(window).Text3;
     const QString dump = text3->Text();
     QVERIFY(text3->LineCount() > 0);
 
     // The button stands whole on the Hexdump tab, below both boxes.
-    const Form1Widgets& w = window->Widgets();
+    const Form1Widgets& w = WidgetsOf(window);
     w.SSTab1->setCurrentWidget(w.hexdumpPage);
-    QPushButton* clear = window->Log().CommandClearHexDump;
+    QPushButton* clear = LogOf(window).CommandClearHexDump;
     QVERIFY(clear && clear->parentWidget() == w.hexdumpPage);
     QVERIFY(clear->isVisible());
     QVERIFY(w.hexdumpPage->rect().contains(clear->geometry()));
-    QVERIFY(clear->geometry().top() > window->Log().Text5->geometry().bottom());
+    QVERIFY(clear->geometry().top() > LogOf(window).Text5->geometry().bottom());
 
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(text3->LineCount(), qsizetype(0));
     QCOMPARE(text3->MemoryBytes(), std::size_t(0));
     QCOMPARE(window->State().Count(FrameKind::Stm), records); // the records and the grid stay
-    QVERIFY(!window->Grid().Text1[1]->text().isEmpty());
+    QVERIFY(!GridOf(window).Text1[1]->text().isEmpty());
 
     // The next load appends to the emptied log as to a new one.
     window->MenuFileOpen_Click();
@@ -763,11 +764,11 @@ void Form1LoadTest::windowPictureAfterLoadingTheSamples() {
     };
     // Every value box holds a value here; a single digit makes some 8 dark pixels.
     for (int field = 0; field < kFieldCount; ++field) {
-        QLineEdit* box = window->Grid().Text1[static_cast<std::size_t>(field)];
+        QLineEdit* box = GridOf(window).Text1[static_cast<std::size_t>(field)];
         QVERIFY2(!box->text().isEmpty(), qPrintable(QString::number(field)));
         QVERIFY2(DarkPixels(saved, areaOf(box)) >= 5, qPrintable(QStringLiteral("field %1 shows no text").arg(field)));
     }
-    const QLabel* beacon = window->Widgets().Label1;
+    const QLabel* beacon = WidgetsOf(window).Label1;
     QVERIFY(!beacon->text().isEmpty());
     const QColor beaconBlue = beacon->palette().color(QPalette::WindowText);
     int blue = 0;

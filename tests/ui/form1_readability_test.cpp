@@ -13,12 +13,15 @@
 #include <limits>
 
 #include "core/field_table.h"
+#include "log_tab.h"
+#include "window_reader_events.h"
 #include "core/record_view.h"
 #include "core/value_text.h"
 #include "field_grid.h"
 #include "fitted_text.h"
 #include "status_line.h"
 #include "window_fonts.h"
+#include "log_tab.h"
 #include "window_reader_events.h"
 #include "window_test_support.h"
 
@@ -102,7 +105,11 @@ void Form1ReadabilityTest::widestValueOfEveryFieldFitsItsBox() {
     TestWindow window;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
-    FieldGrid& grid = window->Grid();
+    // A grid as the window builds it, on the window's own page and with its
+    // fonts, given the texts directly.
+    const Form1Widgets w = WidgetsOf(window);
+    FieldGrid grid(w.telemetryPage, w.SSTab1->PageOrigin(), w.central);
+    grid.ResetTexts();
 
     // Each round puts the k-th extreme text of every field into the grid at once.
     int rounds = 0;
@@ -153,7 +160,7 @@ void Form1ReadabilityTest::counterFitsAtAnyCount() {
     TestWindow window;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
-    QLineEdit* counter = window->Widgets().Text2;
+    QLineEdit* counter = WidgetsOf(window).Text2;
     const QString text = QString::fromStdString(CounterText(position, maximum));
     // Put as the record view puts it.
     SetFittedText(counter, SansFont(), text);
@@ -182,7 +189,7 @@ void Form1ReadabilityTest::failedExportKeepsFileNameAndReason() {
     QVERIFY(WaitForLoad(window));
     window->WriteCSVFile_Click();
 
-    QLineEdit* status = window->Widgets().Text4;
+    QLineEdit* status = WidgetsOf(window).Text4;
     const QString whole = "Could not write " + blocker.fileName() + "/pass-2020-07-21.csv: not a directory";
     QCOMPARE(status->toolTip(), whole);
     // Said once, plainly: the beginning, the file name and the reason stay in view.
@@ -257,9 +264,10 @@ void Form1ReadabilityTest::loadWithoutTelemetrySaysSo() {
     QFETCH(qint64, withTelemetry);
     QFETCH(bool, unreadable);
     QFETCH(QString, report);
-    TestWindow window;
+    QWidget page;
+    LogTab log(&page, QPoint());
     // The notifications as a reader sends them for one file of a load.
-    WindowReaderEvents& events = window->ReaderEventsOfWindow();
+    WindowReaderEvents events(log, {}, {});
     events.BeginLoad();
     events.BeginFile("/logs/other.kss");
     events.FramesCounted(10, 10);
@@ -295,7 +303,7 @@ void Form1ReadabilityTest::emptyFileLoadedThroughTheWindowSaysSo() {
     window.dialog->Select(Bytes(empty));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->Widgets().Text4->toolTip(), empty + " held no telemetry: no frames");
+    QCOMPARE(WidgetsOf(window).Text4->toolTip(), empty + " held no telemetry: no frames");
 }
 
 QTEST_MAIN(Form1ReadabilityTest)

@@ -57,39 +57,39 @@ void Form1RecordLimitTest::limitFromSettingsAskedSavedAndApplied() {
         window->MenuFileOpen_Click();
         QVERIFY(WaitForLoad(window));
         QCOMPARE(window->State().Count(FrameKind::Stm), 5);
-        QVERIFY(window->Widgets().Text4->toolTip().startsWith("a table was full (MAX_RECORDS 5) from " + longLog_ + " on: "));
+        QVERIFY(WidgetsOf(window).Text4->toolTip().startsWith("a table was full (MAX_RECORDS 5) from " + longLog_ + " on: "));
 
         // The question starts at the limit in force; the answer is kept and saved.
         window.messages->nextNumber = 0;
-        window->Widgets().MnuRecordLimit->trigger();
+        WidgetsOf(window).MnuRecordLimit->trigger();
         QCOMPARE(window.messages->messages.back(),
                  QString("Record Limit: Records per table (MAX_RECORDS, 0 for no limit): [5]"));
         QCOMPARE(window->State().MaxRecords(), 0);
         // Only its own line changes; the load before wrote the folder.
         QCOMPARE(ReadAll(conf), "SCREENSHOT=NO\r\nMAX_RECORDS=0\r\nLAST_FOLDER=" + QFile::encodeName(dir_.path()) + "\r\n");
-        QVERIFY(window->Widgets().Text4->toolTip().startsWith("MAX_RECORDS no limit (saved in "));
+        QVERIFY(WidgetsOf(window).Text4->toolTip().startsWith("MAX_RECORDS no limit (saved in "));
 
         // The next load takes every record; the record view reaches the last one.
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
         QVERIFY(WaitForLoad(window));
         QCOMPARE(window->State().Count(FrameKind::Stm), longLogRecords_);
-        QCOMPARE(window->Widgets().Text4->text(), longLog_);
-        QCOMPARE(window->Widgets().HScroll1->maximum(), longLogRecords_);
-        window->Widgets().MnuRecordLast->trigger();
+        QCOMPARE(WidgetsOf(window).Text4->text(), longLog_);
+        QCOMPARE(WidgetsOf(window).HScroll1->maximum(), longLogRecords_);
+        WidgetsOf(window).MnuRecordLast->trigger();
         const QString last = QString::number(longLogRecords_);
-        QCOMPARE(window->Widgets().Text2->text(), "#" + last + " / " + last);
-        QCOMPARE(window->Widgets().Label6->text(),
+        QCOMPARE(WidgetsOf(window).Text2->text(), "#" + last + " / " + last);
+        QCOMPARE(WidgetsOf(window).Label6->text(),
                  QString::fromLatin1(window->State().Record(FrameKind::Stm, longLogRecords_).rxTime.c_str()));
 
         // 1001 takes exactly one record more than the default.
         window.messages->nextNumber = 1001;
-        window->Widgets().MnuRecordLimit->trigger();
+        WidgetsOf(window).MnuRecordLimit->trigger();
         window.dialog->Select(Bytes(longLog_));
         window->MenuFileOpen_Click();
         QVERIFY(WaitForLoad(window));
         QCOMPARE(window->State().Count(FrameKind::Stm), 1001);
-        QVERIFY(window->Widgets().Text4->toolTip().startsWith("a table was full (MAX_RECORDS 1001) from " + longLog_ + " on: "));
+        QVERIFY(WidgetsOf(window).Text4->toolTip().startsWith("a table was full (MAX_RECORDS 1001) from " + longLog_ + " on: "));
     }
     // The next run starts with the saved limit.
     TestWindow next(program.path());
@@ -103,7 +103,7 @@ void Form1RecordLimitTest::cancelledQuestionChangesNothing() {
     QVERIFY(WriteAll(conf, "IMAGE_PATH=/a/\n"));
     TestWindow window(program.path());
     QCOMPARE(window->State().MaxRecords(), kTableCapacity);
-    window->Widgets().MnuRecordLimit->trigger(); // no answer: cancelled
+    WidgetsOf(window).MnuRecordLimit->trigger(); // no answer: cancelled
     QCOMPARE(window.messages->messages.size(), 1);
     QCOMPARE(window->State().MaxRecords(), kTableCapacity);
     QCOMPARE(ReadAll(conf), QByteArray("IMAGE_PATH=/a/\n"));
@@ -120,9 +120,9 @@ void Form1RecordLimitTest::unwritableSettingsStillSetTheLimit() {
     QVERIFY(WriteAll(dir.filePath("file"), "x"));
     TestWindow window(dir.filePath("file"), dir.filePath("file"));
     window.messages->nextNumber = 1;
-    window->Widgets().MnuRecordLimit->trigger();
+    WidgetsOf(window).MnuRecordLimit->trigger();
     QCOMPARE(window->State().MaxRecords(), 1);
-    QVERIFY(window->Widgets().Text4->toolTip().contains("not saved"));
+    QVERIFY(WidgetsOf(window).Text4->toolTip().contains("not saved"));
     window.dialog->Select(Bytes(longLog_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));

@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include "chart_test_support.h"
+
 #include "chart/field_chart.h"
 #include "field_grid.h"
 #include "log_tab.h"
@@ -39,7 +41,7 @@ private slots:
 
 private:
     void Load(TestWindow& window);
-    QStringList Legend(TestWindow& window) { return window->Widgets().MSChart2->LegendTexts(); }
+    QStringList Legend(TestWindow& window) { return WidgetsOf(window).MSChart2->LegendTexts(); }
 };
 
 void Form1SelectionTest::initTestCase() { QVERIFY(QFile::exists(SampleKiss())); }
@@ -66,11 +68,11 @@ void Form1SelectionTest::clickSelectsHighlightsAndCaptions() {
     QFETCH(QString, caption);
     TestWindow window;
     Load(window);
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     QTest::mouseClick(grid.Option1[field], Qt::LeftButton);
 
-    QCOMPARE(window->Selection().SelectedField(), field);
-    QCOMPARE(window->Widgets().Frame1->title(), caption);
+    QCOMPARE(ChosenFieldOf(window), field);
+    QCOMPARE(WidgetsOf(window).Frame1->title(), caption);
     int yellow = 0;
     for (int i = 0; i < kFieldCount; ++i) {
         const QColor color = grid.Text1[i]->palette().color(QPalette::Base);
@@ -79,15 +81,15 @@ void Form1SelectionTest::clickSelectsHighlightsAndCaptions() {
         QCOMPARE(grid.Option1[i]->isChecked(), i == field);
     }
     QCOMPARE(yellow, 1);
-    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 1);
     QCOMPARE(Legend(window), QStringList{grid.Option1[field]->text()});
     const int rows = field <= 30 ? window->State().Count(FrameKind::Stm) : window->State().Count(FrameKind::Avr);
-    QCOMPARE(window->Widgets().MSChart2->RowCount(), rows);
+    QCOMPARE(WidgetsOf(window).MSChart2->RowCount(), rows);
 }
 
 void Form1SelectionTest::oneExclusiveGroupAcrossBothFrames() {
     TestWindow window;
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     QTest::mouseClick(grid.Option1[40], Qt::LeftButton); // frame "AVR"
     QTest::mouseClick(grid.Option1[2], Qt::LeftButton);  // frame "STM32"
     QVERIFY(grid.Option1[2]->isChecked());
@@ -100,15 +102,15 @@ void Form1SelectionTest::oneExclusiveGroupAcrossBothFrames() {
 void Form1SelectionTest::shiftPressedForTheClickDrawsThePair() {
     TestWindow window;
     Load(window);
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
     QTest::mouseClick(grid.Option1[11], Qt::LeftButton, Qt::ShiftModifier);
     QTest::keyRelease(window.form.get(), Qt::Key_Shift);
 
-    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 2);
+    QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 2);
     QCOMPARE(Legend(window), (QStringList{"Battery Volt TX", "Battery Volt RX"}));
-    QCOMPARE(window->Widgets().Frame1->title(), QString("Battery Volt RX (V)"));
-    QCOMPARE(window->Widgets().MSChart2->RowCount(), window->State().Count(FrameKind::Stm));
+    QCOMPARE(WidgetsOf(window).Frame1->title(), QString("Battery Volt RX (V)"));
+    QCOMPARE(WidgetsOf(window).MSChart2->RowCount(), window->State().Count(FrameKind::Stm));
 
     // Pressed again for the next click: again a pair.
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
@@ -119,20 +121,20 @@ void Form1SelectionTest::shiftPressedForTheClickDrawsThePair() {
 void Form1SelectionTest::shiftHeldFromAnEarlierClickDoesNotCount() {
     TestWindow window;
     Load(window);
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
     QTest::mouseClick(grid.Option1[25], Qt::LeftButton, Qt::ShiftModifier);
-    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 2);
+    QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 2);
     // Still held, not pressed again.
     QTest::mouseClick(grid.Option1[26], Qt::LeftButton, Qt::ShiftModifier);
-    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 1);
     QCOMPARE(Legend(window), QStringList{"RSSI FM HAM"});
     // A Shift pressed and let go before the click does not count either.
     QTest::keyRelease(window.form.get(), Qt::Key_Shift);
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
     QTest::keyRelease(window.form.get(), Qt::Key_Shift);
     QTest::mouseClick(grid.Option1[24], Qt::LeftButton);
-    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 1);
     // A plain click after all that draws one field.
     QTest::mouseClick(grid.Option1[23], Qt::LeftButton);
     QCOMPARE(Legend(window), QStringList{"DC RM TC"});
@@ -142,7 +144,7 @@ void Form1SelectionTest::shiftPressedBeforeTheButtonIsReleasedCounts() {
     // A click happens when the button is let go; the keys are asked then.
     TestWindow window;
     Load(window);
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     QTest::mousePress(grid.Option1[9], Qt::LeftButton);
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
     QTest::mouseRelease(grid.Option1[9], Qt::LeftButton, Qt::ShiftModifier);
@@ -164,18 +166,18 @@ void Form1SelectionTest::shiftPressedBeforeTheButtonIsReleasedCounts() {
     QTest::mouseRelease(grid.Option1[10], Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
     grid.Option1[13]->setFocus();
     QTest::keyClick(grid.Option1[13], Qt::Key_Space);
-    QCOMPARE(window->Selection().SelectedField(), 13);
+    QCOMPARE(ChosenFieldOf(window), 13);
     QCOMPARE(Legend(window), QStringList{"PA Temp"});
 }
 
 void Form1SelectionTest::rightButtonSelectsAndDrawsThePair() {
     TestWindow window;
     Load(window);
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     QTest::mouseClick(grid.Option1[12], Qt::RightButton);
     QVERIFY(grid.Option1[12]->isChecked());
-    QCOMPARE(window->Selection().SelectedField(), 12);
-    QCOMPARE(window->Widgets().Frame1->title(), QString("STM32 Temp (C)"));
+    QCOMPARE(ChosenFieldOf(window), 12);
+    QCOMPARE(WidgetsOf(window).Frame1->title(), QString("STM32 Temp (C)"));
     QCOMPARE(Legend(window), (QStringList{"STM32 Temp", "PA Temp"}));
     // The next left click is a plain one.
     QTest::mouseClick(grid.Option1[10], Qt::LeftButton);
@@ -187,11 +189,11 @@ void Form1SelectionTest::rightButtonSelectsAndDrawsThePair() {
 void Form1SelectionTest::pairGestureOnAFieldWithoutPairKeepsTheChart() {
     TestWindow window;
     Load(window);
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     QTest::mouseClick(grid.Option1[6], Qt::LeftButton);
     QTest::keyPress(window.form.get(), Qt::Key_Shift);
     QTest::mouseClick(grid.Option1[5], Qt::LeftButton, Qt::ShiftModifier);
-    QCOMPARE(window->Widgets().Frame1->title(), QString("TX Gain"));
+    QCOMPARE(WidgetsOf(window).Frame1->title(), QString("TX Gain"));
     QCOMPARE(grid.Text1[5]->palette().color(QPalette::Base), kSelectedValueColor);
     QCOMPARE(Legend(window), QStringList{"3v3 Current"});
 }
@@ -203,19 +205,19 @@ void Form1SelectionTest::fileDoneNeverDrawsAPair() {
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 1);
     QCOMPARE(Legend(window), QStringList{"Config"});
     // The press still counts for the user's own next click.
-    QTest::mouseClick(window->Grid().Option1[9], Qt::LeftButton, Qt::ShiftModifier);
-    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 2);
+    QTest::mouseClick(GridOf(window).Option1[9], Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 2);
 }
 
 void Form1SelectionTest::styleSwitchRedrawsTheSelectedField() {
     TestWindow window;
     Load(window);
-    FieldChart* chart = window->Widgets().MSChart2;
-    QCheckBox* check = window->Widgets().Check1;
-    QTest::mouseClick(window->Grid().Option1[8], Qt::RightButton);
+    FieldChart* chart = WidgetsOf(window).MSChart2;
+    QCheckBox* check = WidgetsOf(window).Check1;
+    QTest::mouseClick(GridOf(window).Option1[8], Qt::RightButton);
     QCOMPARE(chart->SeriesCount(), 2);
     QTest::mouseClick(check, Qt::LeftButton);
     QVERIFY(!check->isChecked());
@@ -228,11 +230,11 @@ void Form1SelectionTest::styleSwitchRedrawsTheSelectedField() {
 
 void Form1SelectionTest::styleSwitchBeforeAnySelectionDrawsTheFirstField() {
     TestWindow window;
-    QTest::mouseClick(window->Widgets().Check1, Qt::LeftButton);
-    QCOMPARE(window->Widgets().MSChart2->SeriesCount(), 1);
+    QTest::mouseClick(WidgetsOf(window).Check1, Qt::LeftButton);
+    QCOMPARE(WidgetsOf(window).MSChart2->SeriesCount(), 1);
     QCOMPARE(Legend(window), QStringList{"ID"});
-    QCOMPARE(window->Widgets().MSChart2->RowCount(), 0);
-    QVERIFY(!window->Widgets().MSChart2->BarStyle());
+    QCOMPARE(WidgetsOf(window).MSChart2->RowCount(), 0);
+    QVERIFY(!WidgetsOf(window).MSChart2->BarStyle());
 }
 
 // The "T" switch beside the style switch puts reception times on the chart's
@@ -252,18 +254,18 @@ void Form1SelectionTest::timeAxisSwitchIsRememberedInTheSettings() {
     };
     {
         TestWindow window(program.path());
-        QCheckBox* timeSwitch = window->Widgets().CheckTimeAxis;
+        QCheckBox* timeSwitch = WidgetsOf(window).CheckTimeAxis;
         QVERIFY(!timeSwitch->isChecked()); // the record axis is the default
         window.dialog->Select(Bytes(SampleKiss()));
         window->MenuFileOpen_Click();
         QVERIFY(WaitForLoad(window));
         window->Option1_Click(6);
-        FieldChart* chart = window->Widgets().MSChart2;
+        FieldChart* chart = WidgetsOf(window).MSChart2;
         QVERIFY(!chart->TimeAxis());
 
         timeSwitch->click();
         QVERIFY(chart->TimeAxis());
-        QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(chart->Plot()->xAxis->ticker()));
+        QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerDateTime>(PlotOf(chart)->xAxis->ticker()));
         QCOMPARE(chart->RowCount(), window->State().Count(FrameKind::Stm)); // field 6 is drawn again
         QCOMPARE(chart->UnreadableTimes(), 0);
         const QByteArray folderLine = "LAST_FOLDER=" + QFile::encodeName(SamplesDir()) + "\r\n";
@@ -271,10 +273,10 @@ void Form1SelectionTest::timeAxisSwitchIsRememberedInTheSettings() {
     }
     {
         TestWindow next(program.path());
-        QVERIFY(next->Widgets().CheckTimeAxis->isChecked());
-        QVERIFY(next->Widgets().MSChart2->TimeAxis());
-        next->Widgets().CheckTimeAxis->click();
-        QVERIFY(!next->Widgets().MSChart2->TimeAxis());
+        QVERIFY(WidgetsOf(next).CheckTimeAxis->isChecked());
+        QVERIFY(WidgetsOf(next).MSChart2->TimeAxis());
+        WidgetsOf(next).CheckTimeAxis->click();
+        QVERIFY(!WidgetsOf(next).MSChart2->TimeAxis());
         QVERIFY(readConf().endsWith("\r\nTIME_AXIS=NO\r\n"));
         QCOMPARE(readConf().count("TIME_AXIS"), 1);
     }

@@ -42,7 +42,7 @@ private slots:
 
 void Form1StartupTest::gridShowsTheFieldTableAndNothingElse() {
     TestWindow window;
-    FieldGrid& grid = window->Grid();
+    const GridControls grid = GridOf(window);
     for (const FieldSpec& field : kFields) {
         const auto i = static_cast<std::size_t>(field.index);
         QCOMPARE(grid.Option1[i]->text(), QString::fromLatin1(field.caption.data(), field.caption.size()));
@@ -67,12 +67,12 @@ void Form1StartupTest::gridShowsTheFieldTableAndNothingElse() {
     QCOMPARE(window->findChildren<QLineEdit*>("Text1").size(), kFieldCount);
     QCOMPARE(window->findChildren<QLabel*>("Label2").size(), kFieldCount);
     QCOMPARE(window->State().Count(FrameKind::Stm), 0);
-    QCOMPARE(window->Selection().SelectedField(), 0);
+    QCOMPARE(ChosenFieldOf(window), -1); // no field selected yet
 }
 
 void Form1StartupTest::controlsHaveTheirStartSettings() {
     TestWindow window;
-    const Form1Widgets& w = window->Widgets();
+    const Form1Widgets& w = WidgetsOf(window);
     QCOMPARE(window->windowTitle(), QString("Zelvora Telemetry Beacon Decoder (Harnox)   "));
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(w.SSTab1->count(), 3);
@@ -80,7 +80,7 @@ void Form1StartupTest::controlsHaveTheirStartSettings() {
     QCOMPARE(w.SSTab1->tabText(1), QString("Camera"));
     QCOMPARE(w.SSTab1->tabText(2), QString("Hexdump"));
     QCOMPARE(w.SSTab1->currentIndex(), 0);
-    QCOMPARE(window->Grid().Frame2->title(), QString("STM32"));
+    QCOMPARE(GridOf(window).Frame2->title(), QString("STM32"));
     for (QLineEdit* box : {w.Text2, w.Text4}) {
         QVERIFY(box->text().isEmpty());
         QVERIFY(box->isReadOnly());
@@ -107,15 +107,15 @@ void Form1StartupTest::controlsHaveTheirStartSettings() {
     QVERIFY(w.Picture2->isHidden());
     QVERIFY(w.List3->isHidden());
     QCOMPARE(w.List3->count(), 0);
-    QVERIFY(window->Log().Text3->Text().isEmpty());
-    QVERIFY(window->Log().Text5->toPlainText().isEmpty());
+    QVERIFY(LogOf(window).Text3->Text().isEmpty());
+    QVERIFY(LogOf(window).Text5->toPlainText().isEmpty());
 }
 
 void Form1StartupTest::geometryFollowsTheLayout() {
     TestWindow window;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
-    const Form1Widgets& w = window->Widgets();
+    const Form1Widgets& w = WidgetsOf(window);
     QCOMPARE(w.central->size(), QSize(702, 712));
     QCOMPARE(window->minimumSize(), window->maximumSize()); // fixed size
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -124,9 +124,9 @@ void Form1StartupTest::geometryFollowsTheLayout() {
     const auto at = [&w](const QWidget* widget) { return QRect(widget->mapTo(w.central, QPoint(0, 0)), widget->size()); };
     QCOMPARE(at(w.SSTab1), QRect(8, 8, 689, 345));
     // Frames of the tab stand where the tab control's corner puts them, tab strip included.
-    QCOMPARE(at(window->Grid().Frame2), QRect(16, 32, 673, 217));
-    QCOMPARE(at(window->Grid().Frame4), QRect(16, 256, 673, 89));
-    FieldGrid& grid = window->Grid();
+    QCOMPARE(at(GridOf(window).Frame2), QRect(16, 32, 673, 217));
+    QCOMPARE(at(GridOf(window).Frame4), QRect(16, 256, 673, 89));
+    const GridControls grid = GridOf(window);
     QCOMPARE(grid.Option1[0]->geometry(), QRect(8, 16, 121, 17));
     QCOMPARE(grid.Text1[29]->geometry(), QRect(584, 80, 49, 19)); // row 5, column 3
     QCOMPARE(grid.Text1[34]->width(), 97); // twice as wide as the others (49)
@@ -143,7 +143,7 @@ void Form1StartupTest::geometryFollowsTheLayout() {
     QCOMPARE(at(w.HScroll1), QRect(608, 680, 89, 25));
     QCOMPARE(at(w.Command1), QRect(8, 680, 33, 21));
     QCOMPARE(at(w.Label6), QRect(512, 360, 185, 17));
-    QCOMPARE(at(window->Log().Text3).topLeft(), QPoint(16, 40));
+    QCOMPARE(at(LogOf(window).Text3).topLeft(), QPoint(16, 40));
     // The screenshot canvas covers the client area.
     QCOMPARE(w.Picture2->geometry(), w.central->rect());
 }
@@ -232,7 +232,7 @@ void Form1StartupTest::confIniSettings() {
     TestWindow window(program.path());
     imageFolder.replace("<program>", program.path());
     QCOMPARE(QString::fromStdString(window->ImageFolder()), imageFolder);
-    QCOMPARE(!window->Widgets().Command1->isHidden(), buttonVisible);
+    QCOMPARE(!WidgetsOf(window).Command1->isHidden(), buttonVisible);
 }
 
 QTEST_MAIN(Form1StartupTest)

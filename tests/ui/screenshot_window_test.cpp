@@ -33,7 +33,7 @@ void ScreenshotWindowTest::buttonSavesTheClientAreaWithoutTheTwoControls() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QVERIFY(window->State().Count(FrameKind::Stm) > 0);
-    const Form1Widgets& w = window->Widgets();
+    const Form1Widgets& w = WidgetsOf(window);
 
     // What the client area looks like without the two controls.
     w.Check1->hide();

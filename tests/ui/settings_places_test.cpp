@@ -93,7 +93,7 @@ void SettingsPlacesTest::newKeysGoToTheUserFolderWhenNoneLiesBesideTheProgram() 
     // The next run reads it there, with the keys the user added.
     QVERIFY(WriteAll(userConf, ReadAll(userConf) + "SCREENSHOT=NO\r\n"));
     TestWindow next(program.path(), home.path() + "/fresh");
-    QVERIFY(next->Widgets().Command1->isHidden());
+    QVERIFY(WidgetsOf(next).Command1->isHidden());
     next->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(next));
     QCOMPARE(next.dialog->startFolders, QStringList{SamplesDir()});
@@ -109,7 +109,7 @@ void SettingsPlacesTest::settingsBesideTheProgramWinAndTheUserFolderStaysUntouch
     QVERIFY(WriteAll(home.path() + "/zelvora/conf.ini", userSettings));
 
     TestWindow window(program.path(), home.path());
-    QVERIFY(window->Widgets().Command1->isHidden());
+    QVERIFY(WidgetsOf(window).Command1->isHidden());
     window.dialog->Select(Bytes(SampleKiss()));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
@@ -131,7 +131,7 @@ void SettingsPlacesTest::unwritableProgramFolderTakesPicturesFolder() {
     QVERIFY(WaitForLoad(window));
     window->Command1_Click();
     QVERIFY2(QFileInfo::exists(window.scratchHome.path() + "/Pictures/pass-2020-07-21.png"),
-             qPrintable(window->Widgets().Text4->text() + " " + window.messages->messages.join(" ")));
+             qPrintable(WidgetsOf(window).Text4->text() + " " + window.messages->messages.join(" ")));
 
     // An IMAGE_PATH of the user's conf.ini still wins over the default.
     QVERIFY(QDir().mkpath(window.scratchHome.path() + "/config/zelvora"));

@@ -17,7 +17,23 @@
 #include <utility>
 #include <vector>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <array>
+
+#include "chart/field_chart.h"
 #include "connect_dialog.h"
+#include "hex_dump_view.h"
+#include "tab_control.h"
 #include "core/kiss_reader.h"
 #include "core/reader_events.h"
 #include "file_dialog.h"
@@ -132,6 +148,108 @@ struct TestWindow {
     Form1* operator->() const { return form.get(); }
 };
 
+// The window's controls as a user finds them: each by its objectName. A
+// control that is missing stops the test at once.
+template <class T>
+T* Control(const QObject* window, const char* name) {
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found) qFatal("the window has no control %s", name);
+    return found;
+}
+
+inline Form1Widgets WidgetsOf(const QObject* window) {
+    Form1Widgets w;
+    w.central = Control<QWidget>(window, "clientArea");
+    w.MenuFileOpen = Control<QAction>(window, "MenuFileOpen");
+    w.MnuOpenServerlog = Control<QAction>(window, "MnuOpenServerlog");
+    w.MenuFileExit = Control<QAction>(window, "MenuFileExit");
+    w.MnuConnectKissTcp = Control<QAction>(window, "MnuConnectKissTcp");
+    w.WriteCSVFile = Control<QAction>(window, "WriteCSVFile");
+    w.WriteTLMFile = Control<QAction>(window, "WriteTLMFile");
+    w.WriteAVRCSVFile = Control<QAction>(window, "WriteAVRCSVFile");
+    w.MnuRecordPrevious = Control<QAction>(window, "MnuRecordPrevious");
+    w.MnuRecordNext = Control<QAction>(window, "MnuRecordNext");
+    w.MnuRecordFirst = Control<QAction>(window, "MnuRecordFirst");
+    w.MnuRecordLast = Control<QAction>(window, "MnuRecordLast");
+    w.MnuRecordLimit = Control<QAction>(window, "MnuRecordLimit");
+    w.MnuInfo = Control<QAction>(window, "MnuInfo");
+    w.SSTab1 = Control<TabControl>(window, "SSTab1");
+    w.telemetryPage = Control<QWidget>(window, "telemetryPage");
+    w.hexdumpPage = Control<QWidget>(window, "hexdumpPage");
+    w.Label1 = Control<QLabel>(window, "Label1");
+    w.Label5 = Control<QLabel>(window, "Label5");
+    w.Label6 = Control<QLabel>(window, "Label6");
+    w.Frame1 = Control<QGroupBox>(window, "Frame1");
+    w.MSChart2 = Control<FieldChart>(window, "MSChart2");
+    w.Check1 = Control<QCheckBox>(window, "Check1");
+    w.CheckTimeAxis = Control<QCheckBox>(window, "CheckTimeAxis");
+    w.Command1 = Control<QPushButton>(window, "Command1");
+    w.Text4 = Control<QLineEdit>(window, "Text4");
+    w.Text2 = Control<QLineEdit>(window, "Text2");
+    w.HScroll1 = Control<QScrollBar>(window, "HScroll1");
+    w.Picture2 = Control<QWidget>(window, "Picture2");
+    w.List3 = Control<QListWidget>(window, "List3");
+    return w;
+}
+
+// The field grid's controls, placed by the field each carries in "index".
+struct GridControls {
+    std::array<QRadioButton*, kFieldCount> Option1{};
+    std::array<QLineEdit*, kFieldCount> Text1{};
+    std::array<QLabel*, kFieldCount> Label2{};
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+};
+
+template <class T, std::size_t N>
+void PlaceByIndex(const QObject* window, const char* name, std::array<T*, N>& controls) {
+    for (T* control : window->findChildren<T*>(QString::fromLatin1(name)))
+        controls.at(static_cast<std::size_t>(control->property("index").toInt())) = control;
+    for (T* control : controls)
+        if (!control) qFatal("the window lacks a control %s", name);
+}
+
+inline GridControls GridOf(const QObject* window) {
+    GridControls grid;
+    PlaceByIndex(window, "Option1", grid.Option1);
+    PlaceByIndex(window, "Text1", grid.Text1);
+    PlaceByIndex(window, "Label2", grid.Label2);
+    grid.Frame2 = Control<QGroupBox>(window, "Frame2");
+    grid.Frame4 = Control<QGroupBox>(window, "Frame4");
+    return grid;
+}
+
+// The "Hexdump" tab's controls.
+struct LogControls {
+    HexDumpView* Text3 = nullptr;
+    QPlainTextEdit* Text5 = nullptr;
+    QPushButton* CommandClearHexDump = nullptr;
+};
+
+inline LogControls LogOf(const QObject* window) {
+    return {Control<HexDumpView>(window, "Text3"), Control<QPlainTextEdit>(window, "Text5"),
+            Control<QPushButton>(window, "CommandClearHexDump")};
+}
+
+// The progress bar and Stop button that stand over the counter while a load runs.
+inline QProgressBar* LoadBarOf(const QObject* window) { return Control<QProgressBar>(window, "LoadProgress"); }
+inline QPushButton* StopButtonOf(const QObject* window) { return Control<QPushButton>(window, "LoadStop"); }
+
+// The field whose option button is chosen; -1 when none is.
+inline int ChosenFieldOf(const QObject* window) {
+    const GridControls grid = GridOf(window);
+    for (int i = 0; i < kFieldCount; ++i)
+        if (grid.Option1[static_cast<std::size_t>(i)]->isChecked()) return i;
+    return -1;
+}
+
+// The Info window while it is open (a window of its own), else nullptr.
+inline QWidget* InfoWindowShown() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "Info" && top->isVisible()) return top;
+    return nullptr;
+}
+
 // Loads run on a thread of their own and a command returns once its load has
 // started: this waits, running the window's events, until the window has
 // handled the load's end (and that of a SatNOGS load that follows a KISS load
@@ -140,6 +258,13 @@ inline bool WaitForLoad(Form1* form) {
     return QTest::qWaitFor([form] { return !form->IsLoading(); }, 60000);
 }
 inline bool WaitForLoad(const TestWindow& window) { return WaitForLoad(window.form.get()); }
+
+inline Form1Widgets WidgetsOf(const TestWindow& window) { return WidgetsOf(window.form.get()); }
+inline GridControls GridOf(const TestWindow& window) { return GridOf(window.form.get()); }
+inline LogControls LogOf(const TestWindow& window) { return LogOf(window.form.get()); }
+inline QProgressBar* LoadBarOf(const TestWindow& window) { return LoadBarOf(window.form.get()); }
+inline QPushButton* StopButtonOf(const TestWindow& window) { return StopButtonOf(window.form.get()); }
+inline int ChosenFieldOf(const TestWindow& window) { return ChosenFieldOf(window.form.get()); }
 
 // Shows the window as the active one, as keyboard input needs.
 inline void ShowActive(Form1* window) {

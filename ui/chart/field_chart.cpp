@@ -51,6 +51,7 @@ double LongestJoin(double usualSpacing) { return kJoinedSpacings * std::max(usua
 FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    plot_->setObjectName(kChartPlotName);
     layout->addWidget(plot_);
 
     // Legend in its own row below the axis rect, entries side by side. An

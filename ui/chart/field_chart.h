@@ -28,6 +28,8 @@ namespace zelvora {
 
 class ValueAxisTicker;
 
+inline constexpr const char* kChartPlotName = "MSChart2Plot";
+
 class FieldChart : public QWidget {
     Q_OBJECT
 public:
@@ -60,7 +62,8 @@ public:
     // Records of the last drawing left out of the time axis.
     int UnreadableTimes() const { return unreadableTimes_; }
 
-    // What the chart holds, for tests and tool tips.
+    // What the chart holds, for tests and tool tips. The plot itself is the
+    // child named kChartPlotName.
     int SeriesCount() const;
     int RowCount() const;
     QStringList RowLabels() const;          // one per row
@@ -69,7 +72,6 @@ public:
     int LabelStep() const;                   // d, or 0 with automatic labelling
     QColor SeriesColor(int series) const;    // fill colour (pairs)
     double SeriesPenWidth(int series) const; // in pixels
-    QCustomPlot* Plot() const { return plot_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,83 @@
+#include "record_presenter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "decimal_separator.h"
+#include "field_grid.h"
+#include "field_selection.h"
+#include "fitted_text.h"
+#include "qt_text.h"
+#include "window_fonts.h"
+
+namespace zelvora {
+RecordPresenter::RecordPresenter(const TelemetryState& state, RecordViewWidgets widgets, FieldSelection& selection,
+                                 QObject* parent)
+    : QObject(parent), state_(state), widgets_(widgets), selection_(selection) {
+    connect(widgets_.HScroll1, &QScrollBar::valueChanged, this, &RecordPresenter::ShowRecordAtBar);
+}
+
+void RecordPresenter::ShowRecordAtBar() {
+    QScrollBar* bar = widgets_.HScroll1;
+    const bool shown = view_.MoveTo(bar->value(), state_, LocaleDecimalSeparator());
+    {
+        // Setting the range and position here must not raise another Change.
+        const QSignalBlocker blocker(bar);
+        bar->setMaximum(view_.maximum);
+        bar->setValue(view_.position);
+    }
+    if (!shown) return;
+    SetFittedText(widgets_.Text2, SansFont(), Latin1(view_.counterText));
+    widgets_.grid->SetValueTexts(view_.valueTexts);
+    widgets_.Label6->setText(Latin1(view_.rxTimeLabel));
+    widgets_.Label1->setText(Latin1(view_.beaconLabel));
+}
+
+void RecordPresenter::RecordsReplaced() {
+    // What the chart and the record view show until the next file's end is
+    // what they take now; the chart keeps columns of its own.
+    selection_.Option1_Click(1, FieldSelection::Source::FileDone);
+    ShowRecordAtBar();
+}
+
+void RecordPresenter::RecordsAdded() {
+    QScrollBar* bar = widgets_.HScroll1;
+    const int newest = state_.Count(FrameKind::Stm);
+    if (bar->value() >= bar->maximum() && newest > 0) {
+        const QSignalBlocker blocker(bar);
+        bar->setMaximum(newest);
+        bar->setValue(newest);
+    }
+    ShowRecordAtBar();
+    selection_.ChartRecordsAppended();
+}
+
+void RecordPresenter::FollowNewRecords() {
+    widgets_.Text2->clear();
+    {
+        const QSignalBlocker blocker(widgets_.HScroll1);
+        widgets_.HScroll1->setRange(1, 1);
+        widgets_.HScroll1->setValue(1);
+    }
+    if (!selection_.HasSelection()) selection_.Option1_Click(1, FieldSelection::Source::FileDone);
+    else selection_.RedrawChart();
+}
+
+void RecordPresenter::ClearValues() {
+    view_.ClearValues();
+    widgets_.grid->ClearValues();
+}
+
+void RecordPresenter::ShowProgress(std::int64_t value) {
+    SetFittedText(widgets_.Text2, SansFont(), QString::number(value));
+}
+
+// Each step is the scroll bar's own action, so the view, the chart and the
+// counter follow exactly as after a click on the bar.
+void RecordPresenter::Step(QAbstractSlider::SliderAction step) { widgets_.HScroll1->triggerAction(step); }
+
+void RecordPresenter::SetInputEnabled(bool enabled) { widgets_.HScroll1->setEnabled(enabled); }
+
+} // namespace zelvora

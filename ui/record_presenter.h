@@ -1,0 +1,71 @@
+// The record view's one owner: the grid's value boxes, the beacon label
+// Label1, the reception time Label6, the counter Text2, the scroll bar
+// HScroll1 and the refresh of the chart. Loads and the live session only
+// tell it that records were replaced or added; the user moves it by the
+// scroll bar and the record keys.
+#pragma once
+
+#include <QAbstractSlider>
+#include <QObject>
+#include <cstdint>
+
+#include "core/record_view.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+
+namespace zelvora {
+
+class FieldGrid;
+class FieldSelection;
+
+struct RecordViewWidgets {
+    FieldGrid* grid = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+};
+
+class RecordPresenter : public QObject {
+    Q_OBJECT
+public:
+    RecordPresenter(const TelemetryState& state, RecordViewWidgets widgets, FieldSelection& selection,
+                    QObject* parent);
+
+    // The tables were written anew (a load's file has ended): field 1 is
+    // selected (never a pair), its chart drawn anew, and the record at the
+    // scroll bar's position shown.
+    void RecordsReplaced();
+    // Records were appended (a live session): the view follows the newest
+    // record unless the user has moved away from it, and the chart adds them.
+    void RecordsAdded();
+    // A live session starts: the counter empty, the view at the newest record
+    // so that it follows; the chart shows the field selected before, or field
+    // 1 as after a load.
+    void FollowNewRecords();
+    // An open command empties the 45 value boxes.
+    void ClearValues();
+    // A load's progress number in the counter (SatNOGS reader).
+    void ShowProgress(std::int64_t value);
+    // The user's record steps (Previous, Next, First, Last) as on the scroll bar.
+    void Step(QAbstractSlider::SliderAction step);
+    // The scroll bar takes no input while a load writes the tables.
+    void SetInputEnabled(bool enabled);
+
+    // The record on show, as the window shows it (the TLM report writes it).
+    const RecordView& View() const { return view_; }
+
+private:
+    // The record at the scroll bar's position; the maximum follows stmCount.
+    // With no record there the view keeps what it shows.
+    void ShowRecordAtBar();
+
+    const TelemetryState& state_;
+    RecordViewWidgets widgets_;
+    FieldSelection& selection_;
+    RecordView view_;
+};
+
+} // namespace zelvora
