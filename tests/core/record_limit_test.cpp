@@ -77,9 +77,13 @@ TEST(RecordLimit, ALimitBelowTheCountRefusesFurtherRecordsAndKeepsTheOldOnes) {
     EXPECT_EQ(state.Record(FrameKind::Avr, 20).values[31], 20);
 }
 
-// Heap bytes in use, as the C library counts them; 0 where it cannot tell
-// (under AddressSanitizer, which keeps its own heap).
-std::size_t HeapBytesInUse() { return mallinfo2().uordblks; }
+// Heap bytes in use, as the C library counts them, large blocks given their
+// own mapping included; 0 where it cannot tell (under AddressSanitizer,
+// which keeps its own heap).
+std::size_t HeapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 TEST(RecordLimit, MemoryFollowsTheRecordsHeldNotTheLimit) {
     const std::size_t before = HeapBytesInUse();
@@ -89,7 +93,7 @@ TEST(RecordLimit, MemoryFollowsTheRecordsHeldNotTheLimit) {
     const std::size_t after = HeapBytesInUse();
     if (before == 0 && after == 0) GTEST_SKIP() << "the C library's heap counts are not available here";
     // Geometric growth: a few dozen records' worth, never the limit's.
-    EXPECT_LT(after - before, 64 * (sizeof(TelemetryRecord) + sizeof(ReceptionTime)) + 4096);
+    EXPECT_LT(after > before ? after - before : 0, 64 * (sizeof(TelemetryRecord) + sizeof(ReceptionTime)) + 4096);
 }
 
 TEST(RecordLimit, RecordsBeyondTheTableAreStartValues) {
