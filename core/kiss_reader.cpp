@@ -30,6 +30,9 @@ void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& e
     // An unreadable input is read as an empty one; one that fails part-way
     // keeps what was read before.
     if (!input.error().empty()) events.InputUnreadable(path, input.error());
+    // A stop that woke the wait for more bytes leaves the frame they would
+    // have closed unhandled, as a stop between frames does.
+    if (input.Stopped()) reader.DropOpenFrame();
     reader.Finish();
     events.BusyEnds();
     events.FileDone();

@@ -7,13 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
 
 #include "core/input_blocks.h"
+#include "core/kiss_reader.h"
+#include "tests/support/kiss_bytes.h"
 
 namespace zelvora {
 namespace {
@@ -103,6 +107,42 @@ TEST_F(FifoTest, LateWriterIsReadToItsEnd) {
     EXPECT_TRUE(input.Next().empty());
     EXPECT_FALSE(input.Stopped());
     EXPECT_EQ(input.error(), "");
+}
+
+// A load's events as the window's: the stop is asked for and raised together.
+struct StoppableEvents : ReaderEvents {
+    explicit StoppableEvents(const StopSignal& stop) : stop_(stop) {}
+    bool StopRequested() const override { return stop_.Raised(); }
+    int StopDescriptor() const override { return stop_.Descriptor(); }
+    void BytesRead(std::int64_t count) override { bytesRead_ += count; }
+    std::int64_t BytesReadSoFar() const { return bytesRead_; }
+    const StopSignal& stop_;
+    std::atomic<std::int64_t> bytesRead_{0};
+};
+
+// A stop that wakes the wait for the rest of a frame leaves that frame
+// unhandled, as a stop between frames does: no record from half a pass.
+TEST_F(FifoTest, AStopWhileAFrameIsOpenHandlesNoPartOfIt) {
+    StopSignal stop;
+    StoppableEvents events(stop);
+    TelemetryState state;
+    std::future<void> load = std::async(std::launch::async, [&] { ReadKissLog(state, path_, events); });
+    // The writer can open once the load has opened its end.
+    for (int tries = 0; tries < 3000 && writer_ < 0; ++tries) {
+        OpenWriter();
+        if (writer_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const testing::Bytes log = testing::KissLog({testing::TelemetryFrame(FrameKind::Stm)});
+    const std::string open(log.begin(), log.end() - 1); // every byte but the closing FEND
+    const bool written = writer_ >= 0 && ::write(writer_, open.data(), open.size()) == ssize_t(open.size());
+    // Until the load has taken the bytes, a stop would end it before the frame.
+    for (int tries = 0; tries < 3000 && written && events.BytesReadSoFar() == 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop.Raise();
+    ASSERT_EQ(load.wait_for(kGenerousWait), std::future_status::ready);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(events.BytesReadSoFar(), static_cast<std::int64_t>(open.size()));
+    EXPECT_EQ(state.Count(FrameKind::Stm), 0);
 }
 
 TEST(StopSignalTest, RaisedStaysRaised) {
