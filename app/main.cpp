@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,14 +13,12 @@
 
 namespace {
 
-// Help and version go to standard output; a failed write is reported as the
-// decoder reports it.
+// Help and version go to standard output; a failed write (a full disk, a
+// closed pipe) is an error, as in zelvora-decode.
 int PrintText(const std::string& text) {
-    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "zelvora: cannot write to standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::perror("zelvora: cannot write to standard output");
+    return 1;
 }
 
 } // namespace
