@@ -192,7 +192,7 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 success, 1 an input unreadable, a table full or an output\n"
            "not written, or (--kiss-tcp) the server refused or could not be found,\n"
-           "2 usage error (also a port out of range).\n";
+           "2 usage error (also a port out of range, or a --log FILE that exists).\n";
 }
 
 } // namespace zelvora::cli
