@@ -18,6 +18,7 @@
 #include "export/field_list.h"
 #include "export/file_writer.h"
 #include "export/hex_dump_writer.h"
+#include "export/temporary_files.h"
 #include "export/tlm_report.h"
 #include "intake/open_command.h"
 #include "options.h"
@@ -55,6 +56,8 @@ bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string
 
 int Run(const cli::Options& options) {
     const char separator = LocaleDecimalSeparator();
+    // Ctrl+C or a kill by a script leaves the old outputs and no temporary file.
+    RemoveTemporariesOnTermination();
 
     TelemetryState state;
     state.SetMaxRecords(options.maxRecords);

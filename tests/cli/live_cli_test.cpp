@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,7 +72,8 @@ public:
     bool Started() const { return pid_ > 0; }
     void Signal(int signal) const { ::kill(pid_, signal); }
 
-    // The exit status; -1 when it did not exit normally within the wait (it is then killed).
+    // The exit status, 128 plus the signal's number when a signal ended it
+    // (as a shell reports it); -1 when it did not end within the wait (it is then killed).
     int Wait() {
         const auto deadline = std::chrono::steady_clock::now() + kWait;
         int status = 0;
@@ -80,7 +82,7 @@ public:
             std::this_thread::sleep_for(10ms);
         }
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     }
 
 private:
@@ -290,6 +292,63 @@ TEST(LiveCli, AnExistingLogIsKeptUnlessTheRunSaysWhatToDoWithIt) {
 
     ASSERT_EQ(runOnce({"--append-log"}), 0) << ReadFileBytes(dir / "stderr");
     EXPECT_EQ(ReadFileBytes(log), earlier + replaced);
+}
+
+// The names in a folder that start with a dot: the temporaries of exports.
+std::vector<std::string> HiddenNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file run ended by SIGTERM or SIGINT while it writes (its input a FIFO
+// that stays open) leaves the old outputs and no temporary file, and ends
+// as the signal does.
+TEST(FileRunInterrupted, LeavesTheOldOutputsAndNoTemporary) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        ASSERT_EQ(::mkfifo((dir / "pass.kss").c_str(), 0600), 0);
+        WriteFileBytes(dir / "out.txt", "an older dump");
+        BackgroundDecoder decoder({"--kiss", dir / "pass.kss", "--hexdump", dir / "out.txt", "--csv", dir / "out.csv"},
+                                  dir / "stderr");
+        ASSERT_TRUE(decoder.Started());
+        const int fifo = ::open((dir / "pass.kss").c_str(), O_WRONLY);
+        ASSERT_GE(fifo, 0);
+        const std::string pass = ReadFileBytes(SamplePath("pass-2020-07-21.kss").string());
+        ASSERT_EQ(::write(fifo, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (HiddenNames(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(HiddenNames(dir.path()).size(), 1u);
+        decoder.Signal(signal);
+        EXPECT_EQ(decoder.Wait(), 128 + signal) << ReadFileBytes(dir / "stderr");
+        ::close(fifo);
+        EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "an older dump");
+        EXPECT_FALSE(fs::exists(dir / "out.csv"));
+    }
+}
+
+// A run removes the temporaries that ended runs left beside its outputs,
+// never those of a process that still runs nor other hidden files.
+TEST(FileRunInterrupted, LeftoversOfEndedRunsAreRemovedByTheNextRun) {
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    TempDir dir;
+    const std::string stale = ".out.csv.zelvora-" + std::to_string(ended) + "-a1B2c3";
+    const std::string running = ".out.csv.zelvora-" + std::to_string(::getpid()) + "-a1B2c3";
+    const std::string other = ".out.csv.other-" + std::to_string(ended) + "-a1B2c3";
+    for (const std::string& name : {stale, running, other}) WriteFileBytes(dir / name, "part of an export");
+    const DecoderRun run = RunDecoder({"--kiss", SamplePath("pass-2020-07-21.kss").string(), "--csv", dir / "out.csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> expected{running, other};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(HiddenNames(dir.path()), expected);
 }
 
 // SIGINT while the run waits to connect again ends it at once, the CSV complete.
