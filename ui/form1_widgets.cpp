@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include "chart/field_chart.h"
@@ -167,11 +168,22 @@ Form1Widgets BuildForm1Widgets(QMainWindow* window) {
     window->setPalette(palette);
 
     BuildMenus(window, w);
-    w.central = new QWidget(window);
+    w.central = new QWidget;
     w.central->setObjectName("clientArea");
-    w.central->setFixedSize(Twips(10530), Twips(10680));
+    // Until the layout says how far the chart may shrink, the scroll area
+    // keeps the area at its design size.
+    w.central->setMinimumSize(kClientDesignSize);
+    w.central->resize(kClientDesignSize);
     w.central->setAutoFillBackground(true);
-    window->setCentralWidget(w.central);
+    w.clientScroll = new QScrollArea(window);
+    w.clientScroll->setObjectName("clientScroll");
+    w.clientScroll->setFrameShape(QFrame::NoFrame);
+    // The area takes the window's room; below its least size it scrolls.
+    w.clientScroll->setWidgetResizable(true);
+    w.clientScroll->setWidget(w.central);
+    // Tab goes from control to control; the area itself takes no focus.
+    w.clientScroll->setFocusPolicy(Qt::NoFocus);
+    window->setCentralWidget(w.clientScroll);
 
     BuildTabs(w.central, w);
     BuildRecordLine(w.central, w);

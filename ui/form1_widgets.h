@@ -10,20 +10,30 @@ class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QWidget;
 
 #include <QPoint>
+#include <QSize>
+
+#include "twips.h"
 
 namespace zelvora {
 
 class FieldChart;
 class TabControl;
 
+// The client area as the window's design has it, at 100 %.
+inline constexpr QSize kClientDesignSize{Twips(10530), Twips(10680)};
+
 inline constexpr const char* kForm1Caption = "Zelvora Telemetry Beacon Decoder (Harnox)   ";
 
 struct Form1Widgets {
-    QWidget* central = nullptr; // the client area below the menu bar
+    // The client area below the menu bar, in a scroll area that scrolls it
+    // when the window is smaller than the area's least size.
+    QWidget* central = nullptr;
+    QScrollArea* clientScroll = nullptr;
     QAction* MenuFileOpen = nullptr;
     QAction* MnuOpenServerlog = nullptr;
     QAction* MenuFileExit = nullptr;
