@@ -5,13 +5,11 @@
 
 namespace zelvora {
 
-ClientLayout::ClientLayout(QWidget* area, QSize design, int shrinkableHeight)
-    : QObject(area), area_(area), design_(design), shrinkableHeight_(shrinkableHeight) {
+ClientLayout::ClientLayout(QWidget* area, QSize design, QSize shrinkable)
+    : QObject(area), area_(area), design_(design), shrinkable_(shrinkable) {
     area->setMinimumSize(SmallestSize());
     area->installEventFilter(this);
 }
-
-QSize ClientLayout::SmallestSize() const { return {design_.width(), design_.height() - shrinkableHeight_}; }
 
 void ClientLayout::Add(QWidget* widget, unsigned anchors) { placed_.push_back({widget, widget->geometry(), anchors}); }
 

@@ -1,9 +1,8 @@
-// The client area's controls stand where the window's design puts them when
-// the area has its design size. A larger area widens the controls that span
-// it and moves those on its right edge along; extra height goes to the one
-// control that stretches (the chart), which also gives up height, down to a
-// least height of its own, when the area is lower than designed. The area
-// never gets smaller than that: the scroll area around it scrolls instead.
+// An area's controls stand where the window's design puts them when the area
+// has its design size. A larger area widens the controls that span it and
+// moves those on its right or bottom edge along; the controls that stretch
+// take the extra height. A smaller area, down to its least size, takes the
+// width and height from the same controls.
 #pragma once
 
 #include <QObject>
@@ -20,16 +19,16 @@ class ClientLayout : public QObject {
 public:
     enum Anchor : unsigned {
         kStay = 0,
-        kGrowWidth = 1u << 0,    // its right edge follows the area's
+        kGrowWidth = 1u << 0,    // takes the area's extra width (or gives it up)
         kGrowHeight = 1u << 1,   // takes the area's extra height (or gives it up)
         kFollowRight = 1u << 2,  // moves with the area's right edge
         kFollowBottom = 1u << 3, // moves with the area's bottom edge
     };
 
     // The controls of `area` stand at their places for `design`; the area
-    // may lose up to `shrinkableHeight` pixels of it (what the stretching
-    // control can give up).
-    ClientLayout(QWidget* area, QSize design, int shrinkableHeight);
+    // may be up to `shrinkable` smaller than that (what the stretching
+    // controls can give up), its least size.
+    ClientLayout(QWidget* area, QSize design, QSize shrinkable);
 
     // Keeps `widget`'s present geometry as its design geometry.
     void Add(QWidget* widget, unsigned anchors);
@@ -38,13 +37,11 @@ public:
     // standing in its right half follow its right edge, the others stay.
     void AddPage(QWidget* page);
     // Called after each placement with the area's size less its design size
-    // (the height may be negative), for the controls placed by their owners.
+    // (negative when smaller), for the controls placed by their owners.
     void SetAfterPlacing(std::function<void(QSize extra)> afterPlacing) { afterPlacing_ = std::move(afterPlacing); }
 
     QSize DesignSize() const { return design_; }
-    // The smallest size the area takes: its design width and the design
-    // height less what the stretching control gives up.
-    QSize SmallestSize() const;
+    QSize SmallestSize() const { return design_ - shrinkable_; }
     // Places every control for the area's present size.
     void Place();
 
@@ -59,7 +56,7 @@ private:
     };
     QWidget* area_;
     QSize design_;
-    int shrinkableHeight_;
+    QSize shrinkable_;
     std::vector<Placed> placed_;
     std::function<void(QSize)> afterPlacing_;
 };

@@ -241,18 +241,18 @@ void FieldGrid::SetValueTexts(const std::array<std::string, kFieldCount>& texts)
 void FieldGrid::Spread(int extraWidth) {
     const int perColumn = std::max(0, extraWidth) / kColumnCount;
     const int widen = std::clamp(tenDigitBoxWidth_ - Twips(kValueWidth), 0, perColumn);
-    const int spread = perColumn - widen; // the captions take the rest
+    // The rest parts the columns: a caption stays beside its value.
     for (int i = 0; i < kFieldCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const GridPlace& place = kGridPlaces[k];
         const int column = place.column - 1;
         const int shift = column * perColumn; // what the columns on the left took
         const int y = Twips(kRowStep * place.row);
-        Option1[k]->setGeometry(Twips(kOptionX[column]) + shift, y, Twips(kOptionWidth) + spread, Twips(kLabelHeight));
+        Option1[k]->move(Twips(kOptionX[column]) + shift, y);
         const int valueWidth = i == kWideValueField ? Twips(kWideValueWidth) + 2 * widen : Twips(kValueWidth) + widen;
-        Text1[k]->setGeometry(Twips(kValueX[column]) + shift + spread, y, valueWidth, Twips(kValueHeight));
+        Text1[k]->setGeometry(Twips(kValueX[column]) + shift, y, valueWidth, Twips(kValueHeight));
         const QPoint unit = i == kWideValueField ? QPoint(Twips(kWideUnitPlace.x()) + std::max(0, extraWidth), Twips(kWideUnitPlace.y()))
-                                                 : QPoint(Twips(kUnitX[column]) + shift + spread + widen, y);
+                                                 : QPoint(Twips(kUnitX[column]) + shift + widen, y);
         Label2[k]->move(unit);
         // The box keeps the value's whole text; its font follows the new width.
         SetFittedText(Text1[k], SansFont(), Text1[k]->text());

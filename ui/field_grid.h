@@ -41,8 +41,8 @@ public:
 
     // Lays the columns out for a grid `extraWidth` pixels wider than
     // designed: the value boxes widen first, up to the width a ten-digit
-    // value needs at the window's font, then the columns spread over the
-    // rest; the values are fitted again. Field 34's unit label stays beyond
+    // value needs at the window's font, and the rest parts the columns; the
+    // values are fitted again. Field 34's unit label stays beyond
     // the window area's right edge.
     void Spread(int extraWidth);
 

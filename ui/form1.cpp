@@ -92,28 +92,39 @@ Form1::Form1(Form1Options options)
 
 // How each control of the client area follows the window's size. The chart
 // takes what the design's other rows leave; at its least it still shows a
-// few grid lines, and below that the client area scrolls.
+// few grid lines, and below that the part above the bottom line scrolls.
+// The bottom line stays in view: its status text gives up width first.
 void Form1::LayOutClientArea() {
     constexpr int kLeastChartFrameHeight = 100;
-    clientLayout_ = new ClientLayout(w_.central, kClientDesignSize, w_.Frame1->height() - kLeastChartFrameHeight);
+    constexpr int kLeastScrolledHeight = 60;
+    constexpr int kLeastStatusWidth = 120;
     using A = ClientLayout::Anchor;
-    clientLayout_->Add(w_.SSTab1, A::kGrowWidth);
+    scrolledLayout_ = new ClientLayout(w_.scrolledPart, kScrolledDesignSize,
+                                     QSize(0, w_.Frame1->height() - kLeastChartFrameHeight));
+    scrolledLayout_->Add(w_.SSTab1, A::kGrowWidth);
     for (QWidget* frame : {static_cast<QWidget*>(grid_->Frame2), static_cast<QWidget*>(grid_->Frame4)})
-        clientLayout_->Add(frame, A::kGrowWidth);
-    clientLayout_->AddPage(w_.hexdumpPage);
+        scrolledLayout_->Add(frame, A::kGrowWidth);
+    scrolledLayout_->AddPage(w_.hexdumpPage);
     for (QWidget* label : {static_cast<QWidget*>(w_.Label5), static_cast<QWidget*>(w_.Label6)})
-        clientLayout_->Add(label, A::kFollowRight);
-    clientLayout_->Add(w_.Frame1, A::kGrowWidth | A::kGrowHeight);
-    clientLayout_->Add(w_.MSChart2, A::kGrowWidth | A::kGrowHeight);
+        scrolledLayout_->Add(label, A::kFollowRight);
+    scrolledLayout_->Add(w_.Frame1, A::kGrowWidth | A::kGrowHeight);
+    scrolledLayout_->Add(w_.MSChart2, A::kGrowWidth | A::kGrowHeight);
     for (QWidget* box : {static_cast<QWidget*>(w_.Check1), static_cast<QWidget*>(w_.CheckTimeAxis)})
-        clientLayout_->Add(box, A::kFollowRight | A::kFollowBottom);
+        scrolledLayout_->Add(box, A::kFollowRight | A::kFollowBottom);
+    scrolledLayout_->SetAfterPlacing([this](QSize extra) { grid_->Spread(extra.width()); });
+    scrolledLayout_->Place();
+
+    clientLayout_ = new ClientLayout(w_.central, kClientDesignSize,
+                                     QSize(w_.Text4->width() - kLeastStatusWidth,
+                                           kScrolledDesignSize.height() - kLeastScrolledHeight));
+    clientLayout_->Add(w_.clientScroll, A::kGrowWidth | A::kGrowHeight);
     clientLayout_->Add(w_.Command1, A::kFollowBottom);
     clientLayout_->Add(w_.Text4, A::kGrowWidth | A::kFollowBottom);
     for (QWidget* control : {static_cast<QWidget*>(w_.Text2), static_cast<QWidget*>(w_.HScroll1)})
         clientLayout_->Add(control, A::kFollowRight | A::kFollowBottom);
-    // Never seen: they stay beyond the right edge.
+    // Never seen: it stays beyond the right edge.
     clientLayout_->Add(w_.List3, A::kFollowRight);
-    clientLayout_->SetAfterPlacing([this](QSize extra) { PlaceOwnedControls(extra); });
+    clientLayout_->SetAfterPlacing([this](QSize) { PlaceOwnedControls(); });
     clientLayout_->Place();
     resize(DesignSize());
 }
@@ -122,8 +133,7 @@ QSize Form1::DesignSize() const {
     return kClientDesignSize + QSize(0, menuBar()->heightForWidth(kClientDesignSize.width()));
 }
 
-void Form1::PlaceOwnedControls(QSize extra) {
-    grid_->Spread(extra.width());
+void Form1::PlaceOwnedControls() {
     progress_->Place(w_.Text2->geometry().united(w_.HScroll1->geometry()));
     status_->Refit();
     FitPicture2();
@@ -399,8 +409,10 @@ void Form1::PlaceOnScreen() {
     const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize room = available.size() - frameExtra;
     QSize fitted = DesignSize().boundedTo(room).expandedTo(minimumSizeHint());
-    // A window lower than designed scrolls: its width takes the scroll bar too.
-    if (fitted.height() < DesignSize().height())
+    // A window too low for the grid and the least chart scrolls them: its
+    // width takes the scroll bar too.
+    const int aroundScrolled = DesignSize().height() - kScrolledDesignSize.height();
+    if (fitted.height() - aroundScrolled < scrolledLayout_->SmallestSize().height())
         fitted.setWidth(std::min(room.width(), fitted.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w_.clientScroll)));
     resize(fitted);
     const QSize outer = fitted + frameExtra;

@@ -114,9 +114,9 @@ private:
     QString LastOpenedFolder() const override;
     void ExitNow();
     void LayOutClientArea();
-    // The client area's controls that their owners place, after the layout
-    // has placed the others; `extra` is the area's size less its design size.
-    void PlaceOwnedControls(QSize extra);
+    // The bottom line's controls that their owners place, after the layout
+    // has placed the others.
+    void PlaceOwnedControls();
     // Opens the window within the available area of its screen, title bar
     // included: at its design size when that fits, else as large as fits.
     void PlaceOnScreen();
@@ -148,7 +148,8 @@ private:
     std::unique_ptr<ExportCommands> exports_;
     QPointer<InfoWindow> info_;
     bool exitRequested_ = false;
-    ClientLayout* clientLayout_ = nullptr;
+    ClientLayout* clientLayout_ = nullptr;   // the client area: the scrolled part and the bottom line
+    ClientLayout* scrolledLayout_ = nullptr; // the grid, the record line and the chart
     bool placedOnScreen_ = false;
     // Last, so that it goes first: the session ends while the log tab, the
     // status line and the tables it writes still exist.

@@ -1,7 +1,7 @@
 // The window on screens of several sizes: it opens inside the screen's
 // available area, can be made small, and follows its size: a smaller window
-// shrinks the chart and then scrolls, a larger one widens the value boxes
-// first and gives the rest to the chart. CTest runs it on the offscreen
+// shrinks the chart and then scrolls all but the bottom line, a larger one
+// widens the value boxes first and gives the rest to the chart. CTest runs it on the offscreen
 // platform's own screen, on 800x600 and on 1366x768 at a scale of 1.5
 // (ZELVORA_EXPECTED_SCREEN names the screen each run must see).
 #include <QMenuBar>
@@ -24,11 +24,11 @@ namespace {
 
 QRect At(const QWidget* widget, const QWidget* area) { return QRect(widget->mapTo(area, QPoint(0, 0)), widget->size()); }
 
-// Resizes the window so that its client area gets `client` (larger than its
-// least size), and waits until the area has been laid out for it.
+// Resizes the window so that its client area gets `client`, and waits until
+// the area has been laid out for it.
 bool ResizeClient(Form1* window, QSize client) {
     const Form1Widgets w = WidgetsOf(window);
-    const QSize around = window->size() - w.clientScroll->size();
+    const QSize around = window->size() - w.central->size();
     window->resize(client + around);
     return QTest::qWaitFor([&] { return w.central->size() == client; }, 5000);
 }
@@ -78,18 +78,17 @@ void Form1FitTest::opensInsideTheAvailableArea() {
                             .arg(window->frameGeometry().width()).arg(window->frameGeometry().height())
                             .arg(available.width()).arg(available.height())));
     const Form1Widgets w = WidgetsOf(window);
-    const QSize client = w.clientScroll->viewport()->size();
     // The design at 100 % when it fits, else as much as the screen takes,
-    // with room for the vertical scroll bar so that no horizontal one is needed.
-    if (client.height() < kClientDesignSize.height()) {
+    // with room for a vertical scroll bar so that no horizontal one is needed.
+    if (w.central->height() < kClientDesignSize.height()) {
         QVERIFY(window->frameGeometry().height() > available.height() * 9 / 10);
         QVERIFY(!w.clientScroll->horizontalScrollBar()->isVisible());
     } else {
         QCOMPARE(w.central->size(), kClientDesignSize);
     }
-    // Whatever the screen, every control is there to scroll to.
-    QVERIFY(w.central->width() >= kClientDesignSize.width());
-    QVERIFY(At(w.Text4, w.central).bottom() < w.central->height());
+    // Whatever the screen, the bottom line is in view below the scrolled part.
+    QCOMPARE(At(w.HScroll1, w.central).bottom(), w.central->height() - 8);
+    QVERIFY(w.clientScroll->geometry().bottom() < At(w.Text4, w.central).top());
 }
 
 void Form1FitTest::canBeMadeSmallerThanAnyScreen() {
@@ -104,11 +103,14 @@ void Form1FitTest::canBeMadeSmallerThanAnyScreen() {
     QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     window->resize(500, 320);
     QVERIFY(QTest::qWaitFor([&] { return window->size() == QSize(500, 320); }, 5000));
-    // The menu stays; the client area scrolls both ways.
+    // The menu and the bottom line stay, the status text narrower; the rest scrolls both ways.
     const Form1Widgets w = WidgetsOf(window);
     QVERIFY(window->menuBar()->isVisible());
     QVERIFY(w.clientScroll->horizontalScrollBar()->maximum() > 0);
     QVERIFY(w.clientScroll->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(At(w.HScroll1, w.central).right(), w.central->width() - 6);
+    QVERIFY(At(w.Text4, w.central).right() < At(w.Text2, w.central).left());
+    QVERIFY(w.Text4->width() >= 100);
 }
 
 void Form1FitTest::smallerWindowShrinksTheChartThenScrolls_data() {
@@ -128,21 +130,19 @@ void Form1FitTest::smallerWindowShrinksTheChartThenScrolls() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
     const Form1Widgets w = WidgetsOf(window);
-    const QSize around = window->size() - w.clientScroll->size();
-    window->resize(kClientDesignSize + around - QSize(0, heightLost));
-    QVERIFY(QTest::qWaitFor([&] { return w.clientScroll->height() == kClientDesignSize.height() - heightLost; }, 5000));
+    QVERIFY(ResizeClient(window.form.get(), kClientDesignSize - QSize(0, heightLost)));
     QApplication::processEvents();
 
     QCOMPARE(w.Frame1->height(), 297 - chartLost);
     QCOMPARE(w.clientScroll->verticalScrollBar()->maximum() > 0, scrolls);
     // The rows above the chart keep their places and sizes; the bottom line
-    // stays below the chart, whole.
+    // stays at the bottom, in view, and right below the chart until the rest scrolls.
     QCOMPARE(At(w.SSTab1, w.central), QRect(8, 8, 689, 345));
     QCOMPARE(At(w.Frame1, w.central).top(), 376);
-    QCOMPARE(At(w.Text4, w.central).top(), At(w.Frame1, w.central).bottom() + 8);
-    QVERIFY(At(w.HScroll1, w.central).bottom() < w.central->height());
+    QCOMPARE(At(w.Text4, w.central).top(), w.central->height() - 32);
+    QCOMPARE(At(w.HScroll1, w.central).bottom(), w.central->height() - 8);
+    if (!scrolls) QCOMPARE(At(w.Text4, w.central).top(), At(w.Frame1, w.central).bottom() + 8);
     QCOMPARE(w.Check1->geometry().bottom(), w.MSChart2->geometry().bottom()); // on the chart's corner
-    if (!scrolls) QCOMPARE(w.central->height(), w.clientScroll->viewport()->height());
 }
 
 void Form1FitTest::widerWindowWidensTheValueBoxesFirst() {
@@ -174,12 +174,12 @@ void Form1FitTest::widerWindowWidensTheValueBoxesFirst() {
         QCOMPARE(box->font(), SansFont());
         QVERIFY(QFontMetrics(box->font()).horizontalAdvance(box->text()) <= TextRoom(box, box->font()));
     }
-    // The rest spreads the columns; no control of a row runs into the next,
-    // and the last column ends inside its frame.
+    // The rest parts the columns, each caption beside its value; no control
+    // of a row runs into the next, and the last column ends inside its frame.
     for (int field = 0; field < kFieldCount; ++field) {
         const auto i = static_cast<std::size_t>(field);
         if (field == 34) continue; // its unit label lies beyond the window area
-        QVERIFY2(grid.Option1[i]->geometry().right() < grid.Text1[i]->geometry().left(), qPrintable(QString::number(field)));
+        QCOMPARE(grid.Text1[i]->geometry().left() - grid.Option1[i]->geometry().left(), 128);
         QVERIFY2(grid.Text1[i]->geometry().right() < grid.Label2[i]->geometry().left(), qPrintable(QString::number(field)));
         QVERIFY(grid.Label2[i]->geometry().right() < grid.Label2[i]->parentWidget()->width());
     }
