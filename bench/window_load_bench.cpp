@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
     const auto& state = window.State();
-    const long records = static_cast<long>(state.Count(FrameKind::Stm)) + state.Count(FrameKind::Avr);
+    const long records = static_cast<long>(state.Count(zelvora::FrameKind::Stm)) + state.Count(zelvora::FrameKind::Avr);
     const zelvora::HexDumpView& log = *window.findChild<zelvora::HexDumpView*>("Text3");
     std::printf("window_load_seconds %.3f\n", seconds);
     std::printf("window_read_seconds %.3f\n", static_cast<double>(readEnd) / 1e9);

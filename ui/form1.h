@@ -26,6 +26,7 @@ namespace zelvora {
 class ExportCommands;
 class FieldGrid;
 class FieldSelection;
+class HexDumpCommands;
 class LastFolder;
 class LoadProgress;
 class LogTab;
@@ -136,6 +137,7 @@ private:
     LoadProgress* progress_ = nullptr;
     std::unique_ptr<LoadCommands> loads_;
     std::unique_ptr<ExportCommands> exports_;
+    std::unique_ptr<HexDumpCommands> hexDump_;
     QPointer<InfoWindow> info_;
     bool exitRequested_ = false;
     bool centred_ = false;
