@@ -3,11 +3,41 @@
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ui/application_icon.h"
 #include "ui/form1.h"
+#include "window_command_line.h"
+
+namespace {
+
+// Help and version go to standard output; a failed write (a full disk, a
+// closed pipe) is an error, as in zelvora-decode.
+int PrintText(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::perror("zelvora: cannot write to standard output");
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    // Before Qt: its start needs a display, which printing a text does not.
+    const zelvora::WindowCommandLine line = zelvora::ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.command) {
+    case zelvora::WindowCommand::Help:
+        return PrintText(zelvora::WindowUsageText());
+    case zelvora::WindowCommand::Version:
+        return PrintText(zelvora::WindowVersionText());
+    case zelvora::WindowCommand::UsageError:
+        std::fprintf(stderr, "zelvora: %s\n%s", line.error.c_str(), zelvora::WindowUsageText().c_str());
+        return 2;
+    case zelvora::WindowCommand::Run:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("zelvora");
     QApplication::setWindowIcon(zelvora::ApplicationIcon());
@@ -15,7 +45,9 @@ int main(int argc, char* argv[]) {
     zelvora::Form1 window;
     window.show();
 
-    const QStringList files = QApplication::arguments().mid(1);
+    // Qt has taken its own options; the first "--" only ended ours.
+    QStringList files = QApplication::arguments().mid(1);
+    files.removeOne(QStringLiteral("--"));
     if (!files.isEmpty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "live_run.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,7 +30,7 @@ public:
     explicit LiveCsv(char decimalSeparator) : decimalSeparator_(decimalSeparator) {}
 
     bool Open(const std::string& target) {
-        const WriteResult opened = target == "-" ? file_.OpenStandardOutput() : file_.Open(target);
+        const WriteResult opened = target == "-" ? file_.OpenStandardOutput() : file_.Open(target, ExistingFile::Replace);
         if (!opened.ok) return false;
         line_.clear();
         AppendCsvHeader(AllFieldColumns(), line_);
@@ -79,6 +80,12 @@ private:
 
 void Say(const std::string& message) { std::fprintf(stderr, "zelvora-decode: %s\n", message.c_str()); }
 
+// The log of an earlier pass is never emptied or added to unless asked.
+bool IsExistingRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 enum class ConnectionEnd { Stopped, Closed, OutputFailed };
 
 // Moves the connection's bytes into the session until the peer closes it,
@@ -120,6 +127,11 @@ ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv,
 int RunLive(const Options& options, char decimalSeparator) {
     const HostPort& address = *options.kissTcp;
     const std::string addressText = AddressText(address);
+    if (options.logOut && options.logExisting == ExistingFile::Refuse && IsExistingRegularFile(*options.logOut)) {
+        Say("the KISS log " + *options.logOut +
+            " exists: give --append-log to add this session to it or --replace-log to empty it first");
+        return 2;
+    }
     StopSignals stop;
 
     // The first connection must work: a mistyped address is told at once,
@@ -136,7 +148,7 @@ int RunLive(const Options& options, char decimalSeparator) {
     messages.SetCurrentPath(addressText);
     LiveEvents events(state, csv, messages);
     LiveSession session(state, events);
-    const WriteResult log = options.logOut ? session.StartLog(*options.logOut) : WriteResult{true, {}, {}};
+    const WriteResult log = options.logOut ? session.StartLog(*options.logOut, options.logExisting) : WriteResult{true, {}, {}};
     if (!log.ok || !csv.Open(options.csvOut.value_or("-"))) {
         Say(log.ok ? csv.Error() : log.error);
         ::close(connection.fd);

@@ -53,9 +53,15 @@ std::string CombinationError(const Options& options, bool recordGiven) {
             if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
         if (options.logOut == "-") return "--log writes a KISS log file, not standard output";
         if (options.logOut && options.logOut == options.csvOut) return "--log and --csv name the same file";
+        if (!options.logOut && options.logExisting != ExistingFile::Refuse)
+            return std::string(options.logExisting == ExistingFile::Append ? "--append-log" : "--replace-log") +
+                   " goes only with --log";
         return {};
     }
     if (options.logOut || options.once) return std::string(options.logOut ? "--log" : "--once") + " goes only with --kiss-tcp";
+    if (options.logExisting != ExistingFile::Refuse)
+        return std::string(options.logExisting == ExistingFile::Append ? "--append-log" : "--replace-log") +
+               " goes only with --kiss-tcp";
     if (options.commands.empty()) return "no input: give --kiss FILE..., --satnogs FILE... or --kiss-tcp HOST:PORT";
     return {};
 }
@@ -84,6 +90,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (arg == "--once") {
             if (options.once) return UsageError("option given twice: " + arg);
             options.once = true;
+            continue;
+        }
+        if (arg == "--append-log" || arg == "--replace-log") {
+            if (options.logExisting != ExistingFile::Refuse)
+                return UsageError(options.logExisting == (arg == "--append-log" ? ExistingFile::Append : ExistingFile::Replace)
+                                      ? "option given twice: " + arg
+                                      : std::string("--append-log and --replace-log exclude each other"));
+            options.logExisting = arg == "--append-log" ? ExistingFile::Append : ExistingFile::Replace;
             continue;
         }
 
@@ -139,7 +153,8 @@ std::string UsageText() {
            "                      [--max-records N]\n"
            "                      [--csv OUT] [--avr-csv OUT] [--tlm OUT] [--hexdump OUT]\n"
            "                      [--summary OUT]\n"
-           "       zelvora-decode --kiss-tcp HOST:PORT [--csv OUT] [--log FILE] [--once]\n"
+           "       zelvora-decode --kiss-tcp HOST:PORT [--csv OUT] [--log FILE] [--append-log |\n"
+           "                      --replace-log] [--once]\n"
            "                      [--max-records N]\n"
            "       zelvora-decode --list-fields\n"
            "\n"
@@ -166,7 +181,10 @@ std::string UsageText() {
            "                     up to 60 s; SIGINT or SIGTERM ends the run\n"
            "  --log FILE         with --kiss-tcp: write the frames received to the KISS log\n"
            "                     FILE as they come, time-stamped by this computer's clock\n"
-           "                     while the source sends no time stamps\n"
+           "                     while the source sends no time stamps; an existing FILE is\n"
+           "                     refused unless one of these says what to do with it:\n"
+           "  --append-log       add this session's frames after those of FILE\n"
+           "  --replace-log      empty FILE first\n"
            "  --once             with --kiss-tcp: end when the connection ends\n"
            "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/telemetry_state.h"
+#include "export/appending_file.h"
 #include "intake/open_command.h"
 #include "live/host_port.h"
 
@@ -29,6 +30,8 @@ struct Options {
     // --kiss-tcp HOST:PORT: live decoding from a KISS TCP source instead of files.
     std::optional<HostPort> kissTcp;
     std::optional<std::string> logOut; // --log FILE: the live session's KISS log
+    // An existing log FILE is refused unless --append-log or --replace-log says what to do.
+    ExistingFile logExisting = ExistingFile::Refuse;
     bool once = false;                 // --once: end when the connection ends, no reconnecting
 
     bool AnyOutput() const { return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut; }

@@ -77,7 +77,7 @@ std::optional<int> ParseRecordLimit(std::string_view text) {
 
 const TelemetryRecord& RecordTable::Record(int n) const {
     static const TelemetryRecord kStartValues;
-    if (n < 1 || static_cast<std::size_t>(n) >= records_.size()) return kStartValues;
+    if (n < 1 || n > count_) return kStartValues;
     return records_[static_cast<std::size_t>(n)];
 }
 

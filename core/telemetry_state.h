@@ -100,10 +100,10 @@ private:
 class RecordTable {
 public:
     int Count() const { return count_; }
-    // Record n (n >= 1). Where the table never held a record n, a record of
-    // start values: the CSV export and the record view pair STM32 and AVR
-    // records by index, beyond the AVR count too. Records above the count
-    // stay as an earlier load left them until they are made again.
+    // Record n (n >= 1). Above the count, a record of start values: the CSV
+    // export and the record view pair STM32 and AVR records by index, beyond
+    // the AVR count too, and what an emptied table held before belongs to an
+    // earlier command, not to this one.
     const TelemetryRecord& Record(int n) const;
     // Records 1..Count(), the first at [0].
     std::span<const TelemetryRecord> Records() const { return {records_.data() + 1, static_cast<std::size_t>(count_)}; }
@@ -153,10 +153,9 @@ public:
     // as they are).
     TelemetryRecord* NewRecord(FrameKind kind);
 
-    // Starts the kind's table afresh: its count goes to 0 and the next record
-    // is record 1 again. Old records stay in place until they are overwritten
-    // (the pairing by index shows an earlier load's AVR records beyond the
-    // current AVR count, as it always has). The table's revision changes.
+    // Starts the kind's table afresh: its count goes to 0, the next record is
+    // record 1 again and no earlier record can be read (their storage is kept
+    // for the records to come). The table's revision changes.
     void EmptyTable(FrameKind kind) { tables_[Index(kind)].Empty(++lastRevision_); }
 
     // Records each table takes; 0 for no limit.

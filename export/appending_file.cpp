@@ -1,21 +1,47 @@
 #include "export/appending_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace zelvora {
 
+namespace {
+
+// The descriptor, or -1 with errno set.
+int OpenForWriting(const std::string& path, ExistingFile existing) {
+    constexpr int kWrite = O_WRONLY | O_CLOEXEC;
+    switch (existing) {
+    case ExistingFile::Replace: return ::open(path.c_str(), kWrite | O_CREAT | O_TRUNC, 0666);
+    case ExistingFile::Append: return ::open(path.c_str(), kWrite | O_CREAT | O_APPEND, 0666);
+    case ExistingFile::Refuse: break;
+    }
+    // O_EXCL makes creating and finding the name one step, so a file that
+    // appears meanwhile is never emptied.
+    const int created = ::open(path.c_str(), kWrite | O_CREAT | O_EXCL, 0666);
+    if (created >= 0 || errno != EEXIST) return created;
+    const int fd = ::open(path.c_str(), kWrite);
+    if (fd < 0) return fd;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return fd;
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
 AppendingFile::~AppendingFile() { Close(); }
 
-WriteResult AppendingFile::Open(const std::string& path, WriteFn writeFn) {
+WriteResult AppendingFile::Open(const std::string& path, ExistingFile existing, WriteFn writeFn) {
     Close();
     writeFn_ = writeFn != nullptr ? writeFn : PlainWrite;
     name_ = path;
     status_ = {true, {}, {}};
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     owned_ = true;
+    fd_ = OpenForWriting(path, existing);
     if (fd_ < 0) Fail(errno);
     return status_;
 }

@@ -12,6 +12,14 @@
 
 namespace zelvora {
 
+// What opening does to a regular file that already has the name. Devices and
+// FIFOs are written as they are in every case: opening them destroys nothing.
+enum class ExistingFile {
+    Replace, // empty it
+    Append,  // write after its bytes
+    Refuse,  // fail with EEXIST and leave it untouched
+};
+
 class AppendingFile {
 public:
     AppendingFile() = default;
@@ -19,10 +27,10 @@ public:
     AppendingFile& operator=(const AppendingFile&) = delete;
     ~AppendingFile();
 
-    // Creates the file, or empties a file of that name (mode 0666 less the
-    // umask for a new one). Messages name it by path. writeFn replaces the
+    // Creates the file (mode 0666 less the umask), or opens the file of that
+    // name as `existing` says. Messages name it by path. writeFn replaces the
     // low-level write (tests inject failures with it).
-    WriteResult Open(const std::string& path, WriteFn writeFn = nullptr);
+    WriteResult Open(const std::string& path, ExistingFile existing, WriteFn writeFn = nullptr);
     // Writes to standard output instead, which is never closed; messages
     // name it "standard output".
     WriteResult OpenStandardOutput();

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::RecordingEvents liveEvents;
     {
         LiveSession session(live, liveEvents, [] { return std::uint64_t{0}; });
-        FUZZ_CHECK(session.StartLog("/proc/self/fd/" + std::to_string(logFd)).ok, "log not opened");
+        FUZZ_CHECK(session.StartLog("/proc/self/fd/" + std::to_string(logFd), ExistingFile::Replace).ok, "log not opened");
         for (std::size_t done = 0; done < size;) {
             const std::size_t piece = std::min(sizes.Next(), size - done);
             session.Feed({data + done, piece});

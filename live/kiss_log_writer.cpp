@@ -4,7 +4,9 @@
 
 namespace zelvora {
 
-WriteResult KissLogWriter::Open(const std::string& path, WriteFn writeFn) { return file_.Open(path, writeFn); }
+WriteResult KissLogWriter::Open(const std::string& path, ExistingFile existing, WriteFn writeFn) {
+    return file_.Open(path, existing, writeFn);
+}
 
 void KissLogWriter::WriteFrames(std::span<const std::span<const std::uint8_t>> frames) {
     if (!file_.IsOpen() || !file_.Status().ok) return;

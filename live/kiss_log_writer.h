@@ -20,10 +20,11 @@ public:
     KissLogWriter(const KissLogWriter&) = delete;
     KissLogWriter& operator=(const KissLogWriter&) = delete;
 
-    // Creates the log, or empties a file of that name: a live log is written
-    // in place, not through a temporary file, since it must survive a crash.
-    // writeFn replaces the low-level write (tests inject failures with it).
-    WriteResult Open(const std::string& path, WriteFn writeFn = nullptr);
+    // Creates the log, or opens the file of that name as `existing` says: a
+    // live log is written in place, not through a temporary file, since it
+    // must survive a crash. writeFn replaces the low-level write (tests
+    // inject failures with it).
+    WriteResult Open(const std::string& path, ExistingFile existing, WriteFn writeFn = nullptr);
     bool IsOpen() const { return file_.IsOpen(); }
 
     // Writes the frames (raw bytes, escapes in), each between two FENDs, in

@@ -15,7 +15,9 @@ LiveSession::LiveSession(TelemetryState& state, ReaderEvents& events, MillisCloc
 
 LiveSession::~LiveSession() { End(); }
 
-WriteResult LiveSession::StartLog(const std::string& path, WriteFn writeFn) { return log_.Open(path, writeFn); }
+WriteResult LiveSession::StartLog(const std::string& path, ExistingFile existing, WriteFn writeFn) {
+    return log_.Open(path, existing, writeFn);
+}
 
 void LiveSession::Feed(std::span<const std::uint8_t> bytes) {
     if (ended_) return;
@@ -26,6 +28,7 @@ void LiveSession::ConnectionLost() {
     if (ended_) return;
     if (reader_.DropOpenFrame()) ++framesCutByLoss_;
     connectionFrames_ = false;
+    sourceStamps_ = false;
 }
 
 void LiveSession::End() {

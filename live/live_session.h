@@ -7,11 +7,14 @@
 // file load: the record tables of the TelemetryState and the ReaderEvents
 // (HexDumpLine and RecordAdded as each frame is handled).
 //
-// Time: until the source sends its first command-9 time stamp, the session
-// puts a stamp of the clock's time before each data frame (any frame but a
-// command-9 one) as the frame arrives, so those frames carry the computer's
-// time (UTC) in the time text a stamp gives. From the first stamp on (for the
-// rest of the session, across reconnections) the source's stamps alone count.
+// Time: each connection starts as a file does. Until its source sends its
+// first command-9 time stamp, the session puts a stamp of the clock's time
+// before each data frame (any frame but a command-9 one) as the frame
+// arrives, so those frames carry the computer's time (UTC) in the time text a
+// stamp gives. From that stamp on, to the end of the connection, the
+// source's stamps alone count: a source that sent stamps may be replaced by
+// one that sends none, whose frames must not all take the old source's last
+// stamp.
 //
 // The log (optional) receives each frame as it arrives, with the session's
 // own stamps before the data frames while the source sends none: "Open
@@ -55,9 +58,12 @@ public:
     LiveSession& operator=(const LiveSession&) = delete;
     ~LiveSession() override;
 
-    // Writes the log to path from here on (an existing file is replaced). On
-    // failure the session goes on without a log.
-    WriteResult StartLog(const std::string& path, WriteFn writeFn = nullptr);
+    // Writes the log to path from here on; a file of that name is replaced,
+    // appended to or left alone (the log then fails) as `existing` says. An
+    // appended log reads back as the earlier sessions' frames, then this
+    // one's, each data frame after its own stamp. On failure the session
+    // goes on without a log.
+    WriteResult StartLog(const std::string& path, ExistingFile existing, WriteFn writeFn = nullptr);
     // ok while the log takes every frame (or there is none); after its first
     // failed write it takes no more and this tells why.
     const WriteResult& LogStatus() const { return log_.Status(); }
@@ -67,7 +73,8 @@ public:
     void Feed(std::span<const std::uint8_t> bytes);
 
     // The connection has ended (lost, or closed by the peer). A frame it cut
-    // is dropped; bytes fed after this are the next connection's.
+    // is dropped; bytes fed after this are the next connection's, stamped by
+    // the clock until that connection's source sends a stamp.
     void ConnectionLost();
 
     // Ends the session: drops an open frame, closes the log, then sends
@@ -87,7 +94,7 @@ private:
     KissStreamReader reader_;
     MillisClock clock_;
     KissLogWriter log_;
-    bool sourceStamps_ = false; // once the source has sent a command-9 time stamp
+    bool sourceStamps_ = false; // once this connection's source has sent a command-9 time stamp
     bool connectionFrames_ = false;
     bool ended_ = false;
     std::int64_t framesCutByLoss_ = 0;

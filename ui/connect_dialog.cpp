@@ -8,9 +8,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
+#include <sys/stat.h>
+
+#include "live/log_names.h"
+#include "qt_text.h"
 
 namespace zelvora {
+
+namespace {
+
+// A regular file: the only kind a session's log could destroy.
+bool IsExistingFile(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::stat(PathBytes(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
 
 ConnectForm CheckConnectForm(const QString& host, const QString& portText, bool writeLog, const QString& logPath) {
     const QString name = host.trimmed();
@@ -45,11 +60,26 @@ ConnectDialog::ConnectDialog(const KissTcpTarget& last, QWidget* parent) : QDial
     writeLogBox = new QCheckBox("&Write the session to a KISS log", this);
     writeLogBox->setObjectName("writeLogBox");
     writeLogBox->setChecked(!last.logPath.isEmpty());
-    logPathEdit = new QLineEdit(last.logPath, this);
+    // The last session's log holds a pass: the next one gets a name of its own.
+    const QString logPath = IsExistingFile(last.logPath) ? PathText(FreeLogName(PathBytes(last.logPath))) : last.logPath;
+    logPathEdit = new QLineEdit(logPath, this);
     logPathEdit->setObjectName("logPathEdit");
     logPathEdit->setPlaceholderText("pass.kss");
     browseButton = new QPushButton("&Browse...", this);
     browseButton->setObjectName("browseButton");
+    existingLogRow = new QWidget(this);
+    existingLogRow->setObjectName("existingLogRow");
+    appendLogButton = new QRadioButton("&Append the session to it", existingLogRow);
+    appendLogButton->setObjectName("appendLogButton");
+    appendLogButton->setChecked(true);
+    replaceLogButton = new QRadioButton("&Replace it", existingLogRow);
+    replaceLogButton->setObjectName("replaceLogButton");
+    auto* existingLine = new QHBoxLayout(existingLogRow);
+    existingLine->setContentsMargins(0, 0, 0, 0);
+    existingLine->addWidget(new QLabel("This file exists:", existingLogRow));
+    existingLine->addWidget(appendLogButton);
+    existingLine->addWidget(replaceLogButton);
+    existingLine->addStretch(1);
     errorLabel = new QLabel(this);
     errorLabel->setObjectName("errorLabel");
     errorLabel->setWordWrap(true);
@@ -68,6 +98,7 @@ ConnectDialog::ConnectDialog(const KissTcpTarget& last, QWidget* parent) : QDial
     layout->addLayout(form);
     layout->addWidget(writeLogBox);
     layout->addLayout(logLine);
+    layout->addWidget(existingLogRow);
     layout->addWidget(errorLabel);
     layout->addWidget(buttons);
     setMinimumWidth(420);
@@ -75,9 +106,11 @@ ConnectDialog::ConnectDialog(const KissTcpTarget& last, QWidget* parent) : QDial
     const auto enableLog = [this](bool on) {
         logPathEdit->setEnabled(on);
         browseButton->setEnabled(on);
+        ShowExistingLogChoice();
     };
     enableLog(writeLogBox->isChecked());
     connect(writeLogBox, &QCheckBox::toggled, this, enableLog);
+    connect(logPathEdit, &QLineEdit::textChanged, this, &ConnectDialog::ShowExistingLogChoice);
     connect(browseButton, &QPushButton::clicked, this, &ConnectDialog::ChooseLogFile);
     connect(buttons, &QDialogButtonBox::accepted, this, &ConnectDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ConnectDialog::reject);
@@ -92,12 +125,19 @@ void ConnectDialog::accept() {
         return;
     }
     target_ = form.target;
+    if (IsExistingFile(target_->logPath))
+        target_->logExisting = replaceLogButton->isChecked() ? ExistingFile::Replace : ExistingFile::Append;
     QDialog::accept();
+}
+
+void ConnectDialog::ShowExistingLogChoice() {
+    existingLogRow->setVisible(writeLogBox->isChecked() && IsExistingFile(logPathEdit->text().trimmed()));
 }
 
 void ConnectDialog::ChooseLogFile() {
     const QString path = QFileDialog::getSaveFileName(this, "KISS log of the session", logPathEdit->text(),
-                                                      "Log Files (*.kss);;All Files (*)");
+                                                      "Log Files (*.kss);;All Files (*)", nullptr,
+                                                      QFileDialog::DontConfirmOverwrite); // the form asks
     if (!path.isEmpty()) logPathEdit->setText(path);
 }
 

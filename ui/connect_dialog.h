@@ -1,14 +1,21 @@
 // "Connect KISS TCP...": the server's host and port, and whether the session
 // is written to a KISS log. The form is checked before the dialog closes, so
-// a port out of range never reaches the socket.
+// a port out of range never reaches the socket. The last session's log is
+// never offered again as it is: the dialog proposes a free name beside it,
+// and a log file that exists is appended to or replaced only as the user
+// chooses there.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 #include <optional>
 
+#include "export/appending_file.h"
+
 class QCheckBox;
 class QLabel;
+class QRadioButton;
+class QWidget;
 class QLineEdit;
 class QPushButton;
 
@@ -21,6 +28,9 @@ struct KissTcpTarget {
     QString host = kDefaultKissTcpHost;
     int port = kDefaultKissTcpPort;
     QString logPath; // the KISS log of the session; empty for none
+    // What the user chose for a log file that exists. Refuse when nobody
+    // chose: the session then writes to a free name beside it.
+    ExistingFile logExisting = ExistingFile::Refuse;
 };
 
 // The target the form's texts give, or the message that says what to mend.
@@ -58,10 +68,15 @@ public:
     QCheckBox* writeLogBox = nullptr;
     QLineEdit* logPathEdit = nullptr;
     QPushButton* browseButton = nullptr;
+    // Shown while the log path names an existing file.
+    QWidget* existingLogRow = nullptr;
+    QRadioButton* appendLogButton = nullptr;
+    QRadioButton* replaceLogButton = nullptr;
     QLabel* errorLabel = nullptr;
 
 private:
     void ChooseLogFile();
+    void ShowExistingLogChoice();
     std::optional<KissTcpTarget> target_;
 };
 

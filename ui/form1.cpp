@@ -303,8 +303,7 @@ void Form1::MnuRecordLimit_Click() {
 void Form1::Command1_Click() {
     ScreenshotRequest request;
     request.clientArea = w_.central;
-    request.hideDuringCopy1 = w_.Check1;
-    request.hideDuringCopy2 = w_.Command1;
+    request.hiddenDuringCopy = {w_.Check1, w_.CheckTimeAxis, w_.Command1};
     request.imageFolder = imageFolder_;
     // The user's pictures folder, taken when the program's folder is not
     // writable, may not exist yet on a fresh account; a folder set in

@@ -1,9 +1,12 @@
 #include "live_command.h"
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <span>
 
 #include "live/live_session.h"
+#include "live/log_names.h"
 #include "log_tab.h"
 #include "qt_text.h"
 #include "record_presenter.h"
@@ -111,6 +114,10 @@ void LiveCommand::Connect(const KissTcpTarget& target) {
         return;
     }
     target_ = target;
+    // The choice for an existing log holds for this command only: the next
+    // Connect asks again.
+    logExisting_ = target_.logExisting;
+    target_.logExisting = ExistingFile::Refuse;
     window_.RememberServer(target_);
     statusBefore_ = status_.Text();
     SetPhase(Phase::Connecting);
@@ -140,7 +147,15 @@ void LiveCommand::StartSession() {
 
 bool LiveCommand::StartLog() {
     if (target_.logPath.isEmpty()) return false;
-    const WriteResult log = session_->StartLog(PathBytes(target_.logPath));
+    WriteResult log = session_->StartLog(PathBytes(target_.logPath), logExisting_);
+    // Nobody chose to add to or replace a log that exists (it may have
+    // appeared since the dialog): the session takes a free name beside it.
+    for (int tries = 0; !log.ok && logExisting_ == ExistingFile::Refuse && log.reason == std::strerror(EEXIST) &&
+                        tries < 100;
+         ++tries) {
+        target_.logPath = PathText(FreeLogName(PathBytes(target_.logPath)));
+        log = session_->StartLog(PathBytes(target_.logPath), ExistingFile::Refuse);
+    }
     if (!log.ok)
         window_.ShowConnectError(QString("The KISS log %1 cannot be written (%2): the session goes on without it.")
                                      .arg(target_.logPath, ReasonText(log.reason)));

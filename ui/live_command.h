@@ -135,6 +135,7 @@ private:
     ReconnectSchedule schedule_;
     std::unique_ptr<LiveSession> session_;
     KissTcpTarget target_;
+    ExistingFile logExisting_ = ExistingFile::Refuse; // what this command does with an existing log
     Phase phase_ = Phase::Idle;
     qint64 retryDelayMs_ = 0;
     QString statusBefore_; // the status line's whole text before a first attempt

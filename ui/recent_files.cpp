@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/input_blocks.h"
 #include "export/file_writer.h"
 #include "qt_text.h"
 
@@ -13,6 +17,18 @@ namespace {
 
 constexpr std::string_view kKissTag = "KISS ";
 constexpr std::string_view kSatnogsTag = "SATNOGS ";
+
+// What the readers could open: not a name that is gone, a folder or a file
+// without read permission. Opened without waiting, so a FIFO with no writer
+// does not hold the window.
+bool CanBeRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(fd);
+    return readable;
+}
 
 } // namespace
 
@@ -56,11 +72,12 @@ RecentFiles::RecentFiles(std::string listPath) : listPath_(std::move(listPath)) 
 
 void RecentFiles::Add(OpenKind kind, const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        // A name holding a line end cannot be one line of the list.
-        if (path.empty() || path.find_first_of("\r\n") != std::string::npos) continue;
+        // A name holding a line end cannot be one line of the list; standard
+        // input is no file to open again.
+        if (path.empty() || path == kStandardInputName || path.find_first_of("\r\n") != std::string::npos) continue;
         RecentFile file{kind, PathBytes(QFileInfo(PathText(path)).absoluteFilePath())};
         std::erase_if(files_, [&](const RecentFile& old) { return old.path == file.path; });
-        files_.insert(files_.begin(), std::move(file));
+        if (CanBeRead(file.path)) files_.insert(files_.begin(), std::move(file));
     }
     if (files_.size() > kRecentFileCount) files_.resize(kRecentFileCount);
     QDir().mkpath(QFileInfo(PathText(listPath_)).absolutePath());

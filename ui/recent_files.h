@@ -36,7 +36,9 @@ public:
     const std::vector<RecentFile>& Files() const { return files_; }
     // `paths` were opened, in this order, by `kind`: each moves to the top
     // (once, with this command), the oldest beyond ten fall off, and the list
-    // is written. A list that cannot be written stays in this run only.
+    // is written. A path that cannot be read (gone, a folder, no permission)
+    // is not added, and leaves the list when it was in it. A list that cannot
+    // be written stays in this run only.
     void Add(OpenKind kind, const std::vector<std::string>& paths);
 
 private:

@@ -8,11 +8,28 @@
 
 namespace zelvora {
 
+namespace {
+
+// Folders longer than this lose their middle: the start says where the tree
+// is, the end which pass folder.
+constexpr qsizetype kShownFolderChars = 50;
+constexpr qsizetype kFolderHeadChars = 20;
+
+QString ShownFolder(const QString& folder) {
+    if (folder.size() <= kShownFolderChars) return folder;
+    const qsizetype tail = kShownFolderChars - kFolderHeadChars - 1;
+    return folder.left(kFolderHeadChars) + QChar(0x2026) + folder.right(tail);
+}
+
+} // namespace
+
 QString RecentFileCaption(std::size_t index, const RecentFile& file) {
     // 1 to 9 take their digit as the mnemonic, the tenth its 0.
     const QString number = index < 9 ? QString("&%1").arg(index + 1) : QString("1&0");
-    QString name = QFileInfo(PathText(file.path)).fileName();
-    name.replace("&", "&&"); // a "&" of the name is shown, not taken as a mnemonic
+    const QFileInfo info(PathText(file.path));
+    // Passes of several stations often share a file name: the folder tells them apart.
+    QString name = info.fileName() + QStringLiteral(" \u2014 ") + ShownFolder(info.path());
+    name.replace("&", "&&"); // an "&" of the path is shown, not taken as a mnemonic
     return QString("%1 %2 (%3)").arg(number, name, file.kind == OpenKind::Kiss ? "KISS" : "SatNOGS");
 }
 

@@ -29,7 +29,8 @@ private:
     std::function<void(const RecentFile&)> reopen_;
 };
 
-// A command's caption: "&3 pass.kss (KISS)"; the number is its mnemonic.
+// A command's caption: "&3 pass.kss — /data/passes (KISS)", a long folder
+// shortened in its middle; the number is its mnemonic.
 QString RecentFileCaption(std::size_t index, const RecentFile& file);
 
 } // namespace zelvora

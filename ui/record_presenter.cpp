@@ -22,13 +22,22 @@ RecordPresenter::RecordPresenter(const TelemetryState& state, RecordViewWidgets 
 void RecordPresenter::ShowRecordAtBar() {
     QScrollBar* bar = widgets_.HScroll1;
     const bool shown = view_.MoveTo(bar->value(), state_, LocaleDecimalSeparator());
+    // A table without records (a file without telemetry) shows no record:
+    // the counter, time and beacon of an earlier file would pass for this one's.
+    if (!shown) view_ = RecordView{};
     {
         // Setting the range and position here must not raise another Change.
         const QSignalBlocker blocker(bar);
         bar->setMaximum(view_.maximum);
         bar->setValue(view_.position);
     }
-    if (!shown) return;
+    if (!shown) {
+        widgets_.Text2->clear();
+        widgets_.grid->ClearValues();
+        widgets_.Label6->clear();
+        widgets_.Label1->clear();
+        return;
+    }
     SetFittedText(widgets_.Text2, SansFont(), Latin1(view_.counterText));
     widgets_.grid->SetValueTexts(view_.valueTexts);
     widgets_.Label6->setText(Latin1(view_.rxTimeLabel));

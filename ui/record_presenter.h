@@ -59,7 +59,7 @@ public:
 
 private:
     // The record at the scroll bar's position; the maximum follows stmCount.
-    // With no record there the view keeps what it shows.
+    // With no record the view is empty and the bar stands at 1 of 1.
     void ShowRecordAtBar();
 
     const TelemetryState& state_;

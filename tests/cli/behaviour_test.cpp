@@ -73,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"kiss tcp with a report", {"--kiss-tcp", "127.0.0.1:8100", "--tlm", "x"}},
                       UsageCase{"repeated kiss tcp", {"--kiss-tcp", "h:1", "--kiss-tcp", "h:2"}},
                       UsageCase{"log without kiss tcp", {"--kiss", "a.kss", "--log", "x.kss"}},
-                      UsageCase{"once without kiss tcp", {"--kiss", "a.kss", "--once"}}),
+                      UsageCase{"once without kiss tcp", {"--kiss", "a.kss", "--once"}},
+                      UsageCase{"append log without log", {"--kiss-tcp", "h:1", "--append-log"}},
+                      UsageCase{"replace log without kiss tcp", {"--kiss", "a.kss", "--replace-log"}},
+                      UsageCase{"append and replace log", {"--kiss-tcp", "h:1", "--log", "x.kss", "--append-log",
+                                                           "--replace-log"}},
+                      UsageCase{"repeated append log", {"--kiss-tcp", "h:1", "--log", "x.kss", "--append-log",
+                                                        "--append-log"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) name += (*p == ' ') ? '_' : *p;

@@ -77,6 +77,10 @@ std::vector<GoldenCase> Cases() {
         // Two files of one command, given in the wrong order and letter case:
         // a-first.kss is read first; B-second.kss starts again at time 0.
         {"two-files", {"--kiss", Fixture("B-second.kss"), Fixture("a-first.kss")}, {"csv", "hexdump"}},
+        // Two open commands, the first with more AVR records than the second:
+        // the second command's lines read as they do after it alone, with
+        // no AVR values of the first file (a-first.kss holds no AVR frame).
+        {"two-commands", {"--kiss", Fixture("edge-cases.kss"), "--kiss", Fixture("a-first.kss")}, {"csv", "tlm"}},
         {"peer-gr-satellites", {"--kiss", Peer("gr-satellites-kiss-file-sink.kss")}, {"csv", "tlm", "hexdump"}},
         // The last command leaves the STM32 table empty (an AVR-only export
         // after a KISS load): the CSV is its header alone and every value of

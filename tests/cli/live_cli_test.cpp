@@ -155,8 +155,8 @@ std::size_t StartOfFrameAt(const std::string& bytes, std::size_t at) {
 const auto* Begin(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
 // A recorded pass sent in random pieces over two connections, the first
-// dropped part-way through a frame (the source takes up again from that
-// frame), then SIGTERM: each CSV line is the one the file load of the pass so
+// dropped part-way through a frame (the source, which stamps every frame,
+// takes up again from that frame's stamp), then SIGTERM: each CSV line is the one the file load of the pass so
 // far ends with, and the log loads to the records of the whole pass.
 TEST(LiveCli, PassOverTwoConnectionsThenSigtermWritesTheLinesOfTheFileLoad) {
     const std::string fixture = PeerLogPath("gr-satellites-kiss-file-sink.kss").string();
@@ -179,7 +179,14 @@ TEST(LiveCli, PassOverTwoConnectionsThenSigtermWritesTheLinesOfTheFileLoad) {
     ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + cut, [&] { return sizes.Next(); }));
     server.DropClient();
     ASSERT_TRUE(server.Accept(kWait)) << ReadFileBytes(dir / "stderr");
-    const std::size_t resume = StartOfFrameAt(pass, cut);
+    std::size_t resume = StartOfFrameAt(pass, cut);
+    if (pass[resume + 1] != '\x09') {
+        // Escaped frames hold no FEND: "C0 09" opens a stamp frame.
+        const std::size_t stamp = pass.rfind("\xC0\x09", resume);
+        ASSERT_NE(stamp, std::string::npos);
+        ASSERT_EQ(pass.find(std::string("\xC0\x00", 2), stamp), resume); // no data frame between
+        resume = stamp;
+    }
     ASSERT_TRUE(server.Send(Begin(pass) + resume, Begin(pass) + pass.size(), [&] { return sizes.Next(); }));
 
     ASSERT_TRUE(WaitForLines(dir / "live.csv", LineCount(expected))) << ReadFileBytes(dir / "live.csv");
@@ -241,6 +248,46 @@ TEST(LiveCli, UnstampedSourceGetsTheClocksTimeAndItsLogLoadsToTheSameCsv) {
     // Not the 01.01.1970 of a file without stamps: the clock's date.
     const std::size_t firstLine = csv.find("\r\n") + 2;
     EXPECT_GE(std::stoi(csv.substr(firstLine + 6, 4)), 2024) << csv.substr(firstLine, 23);
+}
+
+// The log of an earlier pass survives a new run that names it: refused
+// (nothing connects, nothing is written) unless --append-log or
+// --replace-log says what to do with it.
+TEST(LiveCli, AnExistingLogIsKeptUnlessTheRunSaysWhatToDoWithIt) {
+    const std::string pass = ReadFileBytes(SamplePath("pass-2020-07-21.kss").string());
+    ASSERT_FALSE(pass.empty());
+    const std::string earlier = "\xC0\x00an earlier pass\xC0";
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    TempDir dir;
+    const std::string log = dir / "live.kss";
+    const auto runOnce = [&](std::vector<std::string> extra) {
+        WriteFileBytes(log, earlier);
+        std::vector<std::string> args{"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--once",
+                                      "--csv", dir / "live.csv", "--log", log};
+        args.insert(args.end(), extra.begin(), extra.end());
+        BackgroundDecoder decoder(args, dir / "stderr");
+        if (!extra.empty()) {
+            EXPECT_TRUE(server.Accept(kWait));
+            EXPECT_TRUE(server.Send(Begin(pass), Begin(pass) + pass.size(), [] { return 1000; }));
+            server.DropClient();
+        }
+        return decoder.Wait();
+    };
+
+    EXPECT_EQ(runOnce({}), 2);
+    EXPECT_NE(ReadFileBytes(dir / "stderr").find("the KISS log " + log + " exists: give --append-log"),
+              std::string::npos)
+        << ReadFileBytes(dir / "stderr");
+    EXPECT_EQ(ReadFileBytes(log), earlier);
+
+    ASSERT_EQ(runOnce({"--replace-log"}), 0) << ReadFileBytes(dir / "stderr");
+    const std::string replaced = ReadFileBytes(log);
+    EXPECT_EQ(replaced.find("an earlier pass"), std::string::npos);
+    EXPECT_EQ(FileLoadCsv(log), FileLoadCsv(SamplePath("pass-2020-07-21.kss").string()));
+
+    ASSERT_EQ(runOnce({"--append-log"}), 0) << ReadFileBytes(dir / "stderr");
+    EXPECT_EQ(ReadFileBytes(log), earlier + replaced);
 }
 
 // SIGINT while the run waits to connect again ends it at once, the CSV complete.

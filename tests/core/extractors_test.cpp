@@ -135,8 +135,9 @@ TEST(TelemetryState, EmptyTableStartsAgainAtRecordOneAndLeavesTheOtherTable) {
     state.EmptyTable(FrameKind::Stm);
     EXPECT_EQ(state.Count(FrameKind::Stm), 0);
     EXPECT_EQ(state.Count(FrameKind::Avr), 3);
-    EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "old"); // kept until overwritten
-    EXPECT_EQ(state.NewRecord(FrameKind::Stm), &state.Record(FrameKind::Stm, 1));
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, ""); // nothing of the records before
+    EXPECT_EQ(state.Record(FrameKind::Avr, 3).rxTime, "old");
+    state.NewRecord(FrameKind::Stm);
     EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "new");
 }
 

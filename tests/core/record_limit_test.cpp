@@ -108,17 +108,22 @@ TEST(RecordLimit, RecordsBeyondTheTableAreStartValues) {
     }
 }
 
-// An emptied table keeps its old records for the pairing by index; a new
-// record overwrites only its own fields and time.
-TEST(RecordLimit, EmptyTableKeepsOldRecordsUntilOverwritten) {
+// An emptied table shows none of its old records, also where the pairing by
+// index reads above its count; the storage they used takes the new records.
+TEST(RecordLimit, EmptyTableShowsNothingOfItsOldRecords) {
     TelemetryState state;
     for (int n = 1; n <= 3; ++n) state.NewRecord(FrameKind::Avr)->values[31] = 10 + n;
+    const TelemetryRecord* firstBefore = &state.Record(FrameKind::Avr, 1);
     state.EmptyTable(FrameKind::Avr);
     state.SetRxTimeText("new");
     state.NewRecord(FrameKind::Avr)->values[31] = 99;
     EXPECT_EQ(state.Record(FrameKind::Avr, 1).values[31], 99);
     EXPECT_EQ(state.Record(FrameKind::Avr, 1).rxTime, "new");
-    EXPECT_EQ(state.Record(FrameKind::Avr, 2).values[31], 12);
+    EXPECT_EQ(&state.Record(FrameKind::Avr, 1), firstBefore);
+    for (const int above : {2, 3}) {
+        EXPECT_EQ(state.Record(FrameKind::Avr, above).values, TelemetryRecord{}.values) << above;
+        EXPECT_EQ(state.Record(FrameKind::Avr, above).rxTime, "") << above;
+    }
 }
 
 struct LimitTextCase {

@@ -28,7 +28,7 @@ TEST(AppendingFile, EmptiesTheFileAndWritesEachPieceAtOnce) {
     const std::string path = folder / "live 'a' $(b).csv";
     WriteBytes(path, "an older and longer content");
     AppendingFile file;
-    ASSERT_TRUE(file.Open(path).ok);
+    ASSERT_TRUE(file.Open(path, ExistingFile::Replace).ok);
     EXPECT_EQ(ReadBytes(path), "");
     EXPECT_TRUE(file.Write("time;a\r\n").ok);
     EXPECT_EQ(ReadBytes(path), "time;a\r\n");
@@ -38,11 +38,51 @@ TEST(AppendingFile, EmptiesTheFileAndWritesEachPieceAtOnce) {
     EXPECT_FALSE(file.IsOpen());
 }
 
+// A file of the name is emptied, written after, or left whole as asked; a
+// device is never refused, since writing to it destroys nothing.
+struct ExistingCase {
+    const char* name;
+    ExistingFile existing;
+    const char* path; // below the test's folder unless absolute; "old" holds "old"
+    bool opens;
+    const char* contentAfter; // of "old", whatever path was opened
+};
+void PrintTo(const ExistingCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendingFileExisting : public ::testing::TestWithParam<ExistingCase> {};
+
+TEST_P(AppendingFileExisting, TreatsAFileOfTheNameAsAsked) {
+    TempFolder folder;
+    WriteBytes(folder / "old", "old");
+    const ExistingCase& c = GetParam();
+    const std::string path = c.path[0] == '/' ? std::string(c.path) : folder / c.path;
+    AppendingFile file;
+    const WriteResult opened = file.Open(path, c.existing);
+    ASSERT_EQ(opened.ok, c.opens) << opened.error;
+    if (!c.opens) {
+        EXPECT_EQ(opened.error, "cannot write " + path + ": " + std::strerror(EEXIST));
+        EXPECT_FALSE(file.IsOpen());
+    }
+    file.Write("new");
+    file.Close();
+    EXPECT_EQ(ReadBytes(folder / "old"), c.contentAfter);
+    if (std::string(c.path) == "fresh") EXPECT_EQ(ReadBytes(path), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppendingFileExisting,
+    ::testing::Values(ExistingCase{"ReplaceEmptiesIt", ExistingFile::Replace, "old", true, "new"},
+                      ExistingCase{"AppendWritesAfterIt", ExistingFile::Append, "old", true, "oldnew"},
+                      ExistingCase{"RefuseLeavesItWhole", ExistingFile::Refuse, "old", false, "old"},
+                      ExistingCase{"RefuseCreatesANewName", ExistingFile::Refuse, "fresh", true, "old"},
+                      ExistingCase{"RefuseWritesToADevice", ExistingFile::Refuse, "/dev/null", true, "old"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AppendingFile, NewFileGetsTheUmaskMode) {
     TempFolder folder;
     const mode_t old = ::umask(027);
     AppendingFile file;
-    const WriteResult opened = file.Open(folder / "new.kss");
+    const WriteResult opened = file.Open(folder / "new.kss", ExistingFile::Refuse);
     ::umask(old);
     ASSERT_TRUE(opened.ok) << opened.error;
     struct stat info {};
@@ -68,7 +108,7 @@ TEST_P(AppendingFileFailure, ReportsThePathAndTheReasonOnce) {
     const FailureCase& c = GetParam();
     const std::string path = c.path.front() == '/' ? c.path : folder / c.path;
     AppendingFile file;
-    const WriteResult opened = file.Open(path);
+    const WriteResult opened = file.Open(path, ExistingFile::Replace);
     EXPECT_EQ(opened.ok, !c.failsOnOpen);
     const WriteResult written = file.Write("time;a\r\n");
     EXPECT_FALSE(written.ok);
@@ -92,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AppendingFile, ShortWritesAndInterruptionsWriteEveryPieceWhole) {
     TempFolder folder;
     AppendingFile file;
-    ASSERT_TRUE(file.Open(folder / "log.kss", ShortAndInterrupted).ok);
+    ASSERT_TRUE(file.Open(folder / "log.kss", ExistingFile::Refuse, ShortAndInterrupted).ok);
     std::string expected;
     for (int piece = 0; piece < 20; ++piece) {
         std::string bytes;
@@ -106,7 +146,7 @@ TEST(AppendingFile, ShortWritesAndInterruptionsWriteEveryPieceWhole) {
 TEST(AppendingFile, WriteWithoutProgressFailsAsDiskFull) {
     TempFolder folder;
     AppendingFile file;
-    ASSERT_TRUE(file.Open(folder / "log.kss", NoProgress).ok);
+    ASSERT_TRUE(file.Open(folder / "log.kss", ExistingFile::Refuse, NoProgress).ok);
     EXPECT_EQ(file.Write("x").reason, std::strerror(ENOSPC));
 }
 

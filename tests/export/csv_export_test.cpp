@@ -56,7 +56,8 @@ TEST(CsvExport, HeaderAloneWithoutStmRecords) {
 
 TEST(CsvExport, RecordsPairedByIndexWithTheCallersSeparator) {
     TelemetryState state;
-    // AVR record 3 lies above the AVR count: what an earlier, larger load left there shows.
+    // AVR record 3 lies above the AVR count: an earlier, larger load left
+    // values there, which belong to that load and are not written.
     testing::FillTable(state, FrameKind::Avr, 2);
     testing::AddRecord(state, FrameKind::Avr).values[40] = -0.5;
     testing::AddRecord(state, FrameKind::Avr).values[40] = 8; // above the STM32 count: not written
@@ -78,7 +79,7 @@ TEST(CsvExport, RecordsPairedByIndexWithTheCallersSeparator) {
     EXPECT_EQ(lines[1], LineOf("2024-05-28 16:19:37", {{0, "1,5"}, {30, "-2"}, {31, "0,25"}, {44, "1234567"}}));
     EXPECT_EQ(lines[2], LineOf("", {{5, "0,1"}}));
     EXPECT_EQ(lines[2].substr(0, 1), ";");
-    EXPECT_EQ(lines[3], LineOf("t3", {{40, "-0,5"}}));
+    EXPECT_EQ(lines[3], LineOf("t3", {}));
 }
 
 TEST(CsvExport, PointSeparatorAndGeneralTextWithoutTrailingZeros) {

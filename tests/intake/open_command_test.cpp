@@ -29,7 +29,8 @@ TEST(OpenCommand, ResetsTheCountsOfItsCommand) {
         ResetCountsForOpen(state, c.kind);
         EXPECT_EQ(state.Count(FrameKind::Stm), c.stm);
         EXPECT_EQ(state.Count(FrameKind::Avr), c.avr);
-        EXPECT_EQ(state.Record(FrameKind::Stm, 3).rxTime, "stays"); // records are only overwritten by later loads
+        EXPECT_EQ(state.Record(FrameKind::Stm, 3).rxTime, ""); // an emptied table holds nothing of the command before
+        EXPECT_EQ(state.Record(FrameKind::Avr, 5).rxTime.empty(), c.avr == 0);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "live/host_port.h"
+#include "live/log_names.h"
 #include "live/reconnect_schedule.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelvora {
 namespace {
@@ -63,6 +65,35 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"bracket_not_closed", "[::1:8100", nullptr, 0, "[ADDRESS]:PORT"},
                       AddressCase{"bracket_without_port", "[::1]", nullptr, 0, "[ADDRESS]:PORT"}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.what); });
+
+struct LogNameCase {
+    const char* what;
+    std::vector<std::string> existing; // names in the folder
+    const char* given;
+    const char* expected;
+};
+void PrintTo(const LogNameCase& c, std::ostream* os) { *os << c.what; }
+
+class FreeLogNames : public ::testing::TestWithParam<LogNameCase> {};
+
+TEST_P(FreeLogNames, NamesNoExistingFile) {
+    const LogNameCase& c = GetParam();
+    testing::TempFolder folder;
+    for (const std::string& name : c.existing) testing::WriteBytes(folder / name, "x");
+    EXPECT_EQ(FreeLogName(folder / c.given), folder / c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeLogNames,
+    ::testing::Values(LogNameCase{"second", {"live.kss"}, "live.kss", "live-2.kss"},
+                      LogNameCase{"counts_on_from_a_number", {"live.kss", "live-2.kss"}, "live-2.kss", "live-3.kss"},
+                      LogNameCase{"skips_taken_names", {"live.kss", "live-2.kss", "live-3.kss"}, "live.kss", "live-4.kss"},
+                      LogNameCase{"a_date_is_no_count", {"pass-2020-07-21.kss"}, "pass-2020-07-21.kss",
+                                  "pass-2020-07-21-2.kss"},
+                      LogNameCase{"no_extension", {"live"}, "live", "live-2"},
+                      LogNameCase{"dot_in_a_folder_only", {}, "v1.2/live", "v1.2/live-2"},
+                      LogNameCase{"hidden_name", {".kss"}, ".kss", ".kss-2"}),
+    [](const ::testing::TestParamInfo<LogNameCase>& info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace zelvora

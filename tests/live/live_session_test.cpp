@@ -73,7 +73,7 @@ std::unique_ptr<Outcome> RunSession(const std::vector<Bytes>& connections, Piece
     auto outcome = std::make_unique<Outcome>();
     LiveSession session(*outcome->state, outcome->events, std::move(clock));
     if (!logPath.empty()) {
-        EXPECT_TRUE(session.StartLog(logPath).ok);
+        EXPECT_TRUE(session.StartLog(logPath, ExistingFile::Replace).ok);
     }
     for (const Bytes& bytes : connections) {
         for (std::size_t done = 0; done < bytes.size();) {
@@ -198,6 +198,25 @@ TEST(LiveClock, StampsFramesUntilTheSourceSendsAStamp) {
     EXPECT_EQ(outcome->events.hexLines[1].substr(0, 23), TimeTextFromMillis(readings[1]));
 }
 
+// A source that sent stamps, replaced by one that sends none: the new
+// connection's frames take the clock's time, not the old source's last
+// stamp, and the log reads back the same.
+TEST(LiveClock, EachConnectionStampsByTheClockUntilItsSourceSendsAStamp) {
+    const Bytes stamped = KissLog({StampFrame(1590000000123), TelemetryFrame(FrameKind::Stm)});
+    const Bytes unstamped = KissLog({TelemetryFrame(FrameKind::Stm), TelemetryFrame(FrameKind::Stm)});
+    std::uint64_t now = 1716913177000;
+    testing::TempFolder folder;
+    const auto live = RunSession({stamped, unstamped, stamped}, PieceSizes(7, 3), [&now] { return now += 1001; },
+                                 folder / "live.kss");
+    const TelemetryState& state = *live->state;
+    ASSERT_EQ(state.Count(FrameKind::Stm), 4);
+    EXPECT_EQ(state.Record(FrameKind::Stm, 1).rxTime, "20.05.2020 18:40:00.123");
+    EXPECT_EQ(state.Record(FrameKind::Stm, 2).rxTime, TimeTextFromMillis(1716913178001));
+    EXPECT_EQ(state.Record(FrameKind::Stm, 3).rxTime, TimeTextFromMillis(1716913179002));
+    EXPECT_EQ(state.Record(FrameKind::Stm, 4).rxTime, "20.05.2020 18:40:00.123");
+    EXPECT_EQ(StateText(*LoadAsFile(ReadInput(folder / "live.kss"))->state), StateText(state));
+}
+
 // Stamp bytes that are FEND or FESC are escaped in the frame the session
 // makes, so the reader and a later load of the log read the same time.
 TEST(LiveClock, StampBytesThatAreFendOrFescKeepTheirTime) {
@@ -300,12 +319,12 @@ TEST(LiveLog, FailuresAreToldAndDecodingGoesOn) {
     LiveRecorder events;
     {
         LiveSession session(state, events);
-        const WriteResult below = session.StartLog(folder / "file" + "/live.kss");
+        const WriteResult below = session.StartLog(folder / "file" + "/live.kss", ExistingFile::Refuse);
         EXPECT_FALSE(below.ok);
         EXPECT_NE(below.error.find("live.kss"), std::string::npos) << below.error;
     }
     LiveSession session(state, events);
-    ASSERT_TRUE(session.StartLog(folder / "full.kss", FailingWrite).ok);
+    ASSERT_TRUE(session.StartLog(folder / "full.kss", ExistingFile::Refuse, FailingWrite).ok);
     EXPECT_TRUE(session.LogStatus().ok);
     session.Feed(KissLog({TelemetryFrame(FrameKind::Stm), TelemetryFrame(FrameKind::Stm)}));
     EXPECT_FALSE(session.LogStatus().ok);

@@ -116,10 +116,14 @@ private slots:
     void nonFiniteValuesAreGapsAndDoNotStretchTheAxis_data();
     void nonFiniteValuesAreGapsAndDoNotStretchTheAxis();
     void emptyTableGivesEmptyAxes();
+    void emptyTimeAxisShowsNoTicks_data();
+    void emptyTimeAxisShowsNoTicks();
     void zoomAndPanStayInsideTheRows();
     void wheelZoomsAndDragPansTheRowsOnly();
     void doubleClickAndNewDrawingRestoreTheFullView();
     void hoveringABarShowsRecordTimeAndValue();
+    void toolTipGivesDateTimeAndUnit_data();
+    void toolTipGivesDateTimeAndUnit();
     void crowdedLabelsAreTurned();
     void turnedLabelsStandApart_data();
     void turnedLabelsStandApart();
@@ -402,6 +406,46 @@ void FieldChartTest::emptyTableGivesEmptyAxes() {
     QVERIFY(!chart.grab().isNull());
 }
 
+void FieldChartTest::emptyTimeAxisShowsNoTicks_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("readableTimes");
+    QTest::newRow("before any drawing") << -1 << true;
+    QTest::newRow("empty table") << 0 << true;
+    QTest::newRow("no readable time") << 5 << false;
+}
+
+// Without a time to place, the time axis would count from 01.01.1970: the
+// strip below the axis stays blank until a record with a time is drawn.
+void FieldChartTest::emptyTimeAxisShowsNoTicks() {
+    QFETCH(int, rows);
+    QFETCH(bool, readableTimes);
+    FieldChart chart;
+    QVERIFY(ShowAtWindowSize(chart));
+    chart.SetTimeAxis(true);
+    QCustomPlot* plot = PlotOf(chart);
+    const auto inkBelowAxis = [&] {
+        plot->replot();
+        const QImage image = plot->grab().toImage();
+        // Between the axis and the legend below it: where the tick labels stand.
+        const QRect axis = plot->axisRect()->rect();
+        int ink = 0;
+        for (int y = axis.bottom() + 2; y <= plot->axisRect()->outerRect().bottom(); ++y)
+            for (int x = axis.left(); x <= axis.right(); ++x) ink += qGray(image.pixel(x, y)) < 128;
+        return ink;
+    };
+    const auto state = MakeState(std::max(rows, 0), 0, [&](FrameKind, int, std::string& time, TelemetryRecord&) {
+        if (!readableTimes) time = "no time here";
+    });
+    if (rows >= 0) chart.PlotField(*state, 6, true);
+    QCOMPARE(inkBelowAxis(), 0);
+    for (const QString& label : plot->xAxis->tickVectorLabels()) QVERIFY2(!label.contains("1970"), qPrintable(label));
+
+    const auto timed = MakeState(5, 0);
+    chart.PlotField(*timed, 6, true);
+    QVERIFY(inkBelowAxis() > 0);
+    QVERIFY(plot->xAxis->tickVectorLabels().join(' ').contains("21.07.2020"));
+}
+
 void FieldChartTest::zoomAndPanStayInsideTheRows() {
     const auto state = MakeState(1000, 0);
     FieldChart chart;
@@ -503,8 +547,7 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     };
     hoverAt(7.0, 50.0);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(),
-             QStringLiteral("Record 7\n%1\n%2: 123.5").arg(RowLabel(state->Record(FrameKind::Stm, 7).rxTime), Caption(6)));
+    QCOMPARE(QToolTip::text(), QStringLiteral("Record 7\n21.07.2020 14:00:07.250\n%1: 123.5 mA").arg(Caption(6)));
 
     // Above a bar there is no point: the chart's own tool tip shows.
     hoverAt(3.0, 115.0);
@@ -515,9 +558,42 @@ void FieldChartTest::hoveringABarShowsRecordTimeAndValue() {
     chart.PlotFieldPair(*state, 8, 10);
     PlotOf(chart)->replot();
     hoverAt(4.0, ValueOf(10, 4));
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Record 4\n%1\n%2: %3")
-                                       .arg(RowLabel(state->Record(FrameKind::Stm, 4).rxTime), Caption(10))
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Record 4\n21.07.2020 14:00:04.250\n%1: %2 mA")
+                                       .arg(Caption(10))
                                        .arg(ValueOf(10, 4)));
+}
+
+void FieldChartTest::toolTipGivesDateTimeAndUnit_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("timeAxis");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("current, record axis") << 6 << false
+                                          << "Record 3\n21.07.2020 14:00:03.250\n3v3 Current: 6003 mA";
+    QTest::newRow("voltage, time axis") << 9 << true
+                                        << "Record 3\n21.07.2020 14:00:03.250\nBattery Volt TX: 9003 V";
+    QTest::newRow("no unit: the value alone") << 1 << false << "Record 3\n21.07.2020 14:00:03.250\nConfig: 1003";
+    QTest::newRow("AVR field with the micro sign")
+        << 34 << false << QString::fromLatin1("Record 3\n21.07.2020 15:23:23.250\nCTCSS Detection: -34003 \xB5T");
+}
+
+void FieldChartTest::toolTipGivesDateTimeAndUnit() {
+    QFETCH(int, field);
+    QFETCH(bool, timeAxis);
+    QFETCH(QString, tip);
+    const auto state = MakeState(5, 5);
+    FieldChart chart;
+    QVERIFY(ShowAtWindowSize(chart));
+    chart.SetTimeAxis(timeAxis);
+    chart.PlotField(*state, field, false);
+    QCustomPlot* plot = PlotOf(chart);
+    plot->replot();
+    const TelemetryRecord& record = state->Record(kFields[static_cast<std::size_t>(field)].source, 3);
+    const double key = timeAxis ? *EpochSecondsOfTimeText(record.rxTime) : 3.0;
+    const QPoint at(qRound(plot->xAxis->coordToPixel(key)), qRound(plot->yAxis->coordToPixel(record.values[field])));
+    QHelpEvent help(QEvent::ToolTip, at, plot->mapToGlobal(at));
+    QApplication::sendEvent(plot, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
 }
 
 void FieldChartTest::crowdedLabelsAreTurned() {
@@ -823,7 +899,7 @@ void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
     QHelpEvent help(QEvent::ToolTip, at, PlotOf(chart)->mapToGlobal(at));
     QApplication::sendEvent(PlotOf(chart), &help);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), QStringLiteral("Record 3\n2020-07-22 00:00:10\n%1: 30").arg(Caption(6)));
+    QCOMPARE(QToolTip::text(), QStringLiteral("Record 3\n2020-07-22 00:00:10\n%1: 30 mA").arg(Caption(6)));
 
     // Bars on the time axis: one per readable record, as wide as the mean gap allows.
     chart.PlotField(*state, 6, true);

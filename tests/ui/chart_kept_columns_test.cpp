@@ -276,8 +276,8 @@ void KeptColumnsTest::drawingKeepsItsRowsWhileTheTableIsRewritten() {
     QApplication::sendEvent(plot, &help);
     QTRY_VERIFY(QToolTip::isVisible());
     const auto caption = kFields[9].caption;
-    QCOMPARE(QToolTip::text(), QStringLiteral("Record 40\n%1\n%2: %3")
-                                   .arg(QString::fromStdString(timeAxis ? drawnTime : RowLabelOf(drawnTime)))
+    QCOMPARE(QToolTip::text(), QStringLiteral("Record 40\n%1\n%2: %3 V")
+                                   .arg(QString::fromStdString(drawnTime))
                                    .arg(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())))
                                    .arg(ValueOf(9, 40, 0), 0, 'f', 0));
 }

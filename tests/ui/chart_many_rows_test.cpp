@@ -225,8 +225,8 @@ void ManyRowsChartTest::pairOfBarsShowsBothSeriesSideBySide() {
         QApplication::sendEvent(plot, &help);
         return QToolTip::text();
     };
-    QTRY_VERIFY(tipAt(group + 1, 2.0).endsWith(Caption(kSecond) + ": 2.5"));
-    QTRY_VERIFY(tipAt(group, 4.5).endsWith(Caption(kField) + ": 5"));
+    QTRY_VERIFY(tipAt(group + 1, 2.0).endsWith(Caption(kSecond) + ": 2.5 V"));
+    QTRY_VERIFY(tipAt(group, 4.5).endsWith(Caption(kField) + ": 5 V"));
 }
 
 // Sampled per pixel column, a gap at a column's first record hides neither
@@ -318,9 +318,9 @@ void ManyRowsChartTest::hoverNamesTheRecordUnderThePointer() {
         QHelpEvent help(QEvent::ToolTip, at, plot->mapToGlobal(at));
         QApplication::sendEvent(plot, &help);
     };
-    const std::string time = TimeOf(kSpikeRow);
-    const QString when = QString::fromStdString(timeAxis ? time : RowLabelOf(time));
-    const QString expected = QStringLiteral("Record %1\n%2\n%3: 20").arg(kSpikeRow).arg(when, Caption(kField));
+    // The whole reception time on either axis, the value with its unit.
+    const QString when = QString::fromStdString(TimeOf(kSpikeRow));
+    const QString expected = QStringLiteral("Record %1\n%2\n%3: 20 V").arg(kSpikeRow).arg(when, Caption(kField));
 
     hoverAt(KeyOf(timeAxis, kSpikeRow), bars ? 15.0 : kSpike);
     QTRY_VERIFY(QToolTip::isVisible());
@@ -335,7 +335,7 @@ void ManyRowsChartTest::hoverNamesTheRecordUnderThePointer() {
     const QStringList parts = QToolTip::text().split('\n');
     const int row = parts.value(0).mid(7).toInt();
     QVERIFY2(std::abs(ColumnOf(KeyOf(timeAxis, row)) - ColumnOf(KeyOf(timeAxis, 30000))) <= 1, qPrintable(parts.value(0)));
-    QCOMPARE(parts.value(2), QStringLiteral("%1: %2").arg(Caption(kField)).arg(1 + row % 5));
+    QCOMPARE(parts.value(2), QStringLiteral("%1: %2 V").arg(Caption(kField)).arg(1 + row % 5));
 }
 
 QTEST_MAIN(ManyRowsChartTest)

@@ -1,6 +1,7 @@
 // Records by keyboard: the Record menu's shortcuts work wherever the focus
 // is and move the record view exactly as the scroll bar's arrows and ends
 // do; an editable text box keeps those keys; Tab reaches the scroll bar.
+// Every shortcut and menu key of the window is in the README and the man page.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QtTest>
 
 #include "chart/field_chart.h"
@@ -44,6 +46,7 @@ private slots:
     void shortcutsMoveLikeTheScrollBar();
     void editableTextBoxKeepsTheKeys();
     void tabReachesTheScrollBar();
+    void everyKeyIsDocumented();
 };
 
 void Form1KeyboardTest::recordMenuNamesTheShortcuts() {
@@ -157,6 +160,37 @@ void Form1KeyboardTest::tabReachesTheScrollBar() {
     QTest::keyClick(bar, Qt::Key_PageDown);
     QCOMPARE(bar->value(), 2);
     QCOMPARE(WidgetsOf(window).Text2->text(), QString("#2 / %1").arg(window->State().Count(FrameKind::Stm)));
+}
+
+// A key added to the window without a word in the documentation shows here.
+void Form1KeyboardTest::everyKeyIsDocumented() {
+    TestWindow window;
+    QStringList keys;
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (!action->shortcut().isEmpty()) keys << action->shortcut().toString();
+    for (const QShortcut* shortcut : window->findChildren<QShortcut*>()) keys << shortcut->key().toString();
+    // The menu bar's menus open with Alt and their mnemonic.
+    for (const QAction* menu : window->menuBar()->actions()) {
+        const qsizetype mark = menu->text().indexOf('&');
+        if (mark >= 0) keys << "Alt+" + menu->text().mid(mark + 1, 1).toUpper();
+    }
+    keys.replaceInStrings(QRegularExpression("^PgUp$"), "Page Up");
+    keys.replaceInStrings(QRegularExpression("^PgDown$"), "Page Down");
+    keys.removeDuplicates();
+    QVERIFY(keys.contains("Page Up") && keys.contains("Esc") && keys.contains("Ctrl+C") && keys.contains("Alt+F"));
+
+    const QString source = QStringLiteral(ZELVORA_SOURCE_DIR);
+    const QString readme = QString::fromLatin1(ReadAll(source + "/README.md"));
+    const QString manPage = QString::fromLatin1(ReadAll(source + "/dist/man/zelvora.1.in"));
+    const qsizetype readmeStart = readme.indexOf("### Keyboard and mouse");
+    const qsizetype manStart = manPage.indexOf(".SH KEYBOARD AND MOUSE");
+    QVERIFY(readmeStart > 0 && manStart > 0);
+    const QString readmeSection = readme.mid(readmeStart, readme.indexOf("\n## ", readmeStart) - readmeStart);
+    const QString manSection = manPage.mid(manStart, manPage.indexOf("\n.SH ", manStart + 1) - manStart);
+    for (const QString& key : keys) {
+        QVERIFY2(readmeSection.contains(key), qPrintable(key + " is not in the README's Keyboard and mouse"));
+        QVERIFY2(manSection.contains(key), qPrintable(key + " is not in zelvora(1)'s KEYBOARD AND MOUSE"));
+    }
 }
 
 QTEST_MAIN(Form1KeyboardTest)

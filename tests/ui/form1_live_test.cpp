@@ -202,6 +202,9 @@ private slots:
     void failedFirstAttemptLeavesTheWindowAsItWas_data();
     void failedFirstAttemptLeavesTheWindowAsItWas();
     void logNeverReplacesAnInputFile();
+    void anExistingLogIsKeptUnlessTheUserChose_data();
+    void anExistingLogIsKeptUnlessTheUserChose();
+    void dialogProposesAFreeNameAndAsksAboutAnExistingLog();
     void exportsAreNamedAfterTheSession_data();
     void exportsAreNamedAfterTheSession();
     void connectFormIsChecked_data();
@@ -431,6 +434,86 @@ void Form1LiveTest::logNeverReplacesAnInputFile() {
     QVERIFY(live.window.messages->messages[0].contains("which was read as input: choose another file."));
     QCOMPARE(ReadAll(input), samplePass_);
     QCOMPARE(live.window->State().Count(FrameKind::Stm), stmCount);
+}
+
+void Form1LiveTest::anExistingLogIsKeptUnlessTheUserChose_data() {
+    QTest::addColumn<int>("existing"); // ExistingFile: what the second Connect's answer chose
+    QTest::newRow("nobody chose: a free name beside it") << int(ExistingFile::Refuse);
+    QTest::newRow("append") << int(ExistingFile::Append);
+    QTest::newRow("replace") << int(ExistingFile::Replace);
+}
+
+// A second session with the first session's log path (as the dialog keeps it
+// ticked): the first pass's log survives unless the user chose otherwise.
+void Form1LiveTest::anExistingLogIsKeptUnlessTheUserChose() {
+    QFETCH(int, existing);
+    QTemporaryDir folder;
+    const QString logPath = folder.path() + "/live.kss";
+    LiveTestWindow live;
+    live.Connect(logPath);
+    live.SendPieceAndShow(samplePass_);
+    live.Live().Disconnect();
+    const QByteArray firstLog = ReadAll(logPath);
+    QVERIFY(!firstLog.isEmpty());
+
+    KissTcpTarget again{"127.0.0.1", live.server.Port(), logPath};
+    again.logExisting = static_cast<ExistingFile>(existing);
+    live.window.connectQuestion->answers.push_back(again);
+    live.Command()->trigger();
+    live.server.Accept();
+    RunUntil([&] { return live.Live().CurrentPhase() == LiveCommand::Phase::Connected; });
+    live.SendPieceAndShow(fixturePass_);
+    const QString connectedStatus = WidgetsOf(live.window).Text4->toolTip();
+    live.Live().Disconnect();
+
+    const QString secondPath = folder.path() + "/live-2.kss";
+    const std::unique_ptr<FileResult> second = ReadAsFile(fixturePass_);
+    switch (static_cast<ExistingFile>(existing)) {
+    case ExistingFile::Refuse:
+        QCOMPARE(ReadAll(logPath), firstLog);
+        CompareRecords(ReadAlone({{OpenKind::Kiss, secondPath}}), second->state);
+        QVERIFY2(connectedStatus.endsWith("(KISS log " + secondPath + ")"), qPrintable(connectedStatus));
+        break;
+    case ExistingFile::Append:
+        QVERIFY(ReadAll(logPath).startsWith(firstLog));
+        QVERIFY(!QFile::exists(secondPath));
+        QCOMPARE(ReadAlone({{OpenKind::Kiss, logPath}}).Count(FrameKind::Stm),
+                 ReadAsFile(samplePass_)->state.Count(FrameKind::Stm) + second->state.Count(FrameKind::Stm));
+        break;
+    case ExistingFile::Replace:
+        CompareRecords(ReadAlone({{OpenKind::Kiss, logPath}}), second->state);
+        QVERIFY(!QFile::exists(secondPath));
+        break;
+    }
+    // The choice was for that Connect only: the next question starts from "nobody chose".
+    live.Command()->trigger();
+    QCOMPARE(live.window.connectQuestion->offered.back().logExisting, ExistingFile::Refuse);
+}
+
+void Form1LiveTest::dialogProposesAFreeNameAndAsksAboutAnExistingLog() {
+    QTemporaryDir folder;
+    const QString logPath = folder.path() + "/live.kss";
+    QVERIFY(WriteAll(logPath, samplePass_));
+    ConnectDialog dialog(KissTcpTarget{"127.0.0.1", 8100, logPath});
+    dialog.show();
+    QVERIFY(dialog.writeLogBox->isChecked());
+    QCOMPARE(dialog.logPathEdit->text(), folder.path() + "/live-2.kss");
+    QVERIFY(!dialog.existingLogRow->isVisible());
+
+    dialog.logPathEdit->setText(logPath); // the user names the last log again
+    QVERIFY(dialog.existingLogRow->isVisible());
+    QVERIFY(dialog.appendLogButton->isChecked());
+    dialog.replaceLogButton->setChecked(true);
+    dialog.accept();
+    QVERIFY(dialog.Target());
+    QCOMPARE(dialog.Target()->logPath, logPath);
+    QCOMPARE(dialog.Target()->logExisting, ExistingFile::Replace);
+    QCOMPARE(ReadAll(logPath), samplePass_);
+
+    ConnectDialog fresh(KissTcpTarget{"127.0.0.1", 8100, folder.path() + "/new.kss"});
+    QCOMPARE(fresh.logPathEdit->text(), folder.path() + "/new.kss");
+    fresh.accept();
+    QCOMPARE(fresh.Target()->logExisting, ExistingFile::Refuse);
 }
 
 void Form1LiveTest::exportsAreNamedAfterTheSession_data() {

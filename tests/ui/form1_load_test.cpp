@@ -388,7 +388,10 @@ void Form1LoadTest::smallerLoadMovesThePositionDown() {
     QCOMPARE(WidgetsOf(window).HScroll1->value(), kissAlone.Count(FrameKind::Stm));
     QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
 
-    // A load without STM32 records keeps the view; the boxes stay empty.
+    // A file without telemetry shows no record: nothing of the file before
+    // stays beside its empty boxes, in the window or in its TLM report.
+    const Form1Widgets& w = WidgetsOf(window);
+    QVERIFY(!w.Label1->text().isEmpty() && !w.Label6->text().isEmpty());
     QFile empty(dir_.path() + "/empty.kss");
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
@@ -396,9 +399,25 @@ void Form1LoadTest::smallerLoadMovesThePositionDown() {
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().Count(FrameKind::Stm), 0);
-    QCOMPARE(WidgetsOf(window).HScroll1->value(), kissAlone.Count(FrameKind::Stm));
-    QCOMPARE(WidgetsOf(window).Text2->text(), QString("#%1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
+    QCOMPARE(w.Text2->text(), QString());
+    QCOMPARE(w.Label6->text(), QString());
+    QCOMPARE(w.Label1->text(), QString());
+    QCOMPARE(w.HScroll1->maximum(), 1);
+    QCOMPARE(w.HScroll1->value(), 1);
     QVERIFY(GridOf(window).Text1[0]->text().isEmpty());
+    window->WriteTLMFile_Click();
+    const QList<QByteArray> report = ReadAll(dir_.path() + "/empty.tlm").split('\n');
+    QVERIFY(report.size() > 4);
+    QCOMPARE(report[3], QByteArray("\r")); // the beacon's line
+    QVERIFY(report[5].startsWith("ID "));
+    QVERIFY(report[5].endsWith(":  \r"));
+
+    // The next file shows its first record.
+    window.dialog->Select(Bytes(kiss_));
+    window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
+    QCOMPARE(w.Text2->text(), QString("#1 / %1").arg(kissAlone.Count(FrameKind::Stm)));
+    QCOMPARE(w.Label6->text(), QString::fromLatin1(kissAlone.Record(FrameKind::Stm, 1).rxTime.c_str()));
 }
 
 void Form1LoadTest::exportsBeforeAnyLoadSayNoInputFile() {

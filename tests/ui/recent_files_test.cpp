@@ -1,6 +1,6 @@
-// The recently opened files: the list's text, its order and limit, its life
-// across runs, and the File menu's commands that reopen each file with the
-// command that opened it.
+// The recently opened files: the list's text, its order and limit, only
+// files that can be read, its life across runs, and the File menu's commands
+// (name and folder) that reopen each file with the command that opened it.
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -22,6 +22,9 @@ private slots:
     void listText();
     void newestFirstOnceEachAtMostTen();
     void unwritableListLastsForTheRun();
+    void unreadableInputsAreNotKept_data();
+    void unreadableInputsAreNotKept();
+    void unreadableInputOpenedThroughTheWindowIsNotKept();
     void captions_data();
     void captions();
     void menuReopensWithTheCommandThatOpened();
@@ -32,6 +35,17 @@ namespace {
 
 RecentFile Kiss(std::string path) { return {OpenKind::Kiss, std::move(path)}; }
 RecentFile Satnogs(std::string path) { return {OpenKind::Satnogs, std::move(path)}; }
+
+// Makes empty files named `names` in `folder`; their paths, as file-system bytes.
+std::vector<std::string> MadeFiles(const QString& folder, const QStringList& names) {
+    std::vector<std::string> paths;
+    QDir().mkpath(folder);
+    for (const QString& name : names) {
+        WriteAll(folder + "/" + name, {});
+        paths.push_back(Bytes(folder + "/" + name));
+    }
+    return paths;
+}
 
 QStringList Captions(const QMenu* menu) {
     QStringList captions;
@@ -78,23 +92,28 @@ void RecentFilesTest::newestFirstOnceEachAtMostTen() {
     RecentFiles recent(listPath);
     QVERIFY(recent.Files().empty());
 
-    recent.Add(OpenKind::Kiss, {"/p/a.kss", "/p/b.kss"});
-    QCOMPARE(recent.Files(), (std::vector<RecentFile>{Kiss("/p/b.kss"), Kiss("/p/a.kss")}));
+    const std::vector<std::string> p = MadeFiles(dir.path() + "/p", {"a.kss", "b.kss", "bad\nname.kss"});
+    recent.Add(OpenKind::Kiss, {p[0], p[1]});
+    QCOMPARE(recent.Files(), (std::vector<RecentFile>{Kiss(p[1]), Kiss(p[0])}));
     // Opened again with the other command: once, on top, with that command.
-    recent.Add(OpenKind::Satnogs, {"/p/a.kss"});
-    QCOMPARE(recent.Files(), (std::vector<RecentFile>{Satnogs("/p/a.kss"), Kiss("/p/b.kss")}));
+    recent.Add(OpenKind::Satnogs, {p[0]});
+    QCOMPARE(recent.Files(), (std::vector<RecentFile>{Satnogs(p[0]), Kiss(p[1])}));
 
-    std::vector<std::string> many;
-    for (int i = 0; i < 11; ++i) many.push_back("/q/" + std::to_string(i) + ".csv");
+    QStringList names;
+    for (int i = 0; i < 11; ++i) names << QString("%1.csv").arg(i);
+    const std::vector<std::string> many = MadeFiles(dir.path() + "/q", names);
     recent.Add(OpenKind::Satnogs, many);
     QCOMPARE(recent.Files().size(), kRecentFileCount);
-    QCOMPARE(recent.Files().front(), Satnogs("/q/10.csv"));
-    QCOMPARE(recent.Files().back(), Satnogs("/q/1.csv"));
+    QCOMPARE(recent.Files().front(), Satnogs(many[10]));
+    QCOMPARE(recent.Files().back(), Satnogs(many[1]));
 
     // A relative name is kept absolute; a name with a line end is not kept.
-    recent.Add(OpenKind::Kiss, {"rel.kss", "/p/bad\nname.kss"});
-    QCOMPARE(recent.Files().front(), Kiss(Bytes(QDir::current().absoluteFilePath("rel.kss"))));
-    QCOMPARE(recent.Files()[1], Satnogs("/q/10.csv"));
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path() + "/p");
+    recent.Add(OpenKind::Kiss, {"a.kss", p[2]});
+    QDir::setCurrent(savedCurrent);
+    QCOMPARE(recent.Files().front(), Kiss(p[0]));
+    QCOMPARE(recent.Files()[1], Satnogs(many[10]));
 
     QCOMPARE(RecentFiles(listPath).Files(), recent.Files());
 }
@@ -105,9 +124,51 @@ void RecentFilesTest::unwritableListLastsForTheRun() {
     QVERIFY(WriteAll(dir.filePath("file"), "x"));
     const std::string listPath = Bytes(dir.filePath("file") + "/zelvora/recent-files");
     RecentFiles recent(listPath);
-    recent.Add(OpenKind::Kiss, {"/p/a.kss"});
-    QCOMPARE(recent.Files(), std::vector<RecentFile>{Kiss("/p/a.kss")});
+    const std::vector<std::string> pass = MadeFiles(dir.path(), {"pass.kss"});
+    recent.Add(OpenKind::Kiss, pass);
+    QCOMPARE(recent.Files(), std::vector<RecentFile>{Kiss(pass[0])});
     QVERIFY(RecentFiles(listPath).Files().empty());
+}
+
+void RecentFilesTest::unreadableInputsAreNotKept_data() {
+    QTest::addColumn<QString>("unreadable"); // below the test's folder; "-" as it stands
+    QTest::newRow("missing file") << "gone.kss";
+    QTest::newRow("a folder") << "folder.kss";
+    QTest::newRow("below a regular file") << "file.kss/pass.kss";
+    QTest::newRow("standard input") << "-";
+}
+
+// What the load reports as unreadable is no file to reopen: it is not added,
+// and a listed file that can no longer be read leaves the list.
+void RecentFilesTest::unreadableInputsAreNotKept() {
+    QFETCH(QString, unreadable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("folder.kss"));
+    const std::vector<std::string> readable = MadeFiles(dir.path(), {"file.kss", "pass.kss"});
+    const std::string path = unreadable == "-" ? std::string("-") : Bytes(dir.path() + "/" + unreadable);
+    RecentFiles recent(Bytes(dir.path() + "/recent-files"));
+
+    recent.Add(OpenKind::Kiss, {readable[0], path, readable[1]});
+    QCOMPARE(recent.Files(), (std::vector<RecentFile>{Kiss(readable[1]), Kiss(readable[0])}));
+
+    // Listed while it could be read, gone when opened again.
+    QVERIFY(QFile::remove(QFile::decodeName(readable[1].c_str())));
+    recent.Add(OpenKind::Kiss, {readable[1]});
+    QCOMPARE(recent.Files(), std::vector<RecentFile>{Kiss(readable[0])});
+    QCOMPARE(RecentFiles(Bytes(dir.path() + "/recent-files")).Files(), recent.Files());
+}
+
+void RecentFilesTest::unreadableInputOpenedThroughTheWindowIsNotKept() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.path() + "/missing.kss";
+    TestWindow window;
+    window->OpenFiles({missing, SampleKiss()});
+    QVERIFY(WaitForLoad(window));
+    QVERIFY(WidgetsOf(window).Text4->toolTip().startsWith("Could not read " + missing));
+    auto* menu = window->findChild<QMenu*>("MnuRecentFiles");
+    QCOMPARE(Captions(menu), QStringList{"&1 pass-2020-07-21.kss \u2014 " + SamplesDir() + " (KISS)"});
 }
 
 void RecentFilesTest::captions_data() {
@@ -115,10 +176,15 @@ void RecentFilesTest::captions_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("kiss");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("first, KISS") << 0 << "/data/pass.kss" << true << "&1 pass.kss (KISS)";
-    QTest::newRow("ninth, SatNOGS") << 8 << "/data/export.csv" << false << "&9 export.csv (SatNOGS)";
-    QTest::newRow("tenth takes its 0") << 9 << "/data/pass.kss" << true << "1&0 pass.kss (KISS)";
-    QTest::newRow("an & of the name is shown") << 1 << "/R&D/a&b.kss" << true << "&2 a&&b.kss (KISS)";
+    // The name, then its folder: passes of one name from several folders differ.
+    QTest::newRow("first, KISS") << 0 << "/home/op/passes/pass.kss" << true
+                                 << "&1 pass.kss \u2014 /home/op/passes (KISS)";
+    QTest::newRow("ninth, SatNOGS") << 8 << "/data/export.csv" << false << "&9 export.csv \u2014 /data (SatNOGS)";
+    QTest::newRow("tenth takes its 0") << 9 << "/pass.kss" << true << "1&0 pass.kss \u2014 / (KISS)";
+    QTest::newRow("an & of name and folder is shown") << 1 << "/R&D/a&b.kss" << true << "&2 a&&b.kss \u2014 /R&&D (KISS)";
+    QTest::newRow("a long folder loses its middle")
+        << 2 << "/srv/ground-station/archive/2020/2020-07/2020-07-21/night/pass.kss" << true
+        << "&3 pass.kss \u2014 /srv/ground-station/\u20262020/2020-07/2020-07-21/night (KISS)";
 }
 
 void RecentFilesTest::captions() {
@@ -150,7 +216,8 @@ void RecentFilesTest::menuReopensWithTheCommandThatOpened() {
     window->MnuOpenServerlog_Click(); // cancelled: the list read again is not opened anew
     QVERIFY(WaitForLoad(window));
     QVERIFY(menu->isEnabled());
-    QCOMPARE(Captions(menu), (QStringList{"&1 pass-2020-07-21.kss (KISS)", "&2 satnogs-export.txt (SatNOGS)"}));
+    QCOMPARE(Captions(menu), (QStringList{"&1 pass-2020-07-21.kss \u2014 " + SamplesDir() + " (KISS)",
+                                          "&2 satnogs-export.txt \u2014 " + data.path() + " (SatNOGS)"}));
     QCOMPARE(menu->actions()[1]->toolTip(), export_);
 
     menu->actions()[1]->trigger();
@@ -161,7 +228,7 @@ void RecentFilesTest::menuReopensWithTheCommandThatOpened() {
     QVERIFY(alone.Count(FrameKind::Stm) > 0);
     QCOMPARE(window->State().Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
     QCOMPARE(window.dialog->kindsAsked.size(), std::size_t{3}); // no dialog for a reopen
-    QCOMPARE(Captions(menu).front(), QString("&1 satnogs-export.txt (SatNOGS)"));
+    QCOMPARE(Captions(menu).front(), "&1 satnogs-export.txt \u2014 " + data.path() + " (SatNOGS)");
 }
 
 void RecentFilesTest::listSurvivesTheRunBesideTheSettings() {
@@ -178,7 +245,8 @@ void RecentFilesTest::listSurvivesTheRunBesideTheSettings() {
              "SATNOGS " + QFile::encodeName(SampleSatnogs()) + "\r\nKISS " + QFile::encodeName(SampleKiss()) + "\r\n");
     TestWindow second(program.path(), home.path());
     QCOMPARE(Captions(second->findChild<QMenu*>("MnuRecentFiles")),
-             (QStringList{"&1 satnogs-2020-07-21.csv (SatNOGS)", "&2 pass-2020-07-21.kss (KISS)"}));
+             (QStringList{"&1 satnogs-2020-07-21.csv \u2014 " + SamplesDir() + " (SatNOGS)",
+                          "&2 pass-2020-07-21.kss \u2014 " + SamplesDir() + " (KISS)"}));
 
     // With a conf.ini beside the program, the list lies beside it too.
     QVERIFY(WriteAll(program.filePath("conf.ini"), "SCREENSHOT=YES\r\n"));

@@ -1,7 +1,7 @@
 // The screenshot command against a small host window: what the bitmap shows,
 // the converter's exact arguments, the PNG written here when there is no
-// converter, a converter that cannot be started, and a bitmap that cannot be
-// saved.
+// converter, a converter that cannot be started, a picture that cannot be
+// saved, and the image folder with or without its trailing "/".
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -23,12 +23,14 @@ const QColor kMarker(250, 200, 0);
 const QRect kMarkerRect(200, 20, 30, 30);
 const QRect kCheckRect(10, 10, 40, 24);
 const QRect kButtonRect(10, 100, 60, 30);
+const QRect kTimeAxisRect(60, 10, 40, 24);
 
-// A main window with a menu bar whose client area holds the two controls and a marker.
+// A main window with a menu bar whose client area holds the three controls and a marker.
 struct HostWindow {
     QMainWindow window;
     QWidget* client = new QWidget;
     QCheckBox* check = new QCheckBox(QStringLiteral("B"), client);
+    QCheckBox* timeAxis = new QCheckBox(QStringLiteral("T"), client);
     QPushButton* button = new QPushButton(QStringLiteral("S"), client);
 
     HostWindow() {
@@ -44,6 +46,7 @@ struct HostWindow {
         marker->setPalette(markerPalette);
         marker->setGeometry(kMarkerRect);
         check->setGeometry(kCheckRect);
+        timeAxis->setGeometry(kTimeAxisRect);
         button->setGeometry(kButtonRect);
         window.setCentralWidget(client);
         window.resize(320, 200);
@@ -90,7 +93,8 @@ private slots:
     void withoutConverterThePngIsWrittenHere();
     void converterBesideTheProgramIsFound();
     void converterThatCannotStartShowsTheMessage();
-    void unsaveableBitmapIsReportedAndNothingFollows();
+    void unsaveablePictureIsNamedAndNothingFollows_data();
+    void unsaveablePictureIsNamedAndNothingFollows();
     void noInputFileSavesNothing();
     void secondScreenshotReplacesTheFirst();
 
@@ -103,12 +107,14 @@ private:
     QString shots_;   // image folder, with a space in its name
     QString record_;  // where the stand-in converter writes its arguments
 
-    ScreenshotRequest Request(const std::string& inputPath) const {
-        return {host_->client, host_->check, host_->button, (shots_ + "/").toStdString(), inputPath, program_};
+    ScreenshotRequest Request(const std::string& inputPath, const QString& folderEnd = "/") const {
+        return {host_->client, {host_->check, host_->timeAxis, host_->button}, (shots_ + folderEnd).toStdString(),
+                inputPath, program_};
     }
     void PutOnPath(const QString& folder) { qputenv("PATH", (folder + ":" + savedPath_).toLocal8Bit()); }
     void ExpectControlsVisible() const {
         QVERIFY(host_->check->isVisible());
+        QVERIFY(host_->timeAxis->isVisible());
         QVERIFY(host_->button->isVisible());
     }
 };
@@ -156,7 +162,7 @@ void ScreenshotExportTest::converterGetsTheBitmapAsOneArgument() {
     QCOMPARE(QString::fromLocal8Bit(record.readAll()).split('\n', Qt::SkipEmptyParts),
              (QStringList{"-out", "png", "-colors", "256", "-quiet", "-D", bmp}));
 
-    // The bitmap is the client area pixel for pixel, without the two controls.
+    // The bitmap is the client area pixel for pixel, without the three controls.
     QImage image(bmp, "BMP");
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), host_->client->size());
@@ -165,28 +171,33 @@ void ScreenshotExportTest::converterGetsTheBitmapAsOneArgument() {
     QCOMPARE(image.pixelColor(kMarkerRect.topLeft()), kMarker);
     QCOMPARE(image.pixelColor(kMarkerRect.topLeft() - QPoint(1, 1)), kBackground);
     QVERIFY2(ShowsBackgroundOnly(image, kCheckRect), "the style switch is not in the picture");
+    QVERIFY2(ShowsBackgroundOnly(image, kTimeAxisRect), "the time axis switch is not in the picture");
     QVERIFY2(ShowsBackgroundOnly(image, kButtonRect), "the screenshot button is not in the picture");
 }
 
 void ScreenshotExportTest::withoutConverterThePngIsWrittenHere_data() {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("name"); // of the pictures, without extension
-    QTest::newRow("SatNOGS export") << "/data/passes/obs.csv" << "obs";
-    QTest::newRow("name without a dot gets the extension appended") << "/data/passes/orbit12" << "orbit12";
+    QTest::addColumn<QString>("folderEnd"); // what follows the image folder's name
+    QTest::addColumn<QString>("name");      // of the picture, without extension
+    QTest::newRow("SatNOGS export") << "/data/passes/obs.csv" << "/" << "obs";
+    QTest::newRow("name without a dot gets the extension appended") << "/data/passes/orbit12" << "/" << "orbit12";
+    QTest::newRow("folder without its trailing /") << "/data/passes/obs.csv" << "" << "obs";
 }
 
+// Nothing is converted: the status says "saved", and only the PNG is made.
 void ScreenshotExportTest::withoutConverterThePngIsWrittenHere() {
     QFETCH(QString, input);
+    QFETCH(QString, folderEnd);
     QFETCH(QString, name);
     Outcome outcome;
-    TakeScreenshot(Request(input.toStdString()), Recording(outcome));
+    TakeScreenshot(Request(input.toStdString(), folderEnd), Recording(outcome));
 
-    const QString bmp = shots_ + "/" + name + ".bmp";
     const QString png = shots_ + "/" + name + ".png";
-    QCOMPARE(outcome.statuses, (QStringList{bmp + " saved", png + " converted and saved"}));
+    QCOMPARE(outcome.statuses, QStringList{png + " saved"});
     QVERIFY(outcome.errors.isEmpty());
     ExpectControlsVisible();
-    QVERIFY2(!QFile::exists(bmp), "the bitmap is removed once the PNG is there");
+    QCOMPARE(QDir(shots_).entryList(QDir::Files), QStringList{name + ".png"});
+    QCOMPARE(QDir(dir_->path()).entryList({"shots*"}, QDir::Files), QStringList{}); // no name run together
 
     QImage image(png, "PNG");
     QVERIFY(!image.isNull());
@@ -195,6 +206,7 @@ void ScreenshotExportTest::withoutConverterThePngIsWrittenHere() {
     QCOMPARE(image.size(), host_->client->size());
     QCOMPARE(image.pixelColor(kMarkerRect.center()), kMarker);
     QVERIFY(ShowsBackgroundOnly(image, kCheckRect));
+    QVERIFY(ShowsBackgroundOnly(image, kTimeAxisRect));
     QVERIFY(ShowsBackgroundOnly(image, kButtonRect));
 }
 
@@ -226,14 +238,23 @@ void ScreenshotExportTest::converterThatCannotStartShowsTheMessage() {
     ExpectControlsVisible();
 }
 
-void ScreenshotExportTest::unsaveableBitmapIsReportedAndNothingFollows() {
-    WriteProgram(bin_ + "/nconvert", QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(record_).toLocal8Bit());
+void ScreenshotExportTest::unsaveablePictureIsNamedAndNothingFollows_data() {
+    QTest::addColumn<bool>("converter");
+    QTest::addColumn<QString>("picture"); // the one being written
+    QTest::newRow("the bitmap for the converter") << true << "orbit12.bmp";
+    QTest::newRow("the PNG written here") << false << "orbit12.png";
+}
+
+void ScreenshotExportTest::unsaveablePictureIsNamedAndNothingFollows() {
+    QFETCH(bool, converter);
+    QFETCH(QString, picture);
+    if (converter) WriteProgram(bin_ + "/nconvert", QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(record_).toLocal8Bit());
     shots_ = dir_->filePath("missing");
     Outcome outcome;
     TakeScreenshot(Request("/data/orbit12.kss"), Recording(outcome));
 
     QCOMPARE(outcome.statuses.size(), 1);
-    QVERIFY2(outcome.statuses[0].startsWith(shots_ + "/orbit12.bmp could not be saved: "), qPrintable(outcome.statuses[0]));
+    QVERIFY2(outcome.statuses[0].startsWith(shots_ + "/" + picture + " could not be saved: "), qPrintable(outcome.statuses[0]));
     QVERIFY(outcome.errors.isEmpty());
     ExpectControlsVisible();
     QVERIFY(!QFile::exists(shots_));

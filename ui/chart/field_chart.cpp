@@ -153,6 +153,15 @@ void FieldChart::SetTimeAxis(bool timeAxis) {
     } else {
         plot_->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
     }
+    ShowTimeTicks();
+}
+
+void FieldChart::ShowTimeTicks() {
+    // Without a time to show the time axis would count from 01.01.1970; it
+    // shows no ticks then, as the record axis shows none without records.
+    const bool shown = !timeAxis_ || !timeOrder_.empty();
+    plot_->xAxis->setTicks(shown);
+    plot_->xAxis->setTickLabels(shown);
 }
 
 // The same rows, fields, style and axis as the drawing shown: nothing is read
@@ -305,6 +314,7 @@ void FieldChart::OrderPoints() {
     unreadableTimes_ = 0;
     if (!timeAxis_) {
         timeOrder_ = {}; // memory follows the axis in use
+        ShowTimeTicks();
         return;
     }
     timeOrder_.clear();
@@ -332,6 +342,7 @@ void FieldChart::OrderPoints() {
 }
 
 void FieldChart::UpdateTimeBounds() {
+    ShowTimeTicks();
     firstTime_ = timeOrder_.empty() ? 0.0 : RowSeconds(timeOrder_.front());
     lastTime_ = timeOrder_.empty() ? 1.0 : RowSeconds(timeOrder_.back());
     // Bars as wide as the mean gap between records allows, at least most of a second.
@@ -584,13 +595,14 @@ QString FieldChart::PointToolTip(QPoint position) const {
     const double value = values_[static_cast<std::size_t>(series)][static_cast<std::size_t>(row - 1)];
     const QString separator = QLocale().decimalPoint();
     const std::string valueText = GeneralText(value, separator.isEmpty() ? '.' : separator.at(0).toLatin1());
-    // On the time axis the tip gives the whole reception time, date and time.
-    const QString when = timeAxis_ ? Latin1(rowTimes_.Text(row)) : RowLabel(row);
-    const QString caption = Latin1(kFields[static_cast<std::size_t>(fields_[static_cast<std::size_t>(series)])].caption);
-    return tr("Record %1\n%2\n%3: %4")
-        .arg(row)
-        .arg(when, caption,
-             Latin1(valueText));
+    // The whole reception time, date and time, on either axis: the row labels
+    // give the time of day only. A text that is no time gives its label.
+    const std::string text = rowTimes_.Text(row);
+    const QString when = text.empty() ? RowLabel(row) : Latin1(text);
+    const FieldSpec& field = kFields[static_cast<std::size_t>(fields_[static_cast<std::size_t>(series)])];
+    QString shown = Latin1(valueText);
+    if (!field.unit.empty()) shown += ' ' + Latin1(field.unit);
+    return tr("Record %1\n%2\n%3: %4").arg(row).arg(when, Latin1(field.caption), shown);
 }
 
 int FieldChart::SeriesCount() const { return plot_->plottableCount(); }

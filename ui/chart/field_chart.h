@@ -99,6 +99,8 @@ private:
     // The first and last time drawn, the time axis' bar width and the longest
     // space a line joins.
     void UpdateTimeBounds();
+    // The time axis shows its ticks only when it holds a time.
+    void ShowTimeTicks();
     double UsualSpacing() const;
     std::size_t PointCount() const;
     double PointKey(std::size_t i) const;
@@ -127,8 +129,8 @@ private:
     void KeepRangeInsideRows(const QCPRange& range);
     // The time axis' full range: first to last record time with a margin.
     std::pair<double, double> TimeBounds() const;
-    // "Record n", the row label and the series' caption and value of the point
-    // under `position`; empty when there is none.
+    // "Record n", the record's reception date and time and the series' caption,
+    // value and unit of the point under `position`; empty when there is none.
     QString PointToolTip(QPoint position) const;
 
     QCustomPlot* plot_ = nullptr;

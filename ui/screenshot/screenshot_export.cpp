@@ -1,7 +1,6 @@
 #include "screenshot_export.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -19,8 +18,13 @@ namespace {
 const QString kConverter = QStringLiteral("nconvert");
 
 void SetControlsVisible(const ScreenshotRequest& request, bool visible) {
-    if (request.hideDuringCopy1) request.hideDuringCopy1->setVisible(visible);
-    if (request.hideDuringCopy2) request.hideDuringCopy2->setVisible(visible);
+    for (QWidget* control : request.hiddenDuringCopy)
+        if (control) control->setVisible(visible);
+}
+
+// The folder the user named, so that its last name and the picture's do not run together.
+std::string FolderPrefix(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + '/';
 }
 
 void Report(const ScreenshotCallbacks& callbacks, const QString& text) {
@@ -45,7 +49,7 @@ QString FindConverter(const QString& programFolder) {
 } // namespace
 
 void TakeScreenshot(const ScreenshotRequest& request, const ScreenshotCallbacks& callbacks) {
-    const std::string bmpName = ScreenshotPathFor(request.imageFolder, request.inputPath);
+    const std::string bmpName = ScreenshotPathFor(FolderPrefix(request.imageFolder), request.inputPath);
     if (request.inputPath.empty() || bmpName.empty()) {
         // Before any load there is no name to give the picture.
         Report(callbacks, QStringLiteral("no input file"));
@@ -58,41 +62,37 @@ void TakeScreenshot(const ScreenshotRequest& request, const ScreenshotCallbacks&
         return;
     }
 
-    // The copy shows the window without the style switch and the screenshot button.
+    // The copy shows the window without the chart's switches and the screenshot button.
     SetControlsVisible(request, false);
     QCoreApplication::processEvents();
     const QImage canvas = request.clientArea->grab().toImage();
+    SetControlsVisible(request, true);
 
     const QString bmpPath = PathText(bmpName);
+    const QString pngPath = PngPathFor(bmpPath);
+    const QString converter = FindConverter(request.programFolder);
+    if (converter.isEmpty()) {
+        // No converter on this machine: the PNG it would make (256 colours) is
+        // written here, with no bitmap on the way, so a failure names the PNG.
+        const QString failure = WriteImageFile(ReducedTo256Colours(canvas), pngPath, "PNG");
+        Report(callbacks, failure.isEmpty() ? pngPath + QStringLiteral(" saved")
+                                            : QStringLiteral("%1 could not be saved: %2").arg(pngPath, failure));
+        return;
+    }
+
     const QString failure = WriteImageFile(canvas, bmpPath, "BMP");
-    SetControlsVisible(request, true);
     if (!failure.isEmpty()) {
         Report(callbacks, QStringLiteral("%1 could not be saved: %2").arg(bmpPath, failure));
         return;
     }
     Report(callbacks, bmpPath + QStringLiteral(" saved"));
-
-    const QString pngPath = PngPathFor(bmpPath);
-    const QString converter = FindConverter(request.programFolder);
-    if (!converter.isEmpty()) {
-        // An argument list, not a command line: a path with spaces stays one argument.
-        const QStringList arguments{QStringLiteral("-out"), QStringLiteral("png"), QStringLiteral("-colors"),
-                                    QStringLiteral("256"), QStringLiteral("-quiet"), QStringLiteral("-D"), bmpPath};
-        if (!QProcess::startDetached(converter, arguments)) {
-            if (callbacks.showError) callbacks.showError(QStringLiteral("nconvert.exe not found"), QStringLiteral("Error"));
-            return;
-        }
-        Report(callbacks, pngPath + QStringLiteral(" converted and saved"));
+    // An argument list, not a command line: a path with spaces stays one argument.
+    const QStringList arguments{QStringLiteral("-out"), QStringLiteral("png"), QStringLiteral("-colors"),
+                                QStringLiteral("256"), QStringLiteral("-quiet"), QStringLiteral("-D"), bmpPath};
+    if (!QProcess::startDetached(converter, arguments)) {
+        if (callbacks.showError) callbacks.showError(QStringLiteral("nconvert.exe not found"), QStringLiteral("Error"));
         return;
     }
-
-    // No converter on this machine: do its job here, 256 colours and the bitmap removed.
-    const QString pngFailure = WriteImageFile(ReducedTo256Colours(canvas), pngPath, "PNG");
-    if (!pngFailure.isEmpty()) {
-        Report(callbacks, QStringLiteral("%1 could not be saved: %2").arg(pngPath, pngFailure));
-        return;
-    }
-    QFile::remove(bmpPath);
     Report(callbacks, pngPath + QStringLiteral(" converted and saved"));
 }
 

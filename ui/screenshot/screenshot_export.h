@@ -1,10 +1,11 @@
 // The screenshot command: copies the window's client area (below the menu
-// bar) without the style switch and the screenshot button, saves it as a BMP
-// in the screenshot folder named after the input file, and hands it to the
-// "nconvert" converter, found in the program's folder or on PATH (or writes
-// the PNG itself when there is none).
+// bar) without the chart's switches and the screenshot button, and saves it
+// in the screenshot folder named after the input file: as a BMP handed to
+// the "nconvert" converter, found in the program's folder or on PATH, or,
+// when there is none, as the PNG written here.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <string>
@@ -14,12 +15,11 @@ class QWidget;
 namespace zelvora {
 
 struct ScreenshotRequest {
-    QWidget* clientArea = nullptr;   // the central widget of the main window
-    QWidget* hideDuringCopy1 = nullptr; // Check1
-    QWidget* hideDuringCopy2 = nullptr; // Command1
-    std::string imageFolder;         // prefix, used as it stands
-    std::string inputPath;           // currentInputPath
-    QString programFolder;           // searched for the converter before PATH; the program's folder when empty
+    QWidget* clientArea = nullptr;      // the central widget of the main window
+    QList<QWidget*> hiddenDuringCopy;   // the chart's switches B and T, the button S
+    std::string imageFolder;            // the folder, with or without a trailing "/"; empty: the working folder
+    std::string inputPath;              // currentInputPath
+    QString programFolder;              // searched for the converter before PATH; the program's folder when empty
 };
 
 struct ScreenshotCallbacks {
@@ -27,7 +27,7 @@ struct ScreenshotCallbacks {
     std::function<void(const QString&, const QString&)> showError; // message box (text, title)
 };
 
-// Runs the command from start to end; both controls are visible again at the end.
+// Runs the command from start to end; the hidden controls are visible again at the end.
 void TakeScreenshot(const ScreenshotRequest& request, const ScreenshotCallbacks& callbacks);
 
 } // namespace zelvora
