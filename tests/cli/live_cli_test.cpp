@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@ namespace zelvora::testing {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 // Generous bounds on every wait, so that a fault ends the test instead of
 // hanging it; nothing is measured against them.
@@ -308,6 +310,54 @@ TEST(LiveCli, SigintWhileWaitingToReconnectEndsTheRun) {
     EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
     EXPECT_EQ(ReadFileBytes(dir / "live.csv"), LiveCsvOfPass(pass));
 }
+
+struct FailedStartCase {
+    const char* what;
+    bool csvBelowAFile; // else the log is below a regular file
+    bool logExists;     // the log names an earlier pass's file, with --replace-log
+};
+void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.what; }
+
+class LiveCliFailedStart : public ::testing::TestWithParam<FailedStartCase> {};
+
+// A run that cannot open one of its outputs changes no file: neither the
+// earlier CSV nor the earlier log is emptied, and no new file is left.
+TEST_P(LiveCliFailedStart, ChangesNoFile) {
+    const FailedStartCase& c = GetParam();
+    KissTcpServer listening("127.0.0.1"); // the system takes the connection without an accept
+    ASSERT_TRUE(listening.Ok());
+    TempDir dir;
+    WriteFileBytes(dir / "file", "x");
+    const std::string csv = c.csvBelowAFile ? dir / "file" + "/out.csv" : dir / "out.csv";
+    const std::string log = c.csvBelowAFile ? dir / "pass.kss" : dir / "file" + "/pass.kss";
+    if (!c.csvBelowAFile) WriteFileBytes(csv, "an older CSV\r\n");
+    if (c.logExists) WriteFileBytes(log, "an earlier pass");
+    std::vector<std::string> args{"--kiss-tcp", "127.0.0.1:" + std::to_string(listening.Port()), "--once",
+                                  "--csv", csv, "--log", log};
+    if (c.logExists) args.push_back("--replace-log");
+    const DecoderRun run = RunDecoder(args);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    if (c.csvBelowAFile) {
+        EXPECT_EQ(fs::exists(log), c.logExists);
+        if (c.logExists) EXPECT_EQ(ReadFileBytes(log), "an earlier pass");
+    } else {
+        EXPECT_EQ(ReadFileBytes(csv), "an older CSV\r\n");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected =
+        c.csvBelowAFile ? (c.logExists ? std::vector<std::string>{"file", "pass.kss"} : std::vector<std::string>{"file"})
+                        : std::vector<std::string>{"file", "out.csv"};
+    EXPECT_EQ(names, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveCliFailedStart,
+                         ::testing::Values(FailedStartCase{"csv_fails_earlier_log_kept", true, true},
+                                           FailedStartCase{"csv_fails_no_log_created", true, false},
+                                           FailedStartCase{"log_fails_earlier_csv_kept", false, false}),
+                         [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.what); });
 
 struct LiveErrorCase {
     const char* what;
