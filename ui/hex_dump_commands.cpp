@@ -132,9 +132,23 @@ void HexDumpCommands::Save(HexDumpPart part, const QString& what) {
     save_.thread = std::thread([this, part = std::move(part), path, cancelled] {
         StreamedFile file;
         if (file.Open(path)) {
+            // The view holds LF line ends; the file is a hex-dump log, whose
+            // lines end CR LF as zelvora-decode --hexdump writes them.
+            std::string lines;
             part.ForEachPiece([&](std::string_view piece) {
                 if (*cancelled) return false;
-                file.Append(piece);
+                lines.clear();
+                for (std::size_t start = 0; start < piece.size();) {
+                    const std::size_t end = piece.find('\n', start);
+                    if (end == std::string_view::npos) {
+                        lines.append(piece.substr(start));
+                        break;
+                    }
+                    lines.append(piece.substr(start, end - start));
+                    lines += "\r\n";
+                    start = end + 1;
+                }
+                file.Append(lines);
                 return true;
             });
         }

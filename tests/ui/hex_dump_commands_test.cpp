@@ -79,7 +79,8 @@ void HexDumpCommandsTest::saveWritesTheLogAsItHoldsIt_data() {
     QTest::newRow("the log's context menu") << "log";
 }
 
-// Lines end in LF as the log holds them; an older file of that name is replaced.
+// The log's lines, ended CR LF as a hex-dump log file is (the view holds LF);
+// an older file of that name is replaced.
 void HexDumpCommandsTest::saveWritesTheLogAsItHoldsIt() {
     QFETCH(QString, where);
     TestWindow window;
@@ -97,9 +98,9 @@ void HexDumpCommandsTest::saveWritesTheLogAsItHoldsIt() {
     QCOMPARE(StatusOf(window), target + " has been written");
     QCOMPARE(window.messages->saveSuggestions, QStringList{dir_.filePath("pass-hexdump.txt")});
     const QByteArray saved = ReadAll(target);
-    QCOMPARE(saved, text3->Text().toLatin1());
-    QVERIFY(saved.endsWith('\n') && !saved.contains('\r'));
-    QCOMPARE(saved.count('\n'), text3->LineCount());
+    QCOMPARE(saved, text3->Text().toLatin1().replace("\n", "\r\n"));
+    QVERIFY(saved.endsWith("\r\n"));
+    QCOMPARE(saved.count("\r\n"), text3->LineCount());
     QCOMPARE(dir_.entryList(QDir::Hidden | QDir::Files).filter(".saved.txt").size(), 0); // no temporary left
 }
 
@@ -178,7 +179,7 @@ void HexDumpCommandsTest::largeSelectionAsksFirst() {
         QVERIFY(StatusOf(window).endsWith(" is on the clipboard"));
     } else if (answer == 0) {
         QVERIFY(WaitForWrite(window));
-        QCOMPARE(ReadAll(target), text.toLatin1());
+        QCOMPARE(ReadAll(target), text.toLatin1().replace("\n", "\r\n"));
     }
     QCoreApplication::processEvents();
     if (answer != 1) QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
