@@ -96,7 +96,7 @@ Form1::Form1(Form1Options options)
 // few grid lines, and below that the part above the bottom line scrolls.
 // The bottom line stays in view: its status text gives up width first.
 void Form1::LayOutClientArea() {
-    constexpr int kLeastChartFrameHeight = 100;
+    constexpr int kLeastChartFrameHeight = 200; // room for the plot beside its rotated time labels
     constexpr int kLeastScrolledHeight = 60;
     constexpr int kLeastStatusWidth = 120;
     using A = ClientLayout::Anchor;

@@ -118,8 +118,8 @@ void Form1FitTest::smallerWindowShrinksTheChartThenScrolls_data() {
     QTest::addColumn<int>("chartLost"); // what the chart's frame gives up
     QTest::addColumn<bool>("scrolls");
     QTest::newRow("as designed") << 0 << 0 << false;
-    QTest::newRow("the chart gives way") << 150 << 150 << false;
-    QTest::newRow("the chart at its least, then scrolling") << 400 << 197 << true;
+    QTest::newRow("the chart gives way") << 80 << 80 << false;
+    QTest::newRow("the chart at its least, then scrolling") << 400 << 97 << true;
 }
 
 void Form1FitTest::smallerWindowShrinksTheChartThenScrolls() {
