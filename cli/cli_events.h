@@ -3,6 +3,8 @@
 // record view when a file is done, and reports problems on standard error.
 #pragma once
 
+#include <functional>
+
 #include <cstdio>
 #include <span>
 #include <string>
@@ -24,6 +26,9 @@ public:
     // The hex-dump log's frames go to this writer (which makes and writes the
     // lines on its own thread) instead of being kept.
     void SetHexDumpWriter(HexDumpWriter* writer) { hexDumpWriter_ = writer; }
+    // The reader stops once `stop` returns true (asked between frames).
+    void StopWhen(std::function<bool()> stop) { stopWhen_ = std::move(stop); }
+    bool StopRequested() const override { return stopWhen_ && stopWhen_(); }
 
     // The file about to be read, for the messages.
     void SetCurrentPath(const std::string& path) { currentPath_ = path; }
@@ -53,6 +58,7 @@ private:
     char decimalSeparator_;
     bool keepHexDump_;
     HexDumpWriter* hexDumpWriter_ = nullptr;
+    std::function<bool()> stopWhen_;
     std::FILE* messages_;
     std::string currentPath_;
     std::string hexDump_;

@@ -89,6 +89,12 @@ int Run(const cli::Options& options) {
     if (streamHexDumpStdout)
         hexDumpWriter.emplace([&hexDumpStdout](std::string_view piece) { hexDumpStdout.Append(piece); });
     if (hexDumpWriter) events.SetHexDumpWriter(&*hexDumpWriter);
+    // When the streamed log is all that is asked for and its reader has gone
+    // (`... --hexdump - | head`), nothing the run reads can reach anyone: it
+    // stops reading instead of draining an input that may never end.
+    const bool onlyTheStreamedLog =
+        streamHexDumpStdout && !options.csvOut && !options.avrCsvOut && !options.tlmOut && !options.summaryOut;
+    if (onlyTheStreamedLog) events.StopWhen([&hexDumpStdout] { return hexDumpStdout.Failed(); });
 
     for (const cli::OpenCommandArgs& command : options.commands) {
         ResetCountsForOpen(state, command.kind);

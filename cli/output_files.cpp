@@ -34,6 +34,7 @@ void StdoutStream::Append(std::string_view bytes) {
 
 void StdoutStream::Flush() {
     if (error_.empty()) WriteStdout(pending_, error_);
+    if (!error_.empty()) failed_ = true;
     pending_.clear();
 }
 

@@ -3,6 +3,7 @@
 // committed (or dropped) here, in its turn.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -22,11 +23,14 @@ public:
     void Append(std::string_view bytes);
     // Writes what is left; false with error set when any write failed.
     bool Finish(std::string& error);
+    // True once a write failed; may be asked from any thread.
+    bool Failed() const { return failed_.load(std::memory_order_relaxed); }
 
 private:
     void Flush();
     std::string pending_;
     std::string error_;
+    std::atomic<bool> failed_{false};
 };
 
 struct Output {

@@ -4,11 +4,15 @@
 
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/kiss_bytes.h"
@@ -275,6 +279,29 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"devices_take_several_outputs", {"--csv", "/dev/null", "--tlm", "/dev/null"}, ""},
         SameFileCase{"different_files", {"--csv", "new.csv", "--tlm", "sub/new.csv"}, ""}),
     [](const ::testing::TestParamInfo<SameFileCase>& info) { return std::string(info.param.what); });
+
+// `zelvora-decode --kiss FIFO --hexdump - | head`: once the log is all that is
+// asked for and its reader has gone, the run stops reading an input that
+// never ends, and says why.
+TEST(CliOutputs, AStreamedLogWhoseReaderWentEndsAnEndlessRun) {
+    std::signal(SIGPIPE, SIG_IGN); // the feeding thread learns of the end by EPIPE
+    TempDir dir;
+    const std::string fifo = dir / "endless.kss";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string pass = ReadFileBytes(SamplePath("pass-2020-07-21.kss"));
+    std::thread source([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        while (::write(fd, pass.data(), pass.size()) > 0) {
+        }
+        ::close(fd);
+    });
+    const DecoderRun run = RunDecoderStdoutReaderGone({"--kiss", fifo, "--hexdump", "-"});
+    source.join();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("zelvora-decode: cannot write the hex-dump log to standard output: "), std::string::npos)
+        << run.err;
+}
 
 TEST(CliOutputs, StandardOutputWithoutReaderFailsAndTheFilesAreStillWritten) {
     // zelvora-decode ... --csv - --tlm FILE | head -0: the CSV cannot be
