@@ -29,9 +29,17 @@ class LiveCsv {
 public:
     explicit LiveCsv(char decimalSeparator) : decimalSeparator_(decimalSeparator) {}
 
-    bool Open(const std::string& target) {
-        const WriteResult opened = target == "-" ? file_.OpenStandardOutput() : file_.Open(target, ExistingFile::Replace);
-        if (!opened.ok) return false;
+    // Opens the target without changing it yet: Begin empties it and writes
+    // the header, Discard leaves it as it was.
+    bool Prepare(const std::string& target) {
+        const WriteResult opened =
+            target == "-" ? file_.OpenStandardOutput() : file_.Prepare(target, ExistingFile::Replace);
+        return opened.ok;
+    }
+    void Discard() { file_.Discard(); }
+
+    bool Begin() {
+        if (!file_.Begin().ok) return false;
         line_.clear();
         AppendCsvHeader(AllFieldColumns(), line_);
         return file_.Write(line_).ok;
@@ -157,8 +165,16 @@ int RunLive(const Options& options, char decimalSeparator) {
     messages.SetCurrentPath(addressText);
     LiveEvents events(state, csv, messages, options.logOut.has_value());
     LiveSession session(state, events);
+    // Neither output changes before both can be written: the CSV is opened
+    // as it stands, then the log, and only then is the CSV emptied.
+    if (!csv.Prepare(options.csvOut.value_or("-"))) {
+        Say(csv.Error());
+        ::close(connection.fd);
+        return 1;
+    }
     const WriteResult log = options.logOut ? session.StartLog(*options.logOut, options.logExisting) : WriteResult{true, {}, {}};
-    if (!log.ok || !csv.Open(options.csvOut.value_or("-"))) {
+    if (!log.ok) csv.Discard();
+    if (!log.ok || !csv.Begin()) {
         Say(log.ok ? csv.Error() : log.error);
         ::close(connection.fd);
         return 1;

@@ -18,10 +18,12 @@
 #include "export/field_list.h"
 #include "export/file_writer.h"
 #include "export/hex_dump_writer.h"
+#include "export/temporary_files.h"
 #include "export/tlm_report.h"
 #include "intake/open_command.h"
 #include "options.h"
 #include "output_files.h"
+#include "output_identity.h"
 #include "core/version.h"
 
 namespace {
@@ -54,6 +56,8 @@ bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string
 
 int Run(const cli::Options& options) {
     const char separator = LocaleDecimalSeparator();
+    // Ctrl+C or a kill by a script leaves the old outputs and no temporary file.
+    RemoveTemporariesOnTermination();
 
     TelemetryState state;
     state.SetMaxRecords(options.maxRecords);
@@ -159,6 +163,20 @@ int main(int argc, char** argv) {
         return 2;
     case cli::ParseOutcome::Run:
         break;
+    }
+    // Checked before anything is read or written, so that a refused run changes no file.
+    std::vector<std::pair<std::string, std::string>> outputs;
+    for (const auto& [option, target] :
+         {std::pair{"--csv", &parsed.options.csvOut}, std::pair{"--avr-csv", &parsed.options.avrCsvOut},
+          std::pair{"--tlm", &parsed.options.tlmOut}, std::pair{"--hexdump", &parsed.options.hexdumpOut},
+          std::pair{"--summary", &parsed.options.summaryOut}, std::pair{"--log", &parsed.options.logOut}})
+        if (*target) outputs.emplace_back(option, **target);
+    std::vector<std::string> inputs;
+    for (const cli::OpenCommandArgs& command : parsed.options.commands)
+        inputs.insert(inputs.end(), command.files.begin(), command.files.end());
+    if (const std::string error = cli::SameOutputFileError(outputs, inputs); !error.empty()) {
+        std::fprintf(stderr, "zelvora-decode: %s\n", error.c_str());
+        return 2;
     }
     if (parsed.options.kissTcp) return cli::RunLive(parsed.options, LocaleDecimalSeparator());
     return Run(parsed.options);

@@ -52,7 +52,6 @@ std::string CombinationError(const Options& options, bool recordGiven) {
                                            std::pair{options.summaryOut.has_value(), "--summary"}})
             if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
         if (options.logOut == "-") return "--log writes a KISS log file, not standard output";
-        if (options.logOut && options.logOut == options.csvOut) return "--log and --csv name the same file";
         if (!options.logOut && options.logExisting != ExistingFile::Refuse)
             return std::string(options.logExisting == ExistingFile::Append ? "--append-log" : "--replace-log") +
                    " goes only with --log";

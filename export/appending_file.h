@@ -31,6 +31,14 @@ public:
     // name as `existing` says. Messages name it by path. writeFn replaces the
     // low-level write (tests inject failures with it).
     WriteResult Open(const std::string& path, ExistingFile existing, WriteFn writeFn = nullptr);
+
+    // Open in two steps, for a run that must check all its outputs before it
+    // changes any: Prepare opens (or creates) the file and changes nothing of
+    // an existing one; then Begin empties it when `existing` said Replace, or
+    // Discard closes it and removes it when Prepare created it.
+    WriteResult Prepare(const std::string& path, ExistingFile existing, WriteFn writeFn = nullptr);
+    const WriteResult& Begin();
+    void Discard();
     // Writes to standard output instead, which is never closed; messages
     // name it "standard output".
     WriteResult OpenStandardOutput();
@@ -55,6 +63,8 @@ private:
     WriteResult status_{true, {}, {}};
     int fd_ = -1;
     bool owned_ = false;
+    bool created_ = false;      // Prepare made the file
+    bool emptyOnBegin_ = false; // Begin empties it
 };
 
 } // namespace zelvora

@@ -1,5 +1,7 @@
 #include "export/file_writer.h"
 
+#include "export/temporary_files.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -12,7 +14,7 @@ namespace zelvora {
 namespace {
 
 constexpr int kMaxLinkHops = 40;     // as the kernel's own limit (ELOOP)
-constexpr std::size_t kMaxTempStem = 200; // keeps ".<name>.XXXXXX" under NAME_MAX
+constexpr std::size_t kMaxTempStem = 200; // keeps ".<name>.zelvora-<pid>-XXXXXX" under NAME_MAX
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -141,13 +143,17 @@ bool StreamedFile::Open(const std::string& path) {
     // file whole.
     std::string name = NameOf(target_);
     if (name.size() > kMaxTempStem) name.resize(kMaxTempStem);
-    temp_ = FolderOf(target_) + "/." + name + ".XXXXXX";
+    // Leftovers of runs that ended without cleaning up (a kill, a power
+    // failure) go before this one adds its own.
+    RemoveStaleTemporaries(FolderOf(target_), name);
+    temp_ = TemporaryTemplate(FolderOf(target_), name);
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0) {
         temp_.clear();
         Fail(errno);
         return false;
     }
+    tempSlot_ = RememberTemporary(temp_);
     return true;
 }
 
@@ -206,6 +212,8 @@ WriteResult StreamedFile::Commit() {
     fd_ = -1;
     if (!direct_ && error_ == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
     if (!temp_.empty() && error_ != 0) ::unlink(temp_.c_str());
+    ForgetTemporary(tempSlot_);
+    tempSlot_ = -1;
     temp_.clear();
     direct_ = false;
     if (error_ != 0) return WriteFailure(path_, error_);
@@ -216,6 +224,8 @@ void StreamedFile::Abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    ForgetTemporary(tempSlot_);
+    tempSlot_ = -1;
     temp_.clear();
     pending_.clear();
     pending_.shrink_to_fit();

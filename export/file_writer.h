@@ -70,6 +70,7 @@ private:
     std::size_t flushStarted_ = 0; // the disk has been asked to take the bytes before this
     static constexpr std::size_t kFlushStartBytes = std::size_t{8} << 20;
     int fd_ = -1;
+    int tempSlot_ = -1; // where the signal handler finds the temporary file
     int error_ = 0;
     bool direct_ = false; // a device, a pipe or a socket, written as the bytes come
 };

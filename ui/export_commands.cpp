@@ -30,7 +30,7 @@ void ExportCommands::WriteTLMFile_Click() {
 void ExportCommands::Write(const std::string& extension, const std::function<void(const ByteSink&)>& produce) {
     const LoadSession& session = *parts_.session;
     if (session.CurrentInputPath().empty()) {
-        parts_.status->Show(kNoInputFile);
+        parts_.status->Show(kNoInputFile, {}, StatusKind::Refusal);
         return;
     }
     const std::string path = ExportPathFor(session.CurrentInputPath(), extension,
@@ -40,9 +40,9 @@ void ExportCommands::Write(const std::string& extension, const std::function<voi
     const WriteResult result = file.Commit();
     const QString shown = PathText(path);
     if (result.ok) {
-        parts_.status->Show(shown + " has been written", {shown});
+        parts_.status->Show(shown + " has been written", {shown}, StatusKind::Answer);
     } else {
-        parts_.status->Show("Could not write " + shown + ": " + ReasonText(result.reason), {shown});
+        parts_.status->Show("Could not write " + shown + ": " + ReasonText(result.reason), {shown}, StatusKind::Error);
     }
 }
 

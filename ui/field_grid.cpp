@@ -2,10 +2,12 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPalette>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "core/field_table.h"
 #include "fitted_text.h"
@@ -52,8 +54,18 @@ constexpr int kOptionX[] = {120, 3480, 6840};
 constexpr int kValueX[] = {2040, 5400, 8760};
 constexpr int kUnitX[] = {2880, 6240, 9600};
 constexpr int kRowStep = 240;
+constexpr int kOptionWidth = 1815;
+constexpr int kValueWidth = 735;
+constexpr int kValueHeight = 285;
+constexpr int kUnitWidth = 375;
+constexpr int kLabelHeight = 255;
+constexpr int kColumnCount = 3;
 
 constexpr int kWideValueField = 34;          // its value box is twice as wide
+constexpr int kWideValueWidth = 1455;
+constexpr QPoint kWideUnitPlace{14520, 360}; // in the window area, beyond its right edge
+// The widest count a frame carries (32 bits): ten digits.
+constexpr const char* kTenDigitText = "4294967295";
 constexpr int kNarrowUnitFields[] = {31, 32, 33};
 
 void SetBoxColor(QLineEdit* box, const QColor& color) {
@@ -106,7 +118,7 @@ FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) :
         option->setObjectName("Option1");
         option->setProperty("index", i);
         option->setAutoExclusive(false);
-        option->setGeometry(TwipsRect(kOptionX[column], y, 1815, 255));
+        option->setGeometry(TwipsRect(kOptionX[column], y, kOptionWidth, kLabelHeight));
         UseBlackText(option);
         connect(option, &QRadioButton::clicked, this, [this, i] { emit optionClicked(i); });
         option->installEventFilter(this);
@@ -116,7 +128,7 @@ FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) :
         value->setObjectName("Text1");
         value->setProperty("index", i);
         value->setReadOnly(true);
-        value->setGeometry(TwipsRect(kValueX[column], y, i == kWideValueField ? 1455 : 735, 285));
+        value->setGeometry(TwipsRect(kValueX[column], y, i == kWideValueField ? kWideValueWidth : kValueWidth, kValueHeight));
         UseBlackText(value);
         SetBoxColor(value, kWindowColor);
         Text1[static_cast<std::size_t>(i)] = value;
@@ -124,12 +136,16 @@ FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) :
         auto* unit = new QLabel(i == kWideValueField ? windowArea : frame);
         unit->setObjectName("Label2");
         unit->setProperty("index", i);
-        unit->setGeometry(i == kWideValueField ? TwipsRect(14520, 360, 375, 255)
-                                               : TwipsRect(kUnitX[column], y, 375, 255));
+        unit->setGeometry(i == kWideValueField ? TwipsRect(kWideUnitPlace.x(), kWideUnitPlace.y(), kUnitWidth, kLabelHeight)
+                                               : TwipsRect(kUnitX[column], y, kUnitWidth, kLabelHeight));
         UseBlackText(unit);
         Label2[static_cast<std::size_t>(i)] = unit;
     }
     for (int i : kNarrowUnitFields) Label2[static_cast<std::size_t>(i)]->setFont(NarrowFont());
+    // Every box has the same frame and margins: the room a text may take
+    // is the box's width less a fixed part.
+    const QLineEdit* box = Text1[0];
+    tenDigitBoxWidth_ = QFontMetrics(SansFont()).horizontalAdvance(kTenDigitText) + box->width() - TextRoom(box, SansFont());
 
     // Part of the window's design; the grid reset does not write these.
     for (const FieldSpec& field : kFields) {
@@ -219,6 +235,27 @@ void FieldGrid::SetValueTexts(const std::array<std::string, kFieldCount>& texts)
         const QString unit = Label2[i]->text();
         Text1[i]->setToolTip(text.isEmpty() || unit.isEmpty() ? text : text + ' ' + unit);
         UpdateAccessibleTexts(i);
+    }
+}
+
+void FieldGrid::Spread(int extraWidth) {
+    const int perColumn = std::max(0, extraWidth) / kColumnCount;
+    const int widen = std::clamp(tenDigitBoxWidth_ - Twips(kValueWidth), 0, perColumn);
+    // The rest parts the columns: a caption stays beside its value.
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const GridPlace& place = kGridPlaces[k];
+        const int column = place.column - 1;
+        const int shift = column * perColumn; // what the columns on the left took
+        const int y = Twips(kRowStep * place.row);
+        Option1[k]->move(Twips(kOptionX[column]) + shift, y);
+        const int valueWidth = i == kWideValueField ? Twips(kWideValueWidth) + 2 * widen : Twips(kValueWidth) + widen;
+        Text1[k]->setGeometry(Twips(kValueX[column]) + shift, y, valueWidth, Twips(kValueHeight));
+        const QPoint unit = i == kWideValueField ? QPoint(Twips(kWideUnitPlace.x()) + std::max(0, extraWidth), Twips(kWideUnitPlace.y()))
+                                                 : QPoint(Twips(kUnitX[column]) + shift + widen, y);
+        Label2[k]->move(unit);
+        // The box keeps the value's whole text; its font follows the new width.
+        SetFittedText(Text1[k], SansFont(), Text1[k]->text());
     }
 }
 

@@ -39,6 +39,13 @@ public:
     // exclusivity across them is kept here.
     void Highlight(int index);
 
+    // Lays the columns out for a grid `extraWidth` pixels wider than
+    // designed: the value boxes widen first, up to the width a ten-digit
+    // value needs at the window's font, and the rest parts the columns; the
+    // values are fitted again. Field 34's unit label stays beyond
+    // the window area's right edge.
+    void Spread(int extraWidth);
+
     // The field next to `index` on screen in the direction of an arrow key
     // (Left and Right in reading order across rows and frames, Up and Down in
     // the same column); -1 at the edge. The arrow keys on an option button
@@ -60,6 +67,8 @@ signals:
 
 private:
     void UpdateAccessibleTexts(std::size_t index);
+
+    int tenDigitBoxWidth_ = 0; // a value box that shows a ten-digit value at the window's font
 };
 
 } // namespace zelvora

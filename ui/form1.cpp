@@ -13,17 +13,22 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QUrl>
 
 #include "application_icon.h"
 #include "chart/field_chart.h"
+#include "client_layout.h"
+#include "tab_control.h"
 #include "conf_file.h"
 #include "drawn_pictures.h"
 #include "export_commands.h"
@@ -50,7 +55,7 @@
 namespace zelvora {
 Form1::Form1(Form1Options options)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       options_(std::move(options)) {
     if (!options_.dialog) options_.dialog = std::make_unique<QtOpenFileDialog>();
     if (!options_.messages) options_.messages = std::make_unique<QtUserMessages>();
@@ -62,8 +67,6 @@ Form1::Form1(Form1Options options)
     w_ = BuildForm1Widgets(this);
     setWindowIcon(ApplicationIcon());
     setAcceptDrops(true);
-    // The window cannot be resized: the client area has a fixed size.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     grid_ = new FieldGrid(w_.telemetryPage, w_.pageOrigin, w_.central);
     log_ = std::make_unique<LogTab>(w_.hexdumpPage, w_.pageOrigin);
@@ -75,7 +78,7 @@ Form1::Form1(Form1Options options)
     events_ = std::make_unique<WindowReaderEvents>(
         *log_, [this](std::int64_t value) { presenter_->ShowProgress(value); },
         [this] { presenter_->RecordsReplaced(); });
-    status_ = std::make_unique<StatusLine>(w_.Text4);
+    status_ = std::make_unique<StatusLine>(w_.Text4, options_.statusHold);
     recordKeys_ = new RecordKeys(w_, *presenter_, this);
     recordKeys_->SortOutTextBoxes(this);
 
@@ -84,6 +87,55 @@ Form1::Form1(Form1Options options)
     ReadSettings();
     BuildCommands();
     ConnectMenus();
+    LayOutClientArea();
+}
+
+// How each control of the client area follows the window's size. The chart
+// takes what the design's other rows leave; at its least it still shows a
+// few grid lines, and below that the part above the bottom line scrolls.
+// The bottom line stays in view: its status text gives up width first.
+void Form1::LayOutClientArea() {
+    constexpr int kLeastChartFrameHeight = 100;
+    constexpr int kLeastScrolledHeight = 60;
+    constexpr int kLeastStatusWidth = 120;
+    using A = ClientLayout::Anchor;
+    scrolledLayout_ = new ClientLayout(w_.scrolledPart, kScrolledDesignSize,
+                                     QSize(0, w_.Frame1->height() - kLeastChartFrameHeight));
+    scrolledLayout_->Add(w_.SSTab1, A::kGrowWidth);
+    for (QWidget* frame : {static_cast<QWidget*>(grid_->Frame2), static_cast<QWidget*>(grid_->Frame4)})
+        scrolledLayout_->Add(frame, A::kGrowWidth);
+    scrolledLayout_->AddPage(w_.hexdumpPage);
+    for (QWidget* label : {static_cast<QWidget*>(w_.Label5), static_cast<QWidget*>(w_.Label6)})
+        scrolledLayout_->Add(label, A::kFollowRight);
+    scrolledLayout_->Add(w_.Frame1, A::kGrowWidth | A::kGrowHeight);
+    scrolledLayout_->Add(w_.MSChart2, A::kGrowWidth | A::kGrowHeight);
+    for (QWidget* box : {static_cast<QWidget*>(w_.Check1), static_cast<QWidget*>(w_.CheckTimeAxis)})
+        scrolledLayout_->Add(box, A::kFollowRight | A::kFollowBottom);
+    scrolledLayout_->SetAfterPlacing([this](QSize extra) { grid_->Spread(extra.width()); });
+    scrolledLayout_->Place();
+
+    clientLayout_ = new ClientLayout(w_.central, kClientDesignSize,
+                                     QSize(w_.Text4->width() - kLeastStatusWidth,
+                                           kScrolledDesignSize.height() - kLeastScrolledHeight));
+    clientLayout_->Add(w_.clientScroll, A::kGrowWidth | A::kGrowHeight);
+    clientLayout_->Add(w_.Command1, A::kFollowBottom);
+    clientLayout_->Add(w_.Text4, A::kGrowWidth | A::kFollowBottom);
+    for (QWidget* control : {static_cast<QWidget*>(w_.Text2), static_cast<QWidget*>(w_.HScroll1)})
+        clientLayout_->Add(control, A::kFollowRight | A::kFollowBottom);
+    // Never seen: it stays beyond the right edge.
+    clientLayout_->Add(w_.List3, A::kFollowRight);
+    clientLayout_->SetAfterPlacing([this](QSize) { PlaceOwnedControls(); });
+    clientLayout_->Place();
+    resize(DesignSize());
+}
+
+QSize Form1::DesignSize() const {
+    return kClientDesignSize + QSize(0, menuBar()->heightForWidth(kClientDesignSize.width()));
+}
+
+void Form1::PlaceOwnedControls() {
+    progress_->Place(w_.Text2->geometry().united(w_.HScroll1->geometry()));
+    status_->Refit();
     FitPicture2();
 }
 
@@ -126,6 +178,8 @@ void Form1::BuildCommands() {
 }
 
 void Form1::CommandStarts() {
+    // A refusal shown before gives way: the user has moved on.
+    status_->UserActs();
     ResetFieldGrid();
     presenter_->ClearValues();
 }
@@ -224,7 +278,7 @@ void Form1::MnuConnectKissTcp_Click() { live_->Command_Click(); }
 // session first, so a pass is never cut short by a stray click.
 bool Form1::RefusedWhileLive() {
     if (!live_->IsActive()) return false;
-    status_->Show(kLiveRefusal);
+    status_->Show(kLiveRefusal, {}, StatusKind::Refusal);
     return true;
 }
 
@@ -289,11 +343,12 @@ void Form1::MnuRecordLimit_Click() {
         this, "Record Limit", "Records per table (MAX_RECORDS, 0 for no limit):", state_.MaxRecords());
     if (!limit) return;
     state_.SetMaxRecords(*limit);
-    const QString saved = WriteConfSetting(confPath_, "MAX_RECORDS", std::to_string(*limit))
-                              ? QString("saved in %1").arg(PathText(confPath_))
-                              : QString("not saved: %1 could not be written").arg(PathText(confPath_));
+    const bool written = WriteConfSetting(confPath_, "MAX_RECORDS", std::to_string(*limit));
+    const QString saved = written ? QString("saved in %1").arg(PathText(confPath_))
+                                  : QString("not saved: %1 could not be written").arg(PathText(confPath_));
     const QString limitText = *limit == 0 ? QString("no limit") : QString::number(*limit);
-    status_->Show(QString("MAX_RECORDS %1 (%2)").arg(limitText, saved), {PathText(confPath_)});
+    status_->Show(QString("MAX_RECORDS %1 (%2)").arg(limitText, saved), {PathText(confPath_)},
+                  written ? StatusKind::Answer : StatusKind::Error);
 }
 
 void Form1::Command1_Click() {
@@ -311,7 +366,7 @@ void Form1::Command1_Click() {
     callbacks.setStatus = [this](const QString& text) {
         // Each of the command's messages begins with the picture's path.
         const qsizetype end = std::max(text.lastIndexOf(".png"), text.lastIndexOf(".bmp"));
-        status_->Show(text, end > 0 ? QStringList{text.left(end + 4)} : QStringList{});
+        status_->Show(text, end > 0 ? QStringList{text.left(end + 4)} : QStringList{}, StatusKind::Answer);
     };
     callbacks.showError = [this](const QString& text, const QString& title) {
         options_.messages->ShowError(this, text, title);
@@ -332,15 +387,37 @@ bool Form1::IsLoading() const { return loads_->IsLoading(); }
 
 void Form1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    if (placedOnScreen_) return;
+    placedOnScreen_ = true;
+    PlaceOnScreen();
 }
 
-void Form1::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    FitPicture2();
+void Form1::PlaceOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    // Until a window manager has framed the window (its title bar makes the
+    // top margin the widest) the frame is not known: room is kept for one.
+    QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (frame.top() <= frame.bottom()) {
+        constexpr int kBorder = 4;
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        frame = QMargins(kBorder, titleBar + kBorder, kBorder, kBorder);
+    }
+    const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize room = available.size() - frameExtra;
+    QSize fitted = DesignSize().boundedTo(room).expandedTo(minimumSizeHint());
+    // A window too low for the grid and the least chart scrolls them: its
+    // width takes the scroll bar too.
+    const int aroundScrolled = DesignSize().height() - kScrolledDesignSize.height();
+    if (fitted.height() - aroundScrolled < scrolledLayout_->SmallestSize().height())
+        fitted.setWidth(std::min(room.width(), fitted.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w_.clientScroll)));
+    resize(fitted);
+    const QSize outer = fitted + frameExtra;
+    // A window's position is that of its frame.
+    move(available.left() + std::max(0, (available.width() - outer.width()) / 2),
+         available.top() + std::max(0, (available.height() - outer.height()) / 2));
 }
 
 // The screenshot canvas always covers the whole client area; it stays hidden.
@@ -357,7 +434,7 @@ void Form1::dropEvent(QDropEvent* event) {
     if (paths.isEmpty()) return;
     event->acceptProposedAction();
     if (loads_->IsLoading()) {
-        status_->Show(kDropRefusal);
+        status_->Show(kDropRefusal, {}, StatusKind::Refusal);
         return;
     }
     // The load runs after the drop has been answered, not inside it.

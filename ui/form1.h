@@ -19,10 +19,12 @@
 #include "live/wall_clock.h"
 #include "live_command.h"
 #include "load_commands.h"
+#include "status_line.h"
 #include "user_messages.h"
 
 namespace zelvora {
 
+class ClientLayout;
 class ExportCommands;
 class FieldGrid;
 class FieldSelection;
@@ -33,7 +35,6 @@ class RecordKeys;
 class RecentFiles;
 class RecentFilesMenu;
 class RecordPresenter;
-class StatusLine;
 class WindowReaderEvents;
 
 struct Form1Options {
@@ -44,6 +45,7 @@ struct Form1Options {
     QString picturesFolder;                   // the user's pictures folder when empty
     std::unique_ptr<ConnectQuestion> connectQuestion; // the "Connect KISS TCP" dialog when empty
     MillisClock liveClock;                    // stamps a live source's unstamped frames; the system clock when empty
+    std::chrono::milliseconds statusHold = kStatusHoldTime; // how long a refusal or an error holds the status line
 };
 
 class Form1 : public QMainWindow, private LoadWindow, private LiveWindow {
@@ -84,7 +86,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -112,6 +113,15 @@ private:
     void RememberServer(const KissTcpTarget& target) override;
     QString LastOpenedFolder() const override;
     void ExitNow();
+    void LayOutClientArea();
+    // The bottom line's controls that their owners place, after the layout
+    // has placed the others.
+    void PlaceOwnedControls();
+    // Opens the window within the available area of its screen, title bar
+    // included: at its design size when that fits, else as large as fits.
+    void PlaceOnScreen();
+    // The window at 100 %: the client area's design size below the menu bar.
+    QSize DesignSize() const;
     void FitPicture2();
     // True (and says so) when a live session runs: open commands wait for its end.
     bool RefusedWhileLive();
@@ -138,7 +148,9 @@ private:
     std::unique_ptr<ExportCommands> exports_;
     QPointer<InfoWindow> info_;
     bool exitRequested_ = false;
-    bool centred_ = false;
+    ClientLayout* clientLayout_ = nullptr;   // the client area: the scrolled part and the bottom line
+    ClientLayout* scrolledLayout_ = nullptr; // the grid, the record line and the chart
+    bool placedOnScreen_ = false;
     // Last, so that it goes first: the session ends while the log tab, the
     // status line and the tables it writes still exist.
     std::unique_ptr<LiveCommand> live_;

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include "chart/field_chart.h"
@@ -85,8 +86,8 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     w.MnuInfo->setObjectName("MnuInfo");
 }
 
-void BuildTabs(QWidget* central, Form1Widgets& w) {
-    w.SSTab1 = Place(new TabControl(central), "SSTab1", TwipsRect(120, 120, 10335, 5175));
+void BuildTabs(QWidget* parent, Form1Widgets& w) {
+    w.SSTab1 = Place(new TabControl(parent), "SSTab1", TwipsRect(120, 120, 10335, 5175));
     w.telemetryPage = new QWidget;
     w.telemetryPage->setObjectName("telemetryPage");
     auto* cameraPage = new QWidget;
@@ -100,17 +101,17 @@ void BuildTabs(QWidget* central, Form1Widgets& w) {
     w.pageOrigin = w.SSTab1->PageOrigin();
 }
 
-void BuildRecordLine(QWidget* central, Form1Widgets& w) {
-    w.Label1 = Place(new QLabel(central), "Label1", TwipsRect(240, 5400, 1215, 255));
+void BuildRecordLine(QWidget* parent, Form1Widgets& w) {
+    w.Label1 = Place(new QLabel(parent), "Label1", TwipsRect(240, 5400, 1215, 255));
     w.Label1->setFont(SansFont(8.25, true));
     SetColor(w.Label1, QPalette::WindowText, kBeaconTextColor);
-    w.Label5 = Place(new QLabel("RX Time:", central), "Label5", TwipsRect(6840, 5400, 735, 255));
-    w.Label6 = Place(new QLabel(central), "Label6", TwipsRect(7680, 5400, 2775, 255));
+    w.Label5 = Place(new QLabel("RX Time:", parent), "Label5", TwipsRect(6840, 5400, 735, 255));
+    w.Label6 = Place(new QLabel(parent), "Label6", TwipsRect(7680, 5400, 2775, 255));
     w.Label6->setFont(SansFont(8.25, true));
 }
 
-void BuildChartFrame(QWidget* central, Form1Widgets& w) {
-    w.Frame1 = Place(new QGroupBox(central), "Frame1", TwipsRect(120, 5640, 10335, 4455));
+void BuildChartFrame(QWidget* parent, Form1Widgets& w) {
+    w.Frame1 = Place(new QGroupBox(parent), "Frame1", TwipsRect(120, 5640, 10335, 4455));
     w.Frame1->setFont(SansFont(9.75, true));
     StyleFrame(w.Frame1, Qt::black);
     w.MSChart2 = Place(new FieldChart(w.Frame1), "MSChart2", TwipsRect(120, 240, 10095, 4095));
@@ -169,13 +170,25 @@ Form1Widgets BuildForm1Widgets(QMainWindow* window) {
     BuildMenus(window, w);
     w.central = new QWidget(window);
     w.central->setObjectName("clientArea");
-    w.central->setFixedSize(Twips(10530), Twips(10680));
+    w.central->resize(kClientDesignSize);
     w.central->setAutoFillBackground(true);
     window->setCentralWidget(w.central);
+    // Until the layout says how far the chart may shrink, the scroll area
+    // keeps its part at the design size.
+    w.scrolledPart = new QWidget;
+    w.scrolledPart->setObjectName("scrolledPart");
+    w.scrolledPart->setMinimumSize(kScrolledDesignSize);
+    w.scrolledPart->resize(kScrolledDesignSize);
+    w.clientScroll = Place(new QScrollArea(w.central), "clientScroll", QRect(QPoint(0, 0), kScrolledDesignSize));
+    w.clientScroll->setFrameShape(QFrame::NoFrame);
+    w.clientScroll->setWidgetResizable(true);
+    w.clientScroll->setWidget(w.scrolledPart);
+    // Tab goes from control to control; the area itself takes no focus.
+    w.clientScroll->setFocusPolicy(Qt::NoFocus);
 
-    BuildTabs(w.central, w);
-    BuildRecordLine(w.central, w);
-    BuildChartFrame(w.central, w);
+    BuildTabs(w.scrolledPart, w);
+    BuildRecordLine(w.scrolledPart, w);
+    BuildChartFrame(w.scrolledPart, w);
     BuildBottomLine(w.central, w);
     BuildHiddenControls(w.central, w);
     return w;

@@ -10,20 +10,35 @@ class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QWidget;
 
 #include <QPoint>
+#include <QSize>
+
+#include "twips.h"
 
 namespace zelvora {
 
 class FieldChart;
 class TabControl;
 
+// The client area as the window's design has it, at 100 %, and its part
+// above the bottom line (the grid, the record line and the chart).
+inline constexpr QSize kClientDesignSize{Twips(10530), Twips(10680)};
+inline constexpr QSize kScrolledDesignSize{Twips(10530), Twips(10200)};
+
 inline constexpr const char* kForm1Caption = "Zelvora Telemetry Beacon Decoder (Harnox)   ";
 
 struct Form1Widgets {
-    QWidget* central = nullptr; // the client area below the menu bar
+    // The client area below the menu bar. Its part above the bottom line
+    // (status text, counter, record scroll bar) is in a scroll area, which
+    // scrolls it when the window is smaller than its least size; the bottom
+    // line stays in view.
+    QWidget* central = nullptr;
+    QScrollArea* clientScroll = nullptr;
+    QWidget* scrolledPart = nullptr;
     QAction* MenuFileOpen = nullptr;
     QAction* MnuOpenServerlog = nullptr;
     QAction* MenuFileExit = nullptr;

@@ -98,7 +98,7 @@ void LiveCommand::Command_Click() {
         return;
     }
     if (window_.IsLoading()) {
-        status_.Show(kLoadRunningLiveRefusal);
+        status_.Show(kLoadRunningLiveRefusal, {}, StatusKind::Refusal);
         return;
     }
     const std::optional<KissTcpTarget> target = window_.AskServer(target_);
@@ -121,7 +121,7 @@ void LiveCommand::Connect(const KissTcpTarget& target) {
     window_.RememberServer(target_);
     statusBefore_ = status_.Text();
     SetPhase(Phase::Connecting);
-    status_.Show(QString("Connecting to %1 ...").arg(Address()));
+    status_.Show(QString("Connecting to %1 ...").arg(Address()), {}, StatusKind::Answer);
     connection_->Open(target_.host, static_cast<quint16>(target_.port));
 }
 
@@ -218,7 +218,7 @@ void LiveCommand::Disconnect() {
     if (!session_) {
         // Given up before the first connection: nothing was started.
         SetPhase(Phase::Idle);
-        status_.Show(statusBefore_);
+        status_.Show(statusBefore_, {}, StatusKind::Answer);
         return;
     }
     // Ends the session: the log is closed and the dropped frames are counted.
@@ -234,7 +234,7 @@ void LiveCommand::Disconnect() {
                     .arg(state_.MaxRecords())
                     .arg(events_->stmDropped)
                     .arg(events_->avrDropped);
-    status_.Show(text + logFailure);
+    status_.Show(text + logFailure, {}, StatusKind::Answer);
 }
 
 void LiveCommand::Receive(const char* data, qsizetype size) {

@@ -31,7 +31,7 @@ void LoadCommands::RunOpenCommand(OpenKind kind) {
 
 bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
     if (loading_) {
-        status_.Show(kDropRefusal);
+        status_.Show(kDropRefusal, {}, StatusKind::Refusal);
         return false;
     }
     std::vector<std::string> kiss;
@@ -63,7 +63,7 @@ bool LoadCommands::Stop() {
     if (!loading_) return false;
     stopRequested_ = true;
     if (relay_) relay_->RequestStop();
-    status_.Show(kStoppingLoad);
+    status_.Show(kStoppingLoad, {}, StatusKind::Answer);
     return true;
 }
 
@@ -77,7 +77,7 @@ bool LoadCommands::StopByUser() { return Stop(); }
 
 bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done) {
     if (loading_) {
-        status_.Show(kLoadRunningRefusal);
+        status_.Show(kLoadRunningRefusal, {}, StatusKind::Refusal);
         return false;
     }
     window_.CommandStarts();
@@ -153,9 +153,10 @@ void LoadCommands::EndLoad() {
     const QString report = events_.LoadReport(state_.MaxRecords());
     if (stopped && !closeRequested_) {
         const QString text = report.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report;
-        status_.Show(text, events_.ReportPaths());
+        status_.Show(text, events_.ReportPaths(), report.isEmpty() ? StatusKind::Answer : StatusKind::Error);
     } else if (!report.isEmpty()) {
-        status_.Show(report, events_.ReportPaths());
+        // Unreadable files, a full table, files without telemetry.
+        status_.Show(report, events_.ReportPaths(), StatusKind::Error);
     }
     LoadDone done = std::move(done_);
     done_ = nullptr;

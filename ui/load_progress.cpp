@@ -23,11 +23,15 @@ LoadProgress::LoadProgress(QWidget* parent, QRect area)
     stop_->setToolTip("Stop the load after the current frame and keep what was read (Esc)");
     // The focus stays where the user left it.
     stop_->setFocusPolicy(Qt::NoFocus);
-    bar_->setGeometry(area.left(), area.top(), area.width() - kButtonWidth - kGap, area.height());
-    stop_->setGeometry(area.right() + 1 - kButtonWidth, area.top(), kButtonWidth, area.height());
+    Place(area);
     bar_->hide();
     stop_->hide();
     connect(stop_, &QPushButton::clicked, this, &LoadProgress::stopClicked);
+}
+
+void LoadProgress::Place(QRect area) {
+    bar_->setGeometry(area.left(), area.top(), area.width() - kButtonWidth - kGap, area.height());
+    stop_->setGeometry(area.right() + 1 - kButtonWidth, area.top(), kButtonWidth, area.height());
 }
 
 void LoadProgress::Begin(std::int64_t totalBytes) {

@@ -21,6 +21,8 @@ class LoadProgress : public QObject {
 public:
     // `area` (in `parent`) is where the bar and the button stand.
     LoadProgress(QWidget* parent, QRect area);
+    // Moves the bar and the button to `area`, as the window's size changes.
+    void Place(QRect area);
 
     // A load of `totalBytes` begins; 0 when the size is unknown (a pipe).
     void Begin(std::int64_t totalBytes);

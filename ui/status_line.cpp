@@ -17,11 +17,16 @@ QString ReasonText(std::string_view reason) {
 
 QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) {
     if (metrics.horizontalAdvance(path) <= width) return path;
-    // The file name stays whole; its folder gives up its middle.
+    // The file name stays whole; its folder gives up its middle, down to an
+    // ellipsis and the slash that says a folder was there.
     const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return path;
     const QString name = path.mid(slash + 1);
-    QString folder = metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - metrics.horizontalAdvance(name));
-    if (folder.isEmpty()) folder = QString(QChar(0x2026)) + '/';
+    const QString leastFolder = QString(QChar(0x2026)) + '/';
+    const int folderRoom = width - metrics.horizontalAdvance(name);
+    if (folderRoom <= metrics.horizontalAdvance(leastFolder)) return leastFolder + name;
+    QString folder = metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, folderRoom);
+    if (!folder.endsWith('/')) folder = leastFolder;
     return folder + name;
 }
 
@@ -39,11 +44,57 @@ QString ElidedStatusText(const QString& text, const QStringList& paths, const QF
         shown.replace(at, path.size(), ElidedPath(path, metrics, metrics.horizontalAdvance(path) - excess));
         if (fits(shown)) return shown;
     }
-    return metrics.elidedText(shown, Qt::ElideMiddle, room);
+    // The beginning says what happened; the tool tip has the rest.
+    return metrics.elidedText(shown, Qt::ElideRight, room);
 }
 
-void StatusLine::Show(const QString& text, const QStringList& paths) {
+StatusLine::StatusLine(QLineEdit* Text4, std::chrono::milliseconds holdTime) : Text4_(Text4) {
+    hold_.setSingleShot(true);
+    hold_.setInterval(holdTime);
+    QObject::connect(&hold_, &QTimer::timeout, &hold_, [this] { HoldEnds(); });
+}
+
+void StatusLine::Show(const QString& text, const QStringList& paths, StatusKind kind) {
+    switch (kind) {
+    case StatusKind::Routine:
+        if (Holding()) {
+            waiting_ = true;
+            waitingText_ = text;
+            waitingPaths_ = paths;
+            return;
+        }
+        break;
+    case StatusKind::Answer:
+        hold_.stop();
+        waiting_ = false;
+        break;
+    case StatusKind::Refusal:
+    case StatusKind::Error:
+        // A routine message that waited behind an earlier hold waits on.
+        hold_.start();
+        break;
+    }
+    Put(text, paths);
+}
+
+void StatusLine::UserActs() {
+    if (Holding()) {
+        hold_.stop();
+        HoldEnds();
+    }
+}
+
+void StatusLine::HoldEnds() {
+    if (!waiting_) return;
+    waiting_ = false;
+    Put(waitingText_, waitingPaths_);
+}
+
+void StatusLine::Refit() { Put(text_, paths_); }
+
+void StatusLine::Put(const QString& text, const QStringList& paths) {
     text_ = text;
+    paths_ = paths;
     const QFont font = Text4_->font();
     Text4_->setText(ElidedStatusText(text, paths, QFontMetrics(font), TextRoom(Text4_, font)));
     Text4_->setCursorPosition(0);

@@ -229,6 +229,53 @@ TEST(CliOutputs, AnOutputOntoAnInputIsRefused) {
     EXPECT_TRUE(fs::exists(dir / "obs.tlm"));
 }
 
+struct SameFileCase {
+    const char* what;
+    std::vector<std::string> outputs; // options and names below the test's folder ("sub" is a folder, "old" a file)
+    const char* error;                // empty: the run goes ahead
+};
+void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.what; }
+
+class CliSameOutputFile : public ::testing::TestWithParam<SameFileCase> {};
+
+// Two outputs that write one file under different spellings are refused
+// before anything is read or written; the file stays as it was.
+TEST_P(CliSameOutputFile, IsRefusedBeforeAnythingIsWritten) {
+    const SameFileCase& c = GetParam();
+    TempDir dir;
+    fs::create_directory(dir.path() / "sub");
+    WriteFileBytes(dir / "old", "kept");
+    fs::create_symlink(dir / "old", dir / "link");
+    fs::create_hard_link(dir / "old", dir / "hard");
+    std::vector<std::string> args = std::string(c.what).rfind("live", 0) == 0
+                                        ? std::vector<std::string>{"--kiss-tcp", "127.0.0.1:1", "--once"}
+                                        : std::vector<std::string>{"--kiss", Fixture("edge-cases.kss")};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    const DecoderRun run = RunDecoder(args, "C", dir.path());
+    if (std::string(c.error).empty()) {
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return;
+    }
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, std::string("zelvora-decode: ") + c.error + "\n");
+    EXPECT_EQ(ReadFileBytes(dir / "old"), "kept");
+    EXPECT_FALSE(fs::exists(dir / "new.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSameOutputFile,
+    ::testing::Values(
+        SameFileCase{"live_csv_and_log_through_dot", {"--csv", "new.csv", "--log", "./new.csv"}, "--csv and --log name the same file"},
+        SameFileCase{"live_log_through_a_folder_and_back", {"--log", "sub/../new.csv", "--csv", "new.csv"},
+                     "--csv and --log name the same file"},
+        SameFileCase{"live_existing_file_through_a_link", {"--csv", "old", "--log", "link", "--replace-log"},
+                     "--csv and --log name the same file"},
+        SameFileCase{"report_over_the_csv", {"--csv", "new.csv", "--tlm", "new.csv"}, "--csv and --tlm name the same file"},
+        SameFileCase{"hard_link", {"--tlm", "old", "--hexdump", "hard"}, "--tlm and --hexdump name the same file"},
+        SameFileCase{"devices_take_several_outputs", {"--csv", "/dev/null", "--tlm", "/dev/null"}, ""},
+        SameFileCase{"different_files", {"--csv", "new.csv", "--tlm", "sub/new.csv"}, ""}),
+    [](const ::testing::TestParamInfo<SameFileCase>& info) { return std::string(info.param.what); });
+
 TEST(CliOutputs, StandardOutputWithoutReaderFailsAndTheFilesAreStillWritten) {
     // zelvora-decode ... --csv - --tlm FILE | head -0: the CSV cannot be
     // written, which must not end the program before the report is.

@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ namespace zelvora::testing {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 // Generous bounds on every wait, so that a fault ends the test instead of
 // hanging it; nothing is measured against them.
@@ -79,7 +81,8 @@ public:
     pid_t Pid() const { return pid_; }
     void Signal(int signal) const { ::kill(pid_, signal); }
 
-    // The exit status; -1 when it did not exit normally within the wait (it is then killed).
+    // The exit status, 128 plus the signal's number when a signal ended it
+    // (as a shell reports it); -1 when it did not end within the wait (it is then killed).
     int Wait() {
         const auto deadline = std::chrono::steady_clock::now() + kWait;
         int status = 0;
@@ -88,7 +91,7 @@ public:
             std::this_thread::sleep_for(10ms);
         }
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     }
 
 private:
@@ -460,6 +463,63 @@ TEST(LiveCli, AnExistingLogIsKeptUnlessTheRunSaysWhatToDoWithIt) {
     EXPECT_EQ(ReadFileBytes(log), earlier + replaced);
 }
 
+// The names in a folder that start with a dot: the temporaries of exports.
+std::vector<std::string> HiddenNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file run ended by SIGTERM or SIGINT while it writes (its input a FIFO
+// that stays open) leaves the old outputs and no temporary file, and ends
+// as the signal does.
+TEST(FileRunInterrupted, LeavesTheOldOutputsAndNoTemporary) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        ASSERT_EQ(::mkfifo((dir / "pass.kss").c_str(), 0600), 0);
+        WriteFileBytes(dir / "out.txt", "an older dump");
+        BackgroundDecoder decoder({"--kiss", dir / "pass.kss", "--hexdump", dir / "out.txt", "--csv", dir / "out.csv"},
+                                  dir / "stderr");
+        ASSERT_TRUE(decoder.Started());
+        const int fifo = ::open((dir / "pass.kss").c_str(), O_WRONLY);
+        ASSERT_GE(fifo, 0);
+        const std::string pass = ReadFileBytes(SamplePath("pass-2020-07-21.kss").string());
+        ASSERT_EQ(::write(fifo, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (HiddenNames(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(HiddenNames(dir.path()).size(), 1u);
+        decoder.Signal(signal);
+        EXPECT_EQ(decoder.Wait(), 128 + signal) << ReadFileBytes(dir / "stderr");
+        ::close(fifo);
+        EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "an older dump");
+        EXPECT_FALSE(fs::exists(dir / "out.csv"));
+    }
+}
+
+// A run removes the temporaries that ended runs left beside its outputs,
+// never those of a process that still runs nor other hidden files.
+TEST(FileRunInterrupted, LeftoversOfEndedRunsAreRemovedByTheNextRun) {
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    TempDir dir;
+    const std::string stale = ".out.csv.zelvora-" + std::to_string(ended) + "-a1B2c3";
+    const std::string running = ".out.csv.zelvora-" + std::to_string(::getpid()) + "-a1B2c3";
+    const std::string other = ".out.csv.other-" + std::to_string(ended) + "-a1B2c3";
+    for (const std::string& name : {stale, running, other}) WriteFileBytes(dir / name, "part of an export");
+    const DecoderRun run = RunDecoder({"--kiss", SamplePath("pass-2020-07-21.kss").string(), "--csv", dir / "out.csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> expected{running, other};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(HiddenNames(dir.path()), expected);
+}
+
 // SIGINT while the run waits to connect again ends it at once, the CSV complete.
 TEST(LiveCli, SigintWhileWaitingToReconnectEndsTheRun) {
     const std::string fixture = PeerLogPath("gr-satellites-kiss-file-sink.kss").string();
@@ -478,6 +538,54 @@ TEST(LiveCli, SigintWhileWaitingToReconnectEndsTheRun) {
     EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
     EXPECT_EQ(ReadFileBytes(dir / "live.csv"), LiveCsvOfPass(pass));
 }
+
+struct FailedStartCase {
+    const char* what;
+    bool csvBelowAFile; // else the log is below a regular file
+    bool logExists;     // the log names an earlier pass's file, with --replace-log
+};
+void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.what; }
+
+class LiveCliFailedStart : public ::testing::TestWithParam<FailedStartCase> {};
+
+// A run that cannot open one of its outputs changes no file: neither the
+// earlier CSV nor the earlier log is emptied, and no new file is left.
+TEST_P(LiveCliFailedStart, ChangesNoFile) {
+    const FailedStartCase& c = GetParam();
+    KissTcpServer listening("127.0.0.1"); // the system takes the connection without an accept
+    ASSERT_TRUE(listening.Ok());
+    TempDir dir;
+    WriteFileBytes(dir / "file", "x");
+    const std::string csv = c.csvBelowAFile ? dir / "file" + "/out.csv" : dir / "out.csv";
+    const std::string log = c.csvBelowAFile ? dir / "pass.kss" : dir / "file" + "/pass.kss";
+    if (!c.csvBelowAFile) WriteFileBytes(csv, "an older CSV\r\n");
+    if (c.logExists) WriteFileBytes(log, "an earlier pass");
+    std::vector<std::string> args{"--kiss-tcp", "127.0.0.1:" + std::to_string(listening.Port()), "--once",
+                                  "--csv", csv, "--log", log};
+    if (c.logExists) args.push_back("--replace-log");
+    const DecoderRun run = RunDecoder(args);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    if (c.csvBelowAFile) {
+        EXPECT_EQ(fs::exists(log), c.logExists);
+        if (c.logExists) EXPECT_EQ(ReadFileBytes(log), "an earlier pass");
+    } else {
+        EXPECT_EQ(ReadFileBytes(csv), "an older CSV\r\n");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected =
+        c.csvBelowAFile ? (c.logExists ? std::vector<std::string>{"file", "pass.kss"} : std::vector<std::string>{"file"})
+                        : std::vector<std::string>{"file", "out.csv"};
+    EXPECT_EQ(names, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveCliFailedStart,
+                         ::testing::Values(FailedStartCase{"csv_fails_earlier_log_kept", true, true},
+                                           FailedStartCase{"csv_fails_no_log_created", true, false},
+                                           FailedStartCase{"log_fails_earlier_csv_kept", false, false}),
+                         [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.what); });
 
 struct LiveErrorCase {
     const char* what;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +79,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistingCase{"RefuseCreatesANewName", ExistingFile::Refuse, "fresh", true, "old"},
                       ExistingCase{"RefuseWritesToADevice", ExistingFile::Refuse, "/dev/null", true, "old"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Prepare changes nothing until Begin; Discard leaves an existing file as it
+// was and removes one that Prepare created.
+TEST(AppendingFile, PreparedFileChangesOnlyWhenBegun) {
+    TempFolder folder;
+    WriteBytes(folder / "old", "old");
+    AppendingFile existing;
+    ASSERT_TRUE(existing.Prepare(folder / "old", ExistingFile::Replace).ok);
+    EXPECT_EQ(ReadBytes(folder / "old"), "old");
+    existing.Discard();
+    EXPECT_EQ(ReadBytes(folder / "old"), "old");
+
+    AppendingFile fresh;
+    ASSERT_TRUE(fresh.Prepare(folder / "new", ExistingFile::Replace).ok);
+    fresh.Discard();
+    EXPECT_FALSE(std::filesystem::exists(folder / "new"));
+
+    AppendingFile begun;
+    ASSERT_TRUE(begun.Prepare(folder / "old", ExistingFile::Replace).ok);
+    ASSERT_TRUE(begun.Begin().ok);
+    EXPECT_EQ(ReadBytes(folder / "old"), "");
+    EXPECT_TRUE(begun.Write("new").ok);
+    begun.Discard(); // not created by it: stays
+    EXPECT_EQ(ReadBytes(folder / "old"), "new");
+}
 
 TEST(AppendingFile, NewFileGetsTheUmaskMode) {
     TempFolder folder;

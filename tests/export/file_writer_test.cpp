@@ -94,6 +94,25 @@ TEST(FileWriter, SymbolicLinkIsFollowedAndItsTargetReplaced) {
     EXPECT_EQ(ModeOf(target), 0604u);
 }
 
+// Each relative link is read from its own folder: a/link1 -> ../b/link2,
+// and b/link2 -> real.csv names b/real.csv, not a/real.csv.
+TEST(FileWriter, RelativeLinksAcrossFoldersAreReadFromTheirOwnFolder) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder / "b").c_str(), 0755), 0);
+    WriteBytes(folder / "b/real.csv", "old");
+    ASSERT_EQ(::symlink("real.csv", (folder / "b/link2").c_str()), 0);
+    ASSERT_EQ(::symlink("../b/link2", (folder / "a/link1").c_str()), 0);
+
+    const WriteResult result = WriteFileReplacing(folder / "a/link1", "new");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ReadBytes(folder / "b/real.csv"), "new");
+    struct stat info {};
+    EXPECT_NE(::lstat((folder / "a/real.csv").c_str(), &info), 0);
+    ASSERT_EQ(::lstat((folder / "a/link1").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
 TEST(FileWriter, DanglingLinkCreatesItsTarget) {
     TempFolder folder;
     ASSERT_EQ(::symlink("created.csv", (folder / "dangling.csv").c_str()), 0);
@@ -338,6 +357,13 @@ TEST(StreamedFile, AbandonLeavesNothingAndAFailedOpenIsReported) {
     const WriteResult result = below.Commit();
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "cannot write " + (folder / "in.kss/out.txt") + ": " + std::strerror(ENOTDIR));
+
+    // Opened again on a good name, it writes: nothing of the failed open is kept.
+    ASSERT_TRUE(below.Open(folder / "again.txt"));
+    below.Append("dump");
+    const WriteResult again = below.Commit();
+    EXPECT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(ReadBytes(folder / "again.txt"), "dump");
 }
 
 TEST(StreamedFile, OnlyRegularFilesAndNewNamesAreReplaced) {

@@ -137,7 +137,27 @@ private slots:
     void drawingKeepsItsRowsWhileTheTableIsRewritten_data();
     void drawingKeepsItsRowsWhileTheTableIsRewritten();
     void drawingTheSameRowsAgainReadsNoRecord();
+    void truncatedRowsKeepTheLabelsOfTheRowsLeft();
 };
+
+// Rows whose text is no time keep their own labels; cutting the rows back
+// keeps those of the rows left, the last one included, and drops the rest.
+void KeptColumnsTest::truncatedRowsKeepTheLabelsOfTheRowsLeft() {
+    RowTimes rows;
+    const std::vector<std::string> texts{"--.--.---- aa:aa:aa.---", "21.07.2020 14:03:59.250", "--.--.---- bb:bb:bb.---",
+                                         "--.--.---- cc:cc:cc.---"};
+    for (const std::string& text : texts) rows.Append(ReceptionTime::Of(text), text);
+    rows.Truncate(3);
+    QCOMPARE(rows.Count(), 3);
+    QCOMPARE(QString::fromStdString(rows.Label(1)), QString("aa:aa:aa"));
+    QCOMPARE(QString::fromStdString(rows.Label(2)), QString("14:03:59"));
+    QCOMPARE(QString::fromStdString(rows.Label(3)), QString("bb:bb:bb"));
+    rows.Append(ReceptionTime(), "--.--.---- dd:dd:dd.---");
+    QCOMPARE(QString::fromStdString(rows.Label(4)), QString("dd:dd:dd"));
+    rows.Truncate(0);
+    QCOMPARE(rows.Count(), 0);
+    QVERIFY(rows.DistinctLabels().empty());
+}
 
 void KeptColumnsTest::receptionTimeTextsComeBackAsWritten_data() {
     QTest::addColumn<QString>("text");

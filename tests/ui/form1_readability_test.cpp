@@ -224,8 +224,20 @@ void Form1ReadabilityTest::statusTextShortensPathsFirst_data() {
         << "Could not read " + longPath + ": permission denied; Could not read " + longPath.toUpper() + ": no such file"
         << QStringList{longPath, longPath.toUpper()} << "Could not read " << "/ORBIT.KSS: no such file"
         << "/orbit.kss: permission denied; Could not read ";
-    QTest::newRow("no path: the middle goes") << QString(300, 'm') + " the end" << QStringList{}
-                                              << "mmm" << "m the end" << "";
+    // Words and numbers are never cut in the middle: what does not fit once
+    // the paths are short is cut at the end (the tool tip has it whole).
+    QTest::newRow("no path: cut at the end") << QString(300, 'm') + " the end" << QStringList{}
+                                             << "mmm" << QString(QChar(0x2026)) << "";
+    QTest::newRow("full table: only the path gives way")
+        << "a table was full (MAX_RECORDS 1000) from " + longPath + " on: 12345 STM32 and 339964 AVR frames dropped"
+        << QStringList{longPath} << "a table was full (MAX_RECORDS 1000) from /data/"
+        << "/orbit.kss on: 12345 STM32 and 339964 AVR frames dropped" << "";
+    const QString server = "Connection to " + QString(60, 'h') + ".example:8100 lost (the server closed the connection)";
+    QTest::newRow("no path: the beginning stays whole")
+        << server + ", 12 frames; retrying in 4 s" << QStringList{} << server.left(74) << QString(QChar(0x2026)) << "";
+    QTest::newRow("a path at its least, then cut at the end")
+        << "Could not read " + longPath + ": " + QString(200, 'r') << QStringList{longPath}
+        << QString("Could not read ") + QChar(0x2026) + "/orbit.kss: rrr" << QString(QChar(0x2026)) << "";
 }
 
 void Form1ReadabilityTest::statusTextShortensPathsFirst() {
@@ -242,6 +254,9 @@ void Form1ReadabilityTest::statusTextShortensPathsFirst() {
     QVERIFY2(shown.endsWith(tail), qPrintable(shown));
     QVERIFY2(shown.contains(alsoShown), qPrintable(shown));
     if (metrics.horizontalAdvance(text) <= room) QCOMPARE(shown, text);
+    // Cut at the end means a beginning of the text with its paths shortened,
+    // so the line never shows words run together from two places.
+    if (tail == QChar(0x2026) && paths.isEmpty()) QVERIFY2(text.startsWith(shown.chopped(1)), qPrintable(shown));
 }
 
 void Form1ReadabilityTest::loadWithoutTelemetrySaysSo_data() {

@@ -116,9 +116,12 @@ void Form1StartupTest::geometryFollowsTheLayout() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
     const Form1Widgets& w = WidgetsOf(window);
+    // The design at 100 % where the screen has room for it (the offscreen
+    // platform's screen has); the window itself can be resized and maximized
+    // (tests/ui/form1_fit_test.cpp follows it on screens of other sizes).
     QCOMPARE(w.central->size(), QSize(702, 712));
-    QCOMPARE(window->minimumSize(), window->maximumSize()); // fixed size
-    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->minimumSize().width() < window->maximumSize().width());
+    QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
 
     const auto at = [&w](const QWidget* widget) { return QRect(widget->mapTo(w.central, QPoint(0, 0)), widget->size()); };

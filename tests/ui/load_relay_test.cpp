@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/kiss_reader.h"
 #include "load_relay.h"
@@ -35,6 +37,7 @@ class LoadRelayTest : public QObject {
 private slots:
     void windowGetsWhatTheReaderSentInOrder();
     void aReaderWaitingForTheWindowIsLetGoWhenItGoes();
+    void aDrainCutShortKeepsItsRestBeforeLaterWork();
 };
 
 void LoadRelayTest::windowGetsWhatTheReaderSentInOrder() {
@@ -70,6 +73,29 @@ void LoadRelayTest::windowGetsWhatTheReaderSentInOrder() {
     QCOMPARE(JoinedHexDumps(relayed.log), JoinedHexDumps(direct.log));
     QCOMPARE(state.Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
     QCOMPARE(state.Count(FrameKind::Avr), alone.Count(FrameKind::Avr));
+}
+
+// A drain that gives the window back after its time keeps the steps it did
+// not run ahead of the work queued meanwhile.
+void LoadRelayTest::aDrainCutShortKeepsItsRestBeforeLaterWork() {
+    QObject window;
+    testing::RecordingEvents relayed;
+    auto relay = std::make_shared<LoadRelay>(relayed, &window);
+    std::vector<char> order;
+    std::thread reader([&] {
+        relay->Enqueue([&] {
+            order.push_back('A');
+            // Outlasts the drain's turn, and queues work of its own meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(LoadRelay::kDrainMilliseconds + 10));
+            relay->Enqueue([&] { order.push_back('C'); });
+        });
+        relay->Enqueue([&] { order.push_back('B'); });
+        relay->Sync();
+    });
+    const bool ran = QTest::qWaitFor([&] { return order.size() == 3; }, 10000);
+    reader.join();
+    QVERIFY(ran);
+    QCOMPARE(QString::fromLatin1(order.data(), static_cast<qsizetype>(order.size())), QString("ABC"));
 }
 
 void LoadRelayTest::aReaderWaitingForTheWindowIsLetGoWhenItGoes() {

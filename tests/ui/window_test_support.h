@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <array>
 
@@ -160,6 +161,7 @@ T* Control(const QObject* window, const char* name) {
 inline Form1Widgets WidgetsOf(const QObject* window) {
     Form1Widgets w;
     w.central = Control<QWidget>(window, "clientArea");
+    w.clientScroll = Control<QScrollArea>(window, "clientScroll");
     w.MenuFileOpen = Control<QAction>(window, "MenuFileOpen");
     w.MnuOpenServerlog = Control<QAction>(window, "MnuOpenServerlog");
     w.MenuFileExit = Control<QAction>(window, "MenuFileExit");
