@@ -115,7 +115,7 @@ struct Bench {
         RunUntil([&] { return next >= count; });
         QObject::disconnect(shown);
         sender.join();
-        const int records = window.State().Count(FrameKind::Stm);
+        const int records = window.State().Count(zelvora::FrameKind::Stm);
         Live().Disconnect();
         std::sort(delays.begin(), delays.end());
         std::printf("delay, frame to screen, %d frame groups %d ms apart (%d STM32 records at the end): "
@@ -151,7 +151,7 @@ struct Bench {
         const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
         ticker.stop();
         const auto frames = static_cast<double>(Live().Frames());
-        const int records = window.State().Count(FrameKind::Stm);
+        const int records = window.State().Count(zelvora::FrameKind::Stm);
         Live().Disconnect();
         sender.join();
         std::printf("flood, MAX_RECORDS %d: %.1f MB, %.0f frames in %.2f s: %.0f frames/s (%.1f MB/s), %d STM32 records; "

@@ -19,23 +19,15 @@
 
 #include <QProgressBar>
 
+#include "window_bench_support.h"
 #include "ui/form1.h"
 #include "ui/load_progress.h"
 #include "ui/hex_dump_view.h"
 #include "ui/log_tab.h"
 
-namespace {
+using zelvora::bench::ResidentBytes;
 
-// Resident bytes now, from /proc/self/statm.
-long ResidentBytes() {
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
+namespace {
 
 long PeakResidentBytes() {
     rusage usage{};
@@ -52,13 +44,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QTemporaryDir settings;
-    QFile conf(settings.filePath("conf.ini"));
-    if (!conf.open(QIODevice::WriteOnly) || conf.write("MAX_RECORDS=0\r\n") < 0) return 1;
-    conf.close();
-    zelvora::Form1Options options;
-    options.programFolder = settings.path();
-    options.configHome = settings.filePath("config");
-    options.picturesFolder = settings.filePath("Pictures");
+    std::optional<zelvora::Form1Options> unlimited = zelvora::bench::UnlimitedWindowOptions(settings);
+    if (!unlimited) return 1;
+    zelvora::Form1Options options = std::move(*unlimited);
     zelvora::Form1 window(std::move(options));
     window.show();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
@@ -94,7 +82,7 @@ int main(int argc, char* argv[]) {
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
     const auto& state = window.State();
-    const long records = static_cast<long>(state.Count(FrameKind::Stm)) + state.Count(FrameKind::Avr);
+    const long records = static_cast<long>(state.Count(zelvora::FrameKind::Stm)) + state.Count(zelvora::FrameKind::Avr);
     const zelvora::HexDumpView& log = *window.findChild<zelvora::HexDumpView*>("Text3");
     std::printf("window_load_seconds %.3f\n", seconds);
     std::printf("window_read_seconds %.3f\n", static_cast<double>(readEnd) / 1e9);

@@ -34,6 +34,7 @@
 #include "export_commands.h"
 #include "field_grid.h"
 #include "field_selection.h"
+#include "hex_dump_commands.h"
 #include "file_dialog.h"
 #include "info_window.h"
 #include "last_folder.h"
@@ -170,6 +171,9 @@ void Form1::BuildCommands() {
         },
         this);
     exports_ = std::make_unique<ExportCommands>(ExportParts{&state_, &session_, &presenter_->View(), status_.get()});
+    hexDump_ = std::make_unique<HexDumpCommands>(HexDumpParts{log_->Text3, options_.messages.get(), status_.get(), this,
+                                                              &session_, [this] { return lastFolder_->Folder(); },
+                                                              findChild<QMenu*>("MnuSettings")});
     live_ = std::make_unique<LiveCommand>(state_, *log_, *presenter_, *status_, liveWindow, lastKissTcp_,
                                           options_.liveClock);
     connect(live_.get(), &LiveCommand::phaseChanged, this, [this](LiveCommand::Phase phase) {

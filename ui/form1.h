@@ -28,6 +28,7 @@ class ClientLayout;
 class ExportCommands;
 class FieldGrid;
 class FieldSelection;
+class HexDumpCommands;
 class LastFolder;
 class LoadProgress;
 class LogTab;
@@ -146,6 +147,7 @@ private:
     LoadProgress* progress_ = nullptr;
     std::unique_ptr<LoadCommands> loads_;
     std::unique_ptr<ExportCommands> exports_;
+    std::unique_ptr<HexDumpCommands> hexDump_;
     QPointer<InfoWindow> info_;
     bool exitRequested_ = false;
     ClientLayout* clientLayout_ = nullptr;   // the client area: the scrolled part and the bottom line

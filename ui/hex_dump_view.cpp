@@ -10,6 +10,11 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace zelvora {
 namespace {
@@ -21,7 +26,27 @@ constexpr std::size_t kSmallestChunk = std::size_t{16} << 10;
 constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
 constexpr int kMargin = 4; // pixels left of the text
 
+// `bytes` rounded up to whole pages, mapped from the system and unmapped
+// when the last owner lets go: the log's own Clear, or a copy or a save
+// still reading it on another thread.
+std::shared_ptr<char[]> MapChunk(std::size_t bytes) {
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    return {static_cast<char*>(memory), [bytes](char* mapped) { ::munmap(mapped, bytes); }};
+}
+
+std::size_t WholePages(std::size_t bytes) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
 } // namespace
+
+bool HexDumpPart::ForEachPiece(const std::function<bool(std::string_view)>& take) const {
+    for (const Piece& piece : pieces_)
+        if (!take(piece.bytes)) return false;
+    return openLine_.empty() || take(openLine_);
+}
 
 HexDumpView::HexDumpView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -38,6 +63,9 @@ HexDumpView::HexDumpView(QWidget* parent) : QAbstractScrollArea(parent) {
     clearAction_->setObjectName("ClearHexDump");
     clearAction_->setToolTip("Empty the hex-dump log and give its memory back");
     connect(clearAction_, &QAction::triggered, this, &HexDumpView::Clear);
+    saveAction_ = new QAction("&Save Hexdump...", this);
+    saveAction_->setObjectName("SaveHexDumpFromLog");
+    saveAction_->setToolTip("Write the whole hex-dump log to a file");
     MeasureFont();
     UpdateScrollBars();
 }
@@ -60,14 +88,17 @@ void HexDumpView::MakeRoom(std::size_t bytes) {
     if (lastLineOpen_) openLength = LineBytes(LineCount() - 1).size();
     const std::size_t wanted = std::clamp(textBytes_ / 16, kSmallestChunk, kLargestChunk);
     Chunk chunk;
-    chunk.capacity = static_cast<std::uint32_t>(std::max(wanted, bytes + openLength));
-    chunk.bytes = std::make_unique_for_overwrite<char[]>(chunk.capacity);
+    chunk.capacity = static_cast<std::uint32_t>(WholePages(std::max(wanted, bytes + openLength)));
+    chunk.bytes = MapChunk(chunk.capacity);
     if (openLength != 0) {
         Chunk& from = chunks_.back();
         std::memcpy(chunk.bytes.get(), from.bytes.get() + lines_.back().offset, openLength);
+        // The bytes left behind stay as they are: a part of the text taken
+        // earlier may still read them.
         from.used = lines_.back().offset;
         chunk.used = static_cast<std::uint32_t>(openLength);
     }
+    if (!chunks_.empty()) chunk.start = chunks_.back().start + chunks_.back().used;
     if (lastLineOpen_) lines_.back() = {static_cast<std::uint32_t>(chunks_.size()), 0};
     chunks_.push_back(std::move(chunk));
 }
@@ -88,19 +119,23 @@ void HexDumpView::Append(std::string_view text) {
         const std::string_view piece = text.substr(0, ends ? lineFeed : text.size());
         text.remove_prefix(ends ? lineFeed + 1 : text.size());
 
-        MakeRoom(piece.size());
+        MakeRoom(piece.size() + (ends ? 1 : 0));
         Chunk& chunk = chunks_.back();
         if (!lastLineOpen_) AddLineStart({static_cast<std::uint32_t>(chunks_.size() - 1), chunk.used});
         std::memcpy(chunk.bytes.get() + chunk.used, piece.data(), piece.size());
         chunk.used += static_cast<std::uint32_t>(piece.size());
-        textBytes_ += piece.size() + (ends ? 1 : 0);
-        // A CR before the line end is not kept, also when an earlier piece ended with it.
-        if (ends && chunk.used > lines_.back().offset && chunk.bytes[chunk.used - 1] == '\r') {
-            --chunk.used;
-            --textBytes_;
+        textBytes_ += piece.size();
+        if (ends) {
+            // A CR before the line end is not kept, also when an earlier piece ended with it.
+            if (chunk.used > lines_.back().offset && chunk.bytes[chunk.used - 1] == '\r') {
+                --chunk.used;
+                --textBytes_;
+            }
+            chunk.bytes[chunk.used++] = '\n';
+            ++textBytes_;
         }
-        longestLine_ = std::max(longestLine_, static_cast<qsizetype>(LineBytes(LineCount() - 1).size()));
         lastLineOpen_ = !ends;
+        longestLine_ = std::max(longestLine_, static_cast<qsizetype>(LineBytes(LineCount() - 1).size()));
     }
 }
 
@@ -115,6 +150,9 @@ void HexDumpView::Refresh() {
 void HexDumpView::Clear() {
     std::vector<Chunk>().swap(chunks_);
     std::vector<LineStart>().swap(lines_);
+    // The chunks went back as they were unmapped; the index came from the
+    // heap, which keeps freed blocks for itself unless asked.
+    ::malloc_trim(0);
     lastLineOpen_ = false;
     textBytes_ = 0;
     longestLine_ = 0;
@@ -132,7 +170,39 @@ std::string_view HexDumpView::LineBytes(qsizetype index) const {
         const LineStart next = lines_[static_cast<std::size_t>(index + 1)];
         if (next.chunk == start.chunk) end = next.offset;
     }
-    return {chunk.bytes.get() + start.offset, end - start.offset};
+    const bool ended = index + 1 < LineCount() || !lastLineOpen_;
+    return {chunk.bytes.get() + start.offset, end - start.offset - (ended ? 1u : 0u)};
+}
+
+std::size_t HexDumpView::TextOffset(Position position) const {
+    if (position.line >= LineCount()) return textBytes_;
+    const LineStart start = lines_[static_cast<std::size_t>(position.line)];
+    const qsizetype length = static_cast<qsizetype>(LineBytes(position.line).size());
+    return chunks_[start.chunk].start + start.offset + static_cast<std::size_t>(std::clamp<qsizetype>(position.column, 0, length));
+}
+
+HexDumpPart HexDumpView::PartBetween(std::size_t begin, std::size_t end) const {
+    HexDumpPart part;
+    end = std::min(end, textBytes_);
+    if (begin >= end) return part;
+    part.size_ = end - begin;
+    // An open last line may still lose its CR when its end comes: that part
+    // is copied, the rest is shared as it will never change.
+    const std::size_t settled = lastLineOpen_ ? TextOffset({LineCount() - 1, 0}) : textBytes_;
+    const auto first = std::upper_bound(chunks_.begin(), chunks_.end(), begin,
+                                        [](std::size_t offset, const Chunk& chunk) { return offset < chunk.start; });
+    for (auto chunk = first - 1; chunk != chunks_.end() && chunk->start < std::min(end, settled); ++chunk) {
+        const std::size_t from = std::max(begin, chunk->start);
+        const std::size_t to = std::min({end, settled, chunk->start + chunk->used});
+        if (from < to)
+            part.pieces_.push_back({chunk->bytes, {chunk->bytes.get() + (from - chunk->start), to - from}});
+    }
+    if (end > settled) {
+        const Chunk& last = chunks_.back();
+        const std::size_t from = std::max(begin, settled);
+        part.openLine_.assign(last.bytes.get() + (from - last.start), end - from);
+    }
+    return part;
 }
 
 QString HexDumpView::Line(qsizetype index) const {
@@ -144,11 +214,7 @@ QString HexDumpView::Line(qsizetype index) const {
 QString HexDumpView::Text() const {
     QString text;
     text.reserve(static_cast<qsizetype>(textBytes_));
-    for (qsizetype i = 0; i < LineCount(); ++i) {
-        const std::string_view bytes = LineBytes(i);
-        text += QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        if (i + 1 < LineCount() || !lastLineOpen_) text += '\n';
-    }
+    for (const Chunk& chunk : chunks_) text += QLatin1StringView(chunk.bytes.get(), static_cast<qsizetype>(chunk.used));
     return text;
 }
 
@@ -158,20 +224,32 @@ std::size_t HexDumpView::MemoryBytes() const {
     return bytes;
 }
 
-QString HexDumpView::SelectedText() const {
-    if (!HasSelection()) return {};
+std::pair<HexDumpView::Position, HexDumpView::Position> HexDumpView::SelectionEnds() const {
     const bool cursorFirst = cursor_.line != anchor_.line ? cursor_.line < anchor_.line : cursor_.column < anchor_.column;
-    const Position from = cursorFirst ? cursor_ : anchor_;
-    const Position to = cursorFirst ? anchor_ : cursor_;
+    return cursorFirst ? std::pair{cursor_, anchor_} : std::pair{anchor_, cursor_};
+}
+
+// A selection that goes on below a line takes its LF.
+HexDumpPart HexDumpView::SelectedPart() const {
+    if (!HasSelection()) return {};
+    const auto [from, to] = SelectionEnds();
+    return PartBetween(TextOffset(from), TextOffset(to));
+}
+
+std::size_t HexDumpView::SelectedBytes() const {
+    if (!HasSelection()) return 0;
+    const auto [from, to] = SelectionEnds();
+    return TextOffset(to) - TextOffset(from);
+}
+
+QString HexDumpView::SelectedText() const {
+    const HexDumpPart part = SelectedPart();
     QString text;
-    for (qsizetype i = from.line; i <= to.line && i < LineCount(); ++i) {
-        const QString line = Line(i);
-        const qsizetype begin = i == from.line ? std::min(from.column, line.size()) : 0;
-        const qsizetype end = i == to.line ? std::min(to.column, line.size()) : line.size();
-        text += line.mid(begin, end - begin);
-        // The line end belongs to the selection when it goes on below.
-        if (i < to.line) text += '\n';
-    }
+    text.reserve(static_cast<qsizetype>(part.Size()));
+    part.ForEachPiece([&text](std::string_view piece) {
+        text += QLatin1StringView(piece.data(), static_cast<qsizetype>(piece.size()));
+        return true;
+    });
     return text;
 }
 
@@ -183,8 +261,10 @@ void HexDumpView::SelectAll() {
     viewport()->update();
 }
 
-void HexDumpView::CopySelection() const {
-    if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
+void HexDumpView::CopySelection() {
+    if (!HasSelection()) return;
+    if (copyHandler_) copyHandler_();
+    else QGuiApplication::clipboard()->setText(SelectedText());
 }
 
 int HexDumpView::LineHeight() const { return lineHeight_; }
@@ -385,10 +465,12 @@ void HexDumpView::contextMenuEvent(QContextMenuEvent* event) {
     copyAction_->setEnabled(HasSelection());
     selectAllAction_->setEnabled(!lines_.empty());
     clearAction_->setEnabled(!lines_.empty());
+    saveAction_->setEnabled(!lines_.empty());
     QMenu menu(this);
     menu.addAction(copyAction_);
     menu.addAction(selectAllAction_);
     menu.addSeparator();
+    menu.addAction(saveAction_);
     menu.addAction(clearAction_);
     menu.exec(event->globalPos());
 }

@@ -5,20 +5,45 @@
 // appending a line costs the same at any length of the log. Lines can be
 // selected with the mouse and the keyboard and copied (Ctrl+C, the context
 // menu); Ctrl+A selects everything; "Clear" in the context menu empties the
-// log and gives its memory back.
+// log and gives its memory back to the system.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QAction;
 
 namespace zelvora {
+
+// A part of the log's text as it stood when taken, lines ended by LF. It
+// shares the log's memory rather than copying it, so another thread may read
+// it while the log goes on taking lines; what it holds stays readable after
+// the log's Clear, and is given back when the last copy of it ends.
+class HexDumpPart {
+public:
+    std::size_t Size() const { return size_; }
+    // Hands on the text in order, in pieces of at most a few MB; stops early,
+    // returning false, when `take` returns false.
+    bool ForEachPiece(const std::function<bool(std::string_view)>& take) const;
+
+private:
+    friend class HexDumpView;
+    struct Piece {
+        std::shared_ptr<const char[]> memory; // keeps `bytes` alive
+        std::string_view bytes;
+    };
+    std::vector<Piece> pieces_;
+    std::string openLine_; // the part of a line still open, copied: it may yet change
+    std::size_t size_ = 0;
+};
 
 class HexDumpView : public QAbstractScrollArea {
     Q_OBJECT
@@ -44,6 +69,7 @@ public:
     QString Line(qsizetype index) const;
     // The whole text, every ended line followed by LF (as a text box gives it).
     QString Text() const;
+    HexDumpPart TextPart() const { return PartBetween(0, textBytes_); }
     // Characters of the text, LFs included.
     std::size_t TextBytes() const { return textBytes_; }
     // Bytes allocated to hold the text and its index.
@@ -52,9 +78,18 @@ public:
     Position CursorPosition() const { return cursor_; }
     bool HasSelection() const { return !(anchor_ == cursor_); }
     QString SelectedText() const;
+    // Characters of the selection, LFs included, counted without making its text.
+    std::size_t SelectedBytes() const;
+    HexDumpPart SelectedPart() const;
     void SelectAll();
-    void CopySelection() const;
+    // Ctrl+C and "Copy": the copy handler's to do when there is one (the
+    // window's, which keeps a large selection off its thread), else the
+    // selected text goes to the clipboard at once.
+    void CopySelection();
+    void SetCopyHandler(std::function<void()> handler) { copyHandler_ = std::move(handler); }
     QAction* ClearAction() const { return clearAction_; }
+    // "Save Hexdump..." of the context menu; whoever saves the log connects to it.
+    QAction* SaveAction() const { return saveAction_; }
     // Brings the scroll bars up to lines appended since the last turn of the
     // event loop (which does it by itself).
     void Refresh();
@@ -72,8 +107,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Lines follow each other in a chunk, each ended line with its LF. A
+    // chunk is mapped from the system of its own, so that Clear gives it
+    // back whatever the C library's heap does with its freed blocks.
     struct Chunk {
-        std::unique_ptr<char[]> bytes;
+        std::shared_ptr<char[]> bytes;
+        std::size_t start = 0; // where its first byte stands in the text
         std::uint32_t capacity = 0;
         std::uint32_t used = 0;
     };
@@ -82,7 +121,14 @@ private:
         std::uint32_t offset = 0;
     };
 
+    // A line's characters, its LF left out.
     std::string_view LineBytes(qsizetype index) const;
+    // Where a place stands in the text, counted in characters from its start.
+    std::size_t TextOffset(Position position) const;
+    // The text from `begin` to `end` (text offsets).
+    HexDumpPart PartBetween(std::size_t begin, std::size_t end) const;
+    // The selection's ends, the earlier first.
+    std::pair<Position, Position> SelectionEnds() const;
     // Room for `bytes` more in the last chunk, which then also holds the open line.
     void MakeRoom(std::size_t bytes);
     void AddLineStart(LineStart start);
@@ -117,6 +163,8 @@ private:
     QAction* copyAction_ = nullptr;
     QAction* selectAllAction_ = nullptr;
     QAction* clearAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    std::function<void()> copyHandler_;
 };
 
 } // namespace zelvora

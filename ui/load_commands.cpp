@@ -75,19 +75,33 @@ bool LoadCommands::RequestStop() {
 
 bool LoadCommands::StopByUser() { return Stop(); }
 
+LoadCommands::TablesLeft LoadCommands::TablesNow() const {
+    return {state_.Revision(FrameKind::Stm), state_.Revision(FrameKind::Avr), state_.Count(FrameKind::Stm),
+            state_.Count(FrameKind::Avr), state_.MaxRecords()};
+}
+
+bool LoadCommands::CancelChangesNothing() const {
+    return session_.FileList().empty() || listLeft_ == TablesNow();
+}
+
 bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done) {
     if (loading_) {
         status_.Show(kLoadRunningRefusal, {}, StatusKind::Refusal);
         return false;
     }
-    window_.CommandStarts();
-    ResetCountsForOpen(state_, kind);
-
     if (chosenPaths) {
+        window_.CommandStarts();
+        ResetCountsForOpen(state_, kind);
         session_.SetFileList(*chosenPaths, kind);
         window_.FilesChosen(kind, session_.FileList());
     } else {
         const DialogOutcome outcome = window_.AskFiles(kind);
+        if (outcome.kind == DialogOutcome::Kind::Cancelled && CancelChangesNothing()) {
+            done(LoadEnd::Finished);
+            return true;
+        }
+        window_.CommandStarts();
+        ResetCountsForOpen(state_, kind);
         switch (outcome.kind) {
         case DialogOutcome::Kind::Selected:
             session_.SetFileList(SplitSelectionText(outcome.selectionText), kind);
@@ -98,9 +112,11 @@ bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* cho
             done(LoadEnd::Finished);
             return true;
         case DialogOutcome::Kind::Cancelled:
-            // The previous list is read again as its own command read it, with
-            // that command's reader and counts reset.
-            if (!session_.FileList().empty()) ResetCountsForOpen(state_, session_.FileListKind());
+            // The tables changed since the list was read (a live session, a
+            // stopped load, another record limit): the list is read again as
+            // its own command read it, with that command's reader and counts
+            // reset, as the only way to show its records.
+            ResetCountsForOpen(state_, session_.FileListKind());
             break;
         }
     }
@@ -150,6 +166,8 @@ void LoadCommands::EndLoad() {
     window_.LoadRunning(false);
     const bool stopped = stopRequested_;
     stopRequested_ = false;
+    if (stopped) listLeft_.reset();
+    else listLeft_ = TablesNow();
     const QString report = events_.LoadReport(state_.MaxRecords());
     if (stopped && !closeRequested_) {
         const QString text = report.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report;

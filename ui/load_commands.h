@@ -1,8 +1,9 @@
 // The two open commands of the File menu, and loads started by files given
-// on the command line or dropped on the window. A command resets the grid and
-// the counts, asks the dialog, lists the sorted files and reads every
+// on the command line or dropped on the window. A command asks the dialog,
+// resets the grid and the counts, lists the sorted files and reads every
 // listed file with the reader of the list's kind, the path on the status line
-// before each file. The files are read on a thread of their own, so the
+// before each file. A cancelled dialog changes nothing while the tables still
+// hold what the last list gave; otherwise it reads that list again. The files are read on a thread of their own, so the
 // window goes on answering while they load; a command returns once its load
 // has started. The readers write the window's telemetry state and load
 // session, which the window reads only at the end of each file (through the
@@ -13,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +102,22 @@ private:
     void CommandEnded(LoadEnd end);
     bool Stop();
 
+    // What the tables were when a load of the list last ended unstopped:
+    // while they stay so (no live session, no stopped load, no other limit),
+    // they hold exactly what reading the list again would give.
+    struct TablesLeft {
+        std::uint64_t stmRevision = 0;
+        std::uint64_t avrRevision = 0;
+        int stmCount = 0;
+        int avrCount = 0;
+        int maxRecords = 0;
+        bool operator==(const TablesLeft&) const = default;
+    };
+    TablesLeft TablesNow() const;
+    // A cancelled dialog with nothing to read again, or with tables that
+    // still hold what the list gives: the window stays as it is.
+    bool CancelChangesNothing() const;
+
     TelemetryState& state_;
     LoadSession& session_;
     WindowReaderEvents& events_;
@@ -113,6 +131,7 @@ private:
     std::shared_ptr<LoadRelay> relay_;
     std::thread thread_;
     LoadDone done_;
+    std::optional<TablesLeft> listLeft_;
 };
 
 // ".csv" in any letter case.

@@ -1,7 +1,9 @@
 #include "user_messages.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <climits>
 
 namespace zelvora {
@@ -22,6 +24,30 @@ std::optional<int> QtUserMessages::AskNumber(QWidget* parent, const QString& tit
     const int value = QInputDialog::getInt(parent, title, label, current, 0, INT_MAX, 1, &ok);
     if (!ok) return std::nullopt;
     return value;
+}
+
+int QtUserMessages::AskChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : answers) {
+        // The last answer closes the question as Esc does.
+        const bool last = &answer == &answers.back();
+        buttons << box.addButton(answer, last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (!buttons.isEmpty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
+}
+
+QString QtUserMessages::AskSavePath(QWidget* parent, const QString& title, const QString& suggested) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({"Text Files (*.txt)", "All Files (*)"});
+    dialog.setDefaultSuffix("txt");
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
 }
 
 } // namespace zelvora

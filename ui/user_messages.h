@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -19,6 +20,19 @@ public:
     // Asks for a whole number of at least 0, starting at `current`; nullopt
     // when the user cancels.
     virtual std::optional<int> AskNumber(QWidget* parent, const QString& title, const QString& label, int current) = 0;
+    // A question with its answers as buttons, the first the default; the
+    // index of the answer, or -1 when the user closes it without one (also
+    // where no one can answer).
+    virtual int AskChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) {
+        (void)parent, (void)title, (void)text, (void)answers;
+        return -1;
+    }
+    // A file to write, chosen in a save dialog that starts at `suggested`
+    // (a folder and a name); empty when cancelled (also where no one can answer).
+    virtual QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested) {
+        (void)parent, (void)title, (void)suggested;
+        return {};
+    }
 };
 
 class QtUserMessages : public UserMessages {
@@ -26,6 +40,8 @@ public:
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text, const QString& title) override;
     std::optional<int> AskNumber(QWidget* parent, const QString& title, const QString& label, int current) override;
+    int AskChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) override;
+    QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested) override;
 };
 
 } // namespace zelvora

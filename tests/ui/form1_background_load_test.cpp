@@ -231,6 +231,14 @@ void Form1BackgroundLoadTest::destroyingTheWindowDuringALoadEndsItFirst() {
     QCoreApplication::processEvents();
 }
 
+// How many descriptors of this process name the file.
+int DescriptorsOpenOn(const QString& path) {
+    int count = 0;
+    for (const QFileInfo& entry : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (entry.symLinkTarget() == path) ++count;
+    return count;
+}
+
 void Form1BackgroundLoadTest::stopEndsALoadWaitingOnASilentPipe_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("writerHolds");
@@ -260,8 +268,11 @@ void Form1BackgroundLoadTest::stopEndsALoadWaitingOnASilentPipe() {
     TestWindow window;
     ShowActive(window.form.get());
     window->OpenFiles({path});
-    // The file is named before it is read: from here on the reader waits.
+    // The file is named before it is read; the reader waits once it holds
+    // the FIFO open beside the test's writer (a stop before that skips the
+    // file, with nothing to report about it).
     QTRY_COMPARE(WidgetsOf(window).Text4->toolTip(), path);
+    if (writerHolds) QTRY_VERIFY(DescriptorsOpenOn(path) >= 2);
     QVERIFY(window->IsLoading());
     if (how == "stop") QTest::mouseClick(window->findChild<QPushButton*>("LoadStop"), Qt::LeftButton);
     else if (how == "escape") QTest::keyClick(window.form.get(), Qt::Key_Escape);

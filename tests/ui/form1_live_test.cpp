@@ -217,6 +217,7 @@ private slots:
     void dialogRefusesAPortOutOfRangeAndStaysOpen();
     void lastServerIsRememberedInConfIni();
     void openCommandsAreRefusedWhileLive();
+    void cancelledDialogAfterASessionReadsTheListAgain();
     void floodIsReadInSlicesBetweenOtherEvents();
     void closingTheWindowEndsTheSession();
 
@@ -686,6 +687,30 @@ void Form1LiveTest::openCommandsAreRefusedWhileLive() {
     live.window->MenuFileOpen_Click();
     QCOMPARE(live.window.dialog->kindsAsked.size(), std::size_t{1});
     QVERIFY(WaitForLoad(live.window));
+}
+
+// The session emptied the tables the list had filled: a cancelled dialog
+// reads the list again, as only that shows its records.
+void Form1LiveTest::cancelledDialogAfterASessionReadsTheListAgain() {
+    QTemporaryDir folder;
+    const QString input = folder.path() + "/pass.kss";
+    QVERIFY(WriteAll(input, samplePass_));
+    const std::unique_ptr<FileResult> file = ReadAsFile(samplePass_);
+    const std::unique_ptr<FileResult> session = ReadAsFile(fixturePass_);
+    LiveTestWindow live;
+    QVERIFY(live.OpenKissFile(input));
+    live.Connect();
+    live.SendPieceAndShow(fixturePass_);
+    live.Live().Disconnect();
+    CompareRecords(live.window->State(), session->state);
+
+    live.window.dialog->Cancel();
+    live.window->MnuOpenServerlog_Click();
+    QVERIFY(WaitForLoad(live.window));
+    CompareRecords(live.window->State(), file->state);
+    const QString fileDump = HexDumpText(file->events.hexLines);
+    QCOMPARE(LogOf(live.window).Text3->Text(), fileDump + HexDumpText(session->events.hexLines) + fileDump);
+    QVERIFY(WidgetsOf(live.window).Text2->text().endsWith(QString(" / %1").arg(file->state.Count(FrameKind::Stm))));
 }
 
 void Form1LiveTest::floodIsReadInSlicesBetweenOtherEvents() {

@@ -63,7 +63,10 @@ private slots:
     void severalFilesLoadInSortedOrder();
     void satnogsLoadAppendsAvrRecords();
     void cancelWithEmptyListLoadsNothing();
-    void cancelReloadsThePreviousListWithItsOwnReader();
+    void cancelledDialogLeavesTheWindowAsItWas_data();
+    void cancelledDialogLeavesTheWindowAsItWas();
+    void cancelledDialogReadsTheListAgainAfterTheTablesChanged_data();
+    void cancelledDialogReadsTheListAgainAfterTheTablesChanged();
     void tooLargeSelectionShowsTheMessage();
     void valueTextsUseTheLocaleSeparator();
     void scrollingShowsRecordAndCounter();
@@ -194,27 +197,107 @@ void Form1LoadTest::cancelWithEmptyListLoadsNothing() {
     QVERIFY(!GridOf(window).Option1[1]->isChecked());
 }
 
-void Form1LoadTest::cancelReloadsThePreviousListWithItsOwnReader() {
-    const TelemetryState alone = ReadAlone({{OpenKind::Kiss, kiss_}});
-    TestWindow window;
-    window.dialog->Select(Bytes(kiss_));
-    window->MenuFileOpen_Click();
-    QVERIFY(WaitForLoad(window));
-    GridOf(window).Text1[0]->setText("stale");
+void Form1LoadTest::cancelledDialogLeavesTheWindowAsItWas_data() {
+    QTest::addColumn<bool>("satnogsToo"); // the list came from a KISS log and a SatNOGS export opened together
+    QTest::addColumn<bool>("cancelSatnogs"); // "Open SatNOGS CSV" is cancelled, else "Open Kissfile"
+    QTest::newRow("KISS list, Open Kissfile cancelled") << false << false;
+    QTest::newRow("KISS list, Open SatNOGS CSV cancelled") << false << true;
+    // Reading the SatNOGS list again would append its AVR records a second time.
+    QTest::newRow("SatNOGS list after a KISS log, Open Kissfile cancelled") << true << false;
+    QTest::newRow("SatNOGS list after a KISS log, Open SatNOGS CSV cancelled") << true << true;
+}
 
-    // "Open SatNOGS CSV" cancelled: the KISS list is read again as KISS logs,
-    // with the counts of a KISS command, so the records are those of the list.
+// The records, the counts, the grid, the chart, the list and the log stay as
+// they were, and nothing is read: the files, emptied meanwhile, would show it.
+void Form1LoadTest::cancelledDialogLeavesTheWindowAsItWas() {
+    QFETCH(bool, satnogsToo);
+    QFETCH(bool, cancelSatnogs);
+    TestWindow window;
+    window->OpenFiles(satnogsToo ? QStringList{kiss_, satnogs_} : QStringList{kiss_});
+    QVERIFY(WaitForLoad(window));
+    const int stmCount = window->State().Count(FrameKind::Stm);
+    const int avrCount = window->State().Count(FrameKind::Avr);
+    const auto thirdRecord = window->State().Record(FrameKind::Stm, 3).values;
+    QVERIFY(stmCount >= 3 && avrCount > 0);
+    const Form1Widgets& w = WidgetsOf(window);
+    QVERIFY(w.HScroll1->maximum() > 2);
+    w.HScroll1->setValue(2);
+    const QString shownValue = GridOf(window).Text1[6]->text();
+    const QString counter = w.Text2->text();
+    const QString status = w.Text4->text();
+    const int chartRows = w.MSChart2->RowCount();
+    const QString dump = LogOf(window).Text3->Text();
+    const QString summary = LogOf(window).Text5->toPlainText();
+    QVERIFY(WriteAll(kiss_, {}) && WriteAll(satnogs_, {}));
+
+    window.dialog->Cancel();
+    cancelSatnogs ? window->MnuOpenServerlog_Click() : window->MenuFileOpen_Click();
+    QVERIFY(WaitForLoad(window));
+    QCOMPARE(window.dialog->kindsAsked.size(), std::size_t{1});
+    QCOMPARE(window->State().Count(FrameKind::Stm), stmCount);
+    QCOMPARE(window->State().Count(FrameKind::Avr), avrCount);
+    QCOMPARE(window->State().Record(FrameKind::Stm, 3).values, thirdRecord);
+    QCOMPARE(LogOf(window).Text3->Text(), dump);
+    QCOMPARE(LogOf(window).Text5->toPlainText(), summary);
+    QCOMPARE(w.HScroll1->value(), 2);
+    QCOMPARE(GridOf(window).Text1[6]->text(), shownValue);
+    QCOMPARE(w.Text2->text(), counter);
+    QCOMPARE(w.Text4->text(), status);
+    QCOMPARE(w.MSChart2->RowCount(), chartRows);
+    QCOMPARE(w.List3->count(), 1);
+    QCOMPARE(window->Session().FileListKind(), satnogsToo ? OpenKind::Satnogs : OpenKind::Kiss);
+}
+
+void Form1LoadTest::cancelledDialogReadsTheListAgainAfterTheTablesChanged_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another record limit") << "limit";
+    QTest::newRow("a stopped load of the list") << "stop";
+}
+
+// What the list gives can then be shown only by reading it again: with the
+// reader that filled the list (a cancelled "Open SatNOGS CSV" reads the KISS
+// list as KISS logs, with the counts of a KISS command).
+void Form1LoadTest::cancelledDialogReadsTheListAgainAfterTheTablesChanged() {
+    QFETCH(QString, change);
+    TestWindow window;
+    HexDumpView* text3 = LogOf(window).Text3;
+    QString dumpBefore;
+    int limit = kTableCapacity;
+    if (change == "limit") {
+        window.dialog->Select(Bytes(kiss_));
+        window->MenuFileOpen_Click();
+        QVERIFY(WaitForLoad(window));
+        dumpBefore = text3->Text();
+        limit = 5;
+        window.messages->nextNumber = limit;
+        WidgetsOf(window).MnuRecordLimit->trigger();
+        QCOMPARE(window->State().MaxRecords(), limit);
+    } else {
+        // Stopped before its first file: the list is set, its records are not read.
+        window->OpenFiles({kiss_});
+        window->StopLoad();
+        QVERIFY(WaitForLoad(window));
+        QCOMPARE(window->State().Count(FrameKind::Stm), 0);
+    }
+    TelemetryState alone;
+    alone.SetMaxRecords(limit);
+    ReaderEvents quiet;
+    ReadKissLog(alone, Bytes(kiss_), quiet);
+    QVERIFY(alone.Count(FrameKind::Stm) > 0);
+
     window.dialog->Cancel();
     window->MnuOpenServerlog_Click();
     QVERIFY(WaitForLoad(window));
     QCOMPARE(window->State().Count(FrameKind::Stm), alone.Count(FrameKind::Stm));
     QCOMPARE(window->State().Count(FrameKind::Avr), alone.Count(FrameKind::Avr));
     QCOMPARE(window->State().Record(FrameKind::Stm, 1).values, alone.Record(FrameKind::Stm, 1).values);
-    QCOMPARE(WidgetsOf(window).List3->count(), 1);
     QCOMPARE(GridOf(window).Text1[0]->text(), Expected(alone.Record(FrameKind::Stm, 1), 0));
-    const QString dump = LogOf(window).Text3->Text();
-    QCOMPARE(dump.count('\n') % 2, 0); // read twice, nothing cleared
-    QCOMPARE(dump.left(dump.size() / 2), dump.mid(dump.size() / 2));
+    QCOMPARE(WidgetsOf(window).List3->count(), 1);
+    // The log gets the list's dump once more; nothing is cleared.
+    const QString dump = text3->Text();
+    QVERIFY(dump.startsWith(dumpBefore));
+    QVERIFY(dump.size() > dumpBefore.size());
+    if (!dumpBefore.isEmpty()) QCOMPARE(dump.mid(dumpBefore.size()), dumpBefore);
 }
 
 void Form1LoadTest::tooLargeSelectionShowsTheMessage() {
@@ -749,6 +832,7 @@ void Form1LoadTest::clearButtonEmptiesOnlyTheHexDumpLog() {
     QVERIFY(!GridOf(window).Text1[1]->text().isEmpty());
 
     // The next load appends to the emptied log as to a new one.
+    window.dialog->Select(Bytes(kiss_));
     window->MenuFileOpen_Click();
     QVERIFY(WaitForLoad(window));
     QCOMPARE(text3->Text(), dump);

@@ -157,7 +157,7 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
         {"MenuFileOpen", "&Open Kissfile"}, {"MnuOpenServerlog", "Open &SatNOGS CSV"},
         {"MnuConnectKissTcp", "&Connect KISS TCP..."}, {"MenuFileExit", "E&xit"},
         {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"},
-        {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"MnuInfo", "&Info"}};
+        {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"SaveHexDump", "Save &Hexdump..."}, {"MnuInfo", "&Info"}};
     for (const auto& [name, caption] : items) {
         auto* action = window->findChild<QAction*>(name);
         QVERIFY2(action, name);
@@ -172,7 +172,9 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     QCOMPARE(file->actions().size(), 5);
     QCOMPARE(file->actions()[2], window->findChild<QAction*>("MnuConnectKissTcp"));
     QCOMPARE(file->actions()[3]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
-    QCOMPARE(settings->actions().size(), 3);
+    // The three writers of the records, then the hex-dump log's.
+    QCOMPARE(settings->actions().size(), 4);
+    QCOMPARE(settings->actions()[3], window->findChild<QAction*>("SaveHexDump"));
     // Info is a command on the menu bar itself.
     QVERIFY(window->menuBar()->actions().contains(window->findChild<QAction*>("MnuInfo")));
 }

@@ -41,6 +41,9 @@ private slots:
     void memoryStaysCloseToTheTextAndClearGivesItBack();
     void keyboardAndMouseSelectAndCopy();
     void viewFollowsTheEndOnlyWhileItIsThere();
+    void selectedBytesCountTheSelectedText_data();
+    void selectedBytesCountTheSelectedText();
+    void partsKeepTheTextAsItWasTaken();
 };
 
 void HexDumpViewTest::linesComeInPiecesOfAnyCut_data() {
@@ -162,6 +165,76 @@ void HexDumpViewTest::viewFollowsTheEndOnlyWhileItIsThere() {
     QCOMPARE(bar->value(), 10);
     QCOMPARE(bar->maximum(), view.LineCount() - bar->pageStep());
     QVERIFY(view.horizontalScrollBar()->maximum() > 0); // the lines are wider than the view
+}
+
+namespace {
+
+QString PartText(const HexDumpPart& part) {
+    QString text;
+    part.ForEachPiece([&text](std::string_view piece) {
+        text += QString::fromLatin1(piece.data(), static_cast<qsizetype>(piece.size()));
+        return true;
+    });
+    return text;
+}
+
+} // namespace
+
+void HexDumpViewTest::selectedBytesCountTheSelectedText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys"); // from the start: R right, D down, E end, then the same with Shift in lower case
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("inside a line") << "0123\nabcd\n" << "Rrr" << "12";
+    QTest::newRow("across a line end") << "0123\nabcd\n" << "RRRde" << "3\nabcd";
+    QTest::newRow("from a line's end") << "0123\nabcd\n" << "Ed" << "\nabcd";
+    QTest::newRow("into an open last line") << "0123\nab" << "Rde" << "123\nab";
+    QTest::newRow("empty lines") << "\n\nx\n" << "dd" << "\n\n";
+}
+
+void HexDumpViewTest::selectedBytesCountTheSelectedText() {
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, selected);
+    HexDumpView view;
+    view.Append(text.toLatin1().toStdString());
+    for (const QChar key : keys) {
+        const Qt::KeyboardModifiers shift = key.isLower() ? Qt::ShiftModifier : Qt::NoModifier;
+        const char k = key.toUpper().toLatin1();
+        QTest::keyClick(&view, k == 'R' ? Qt::Key_Right : k == 'D' ? Qt::Key_Down : Qt::Key_End, shift);
+    }
+    QCOMPARE(view.SelectedText(), selected);
+    QCOMPARE(view.SelectedBytes(), std::size_t(selected.size()));
+    QCOMPARE(PartText(view.SelectedPart()), selected);
+    QCOMPARE(view.SelectedPart().Size(), std::size_t(selected.size()));
+}
+
+// A copy or a save reads a part of the log on another thread while lines
+// arrive, an open line moves to a new chunk or loses its CR, and the log is
+// cleared: the part reads what stood when it was taken.
+void HexDumpViewTest::partsKeepTheTextAsItWasTaken() {
+    HexDumpView view;
+    for (int n = 0; n < 3000; ++n) view.Append(DumpLine(n));
+    view.Append("open line\r"); // its line end is still to come
+    const QString whole = view.Text();
+    QVERIFY(whole.endsWith("open line\r"));
+    const HexDumpPart all = view.TextPart();
+    view.SelectAll();
+    const HexDumpPart selected = view.SelectedPart();
+    QCOMPARE(all.Size(), view.TextBytes());
+    QCOMPARE(PartText(all), whole);
+    QCOMPARE(PartText(selected), whole);
+
+    view.Append("\n");
+    QVERIFY(view.Text().endsWith("open line\n"));
+    for (int n = 0; n < 3000; ++n) view.Append(DumpLine(n)); // new chunks, the last lines cut across them
+    view.Clear();
+    view.Append("after\r\n");
+    QCOMPARE(PartText(all), whole);
+    QCOMPARE(PartText(selected), whole);
+    // Stopping early: the pieces after are not handed on.
+    int pieces = 0;
+    QVERIFY(!all.ForEachPiece([&pieces](std::string_view) { return ++pieces < 1; }));
+    QCOMPARE(pieces, 1);
 }
 
 QTEST_MAIN(HexDumpViewTest)

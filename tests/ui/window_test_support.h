@@ -100,6 +100,29 @@ public:
         messages << title + ": " + label + " [" + QString::number(current) + "]";
         return std::exchange(nextNumber, std::nullopt);
     }
+    // The answers to the next questions, in order (-1 closes one unanswered,
+    // as when none is left); the answers each question offered.
+    std::deque<int> choices;
+    std::vector<QStringList> answersOffered;
+    int AskChoice(QWidget*, const QString& title, const QString& text, const QStringList& answers) override {
+        messages << title + ": " + text;
+        answersOffered.push_back(answers);
+        if (choices.empty()) return -1;
+        const int choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+    // The files chosen in the next save dialogs, in order (a cancel when none
+    // is left); where each dialog started.
+    std::deque<QString> savePaths;
+    QStringList saveSuggestions;
+    QString AskSavePath(QWidget*, const QString&, const QString& suggested) override {
+        saveSuggestions << suggested;
+        if (savePaths.empty()) return {};
+        QString path = savePaths.front();
+        savePaths.pop_front();
+        return path;
+    }
 };
 
 // Answers "Connect KISS TCP..." with the targets queued by the test, in
