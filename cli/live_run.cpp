@@ -64,14 +64,21 @@ private:
 
 // The reader's notifications in a live run: each STM32 record goes to the
 // CSV as it is made, with the AVR record of the same index as it stands then;
-// the end-of-session messages are those of a file load.
+// a table that fills is told at once (a run may go on for weeks); the
+// end-of-session messages are those of a file load.
 class LiveEvents final : public ReaderEvents {
 public:
-    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages)
-        : state_(state), csv_(csv), messages_(messages) {}
+    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages, bool logged)
+        : state_(state), csv_(csv), messages_(messages), logged_(logged) {}
 
     void RecordAdded(FrameKind kind, int n) override {
         if (kind == FrameKind::Stm) csv_.WriteRecord(state_, n);
+        if (n == state_.MaxRecords()) {
+            const char* table = kind == FrameKind::Stm ? "STM32" : "AVR";
+            std::fprintf(stderr, "zelvora-decode: the %s table is full (--max-records %d): later %s frames make no record%s%s\n",
+                         table, n, table, kind == FrameKind::Stm ? " and no CSV line" : "",
+                         logged_ ? "; the KISS log keeps every frame" : "");
+        }
     }
     // A live run writes no hex-dump log: its lines need not be made at all.
     bool TakesHexDumpFrames() const override { return true; }
@@ -84,6 +91,7 @@ private:
     const TelemetryState& state_;
     LiveCsv& csv_;
     CliEvents& messages_;
+    bool logged_;
 };
 
 void Say(const std::string& message) { std::fprintf(stderr, "zelvora-decode: %s\n", message.c_str()); }
@@ -147,6 +155,7 @@ int RunLive(const Options& options, char decimalSeparator) {
     ConnectResult connection = ConnectTcp(address, stop.Fd());
     if (connection.outcome == ConnectOutcome::Failed) Say(connection.error);
     if (connection.outcome != ConnectOutcome::Connected) return connection.outcome == ConnectOutcome::Stopped ? 0 : 1;
+    if (!connection.warning.empty()) Say(connection.warning);
 
     LiveCsv csv(decimalSeparator);
     TelemetryState state;
@@ -154,7 +163,7 @@ int RunLive(const Options& options, char decimalSeparator) {
     RecordView view;
     CliEvents messages(state, view, decimalSeparator, false, stderr);
     messages.SetCurrentPath(addressText);
-    LiveEvents events(state, csv, messages);
+    LiveEvents events(state, csv, messages, options.logOut.has_value());
     LiveSession session(state, events);
     // Neither output changes before both can be written: the CSV is opened
     // as it stands, then the log, and only then is the CSV emptied.
@@ -179,6 +188,9 @@ int RunLive(const Options& options, char decimalSeparator) {
         const ConnectionEnd end = Pump(connection.fd, stop.Fd(), session, csv, logFailureTold, why);
         ::close(connection.fd);
         connection = {};
+        // Asked before ConnectionLost() forgets it: a connection that brought
+        // a frame was a good one, and the waits start short again.
+        const bool broughtFrames = session.ConnectionBroughtFrames();
         const std::int64_t cutBefore = session.FramesCutByLostConnections();
         session.ConnectionLost();
         if (session.FramesCutByLostConnections() != cutBefore)
@@ -187,7 +199,7 @@ int RunLive(const Options& options, char decimalSeparator) {
         if (end != ConnectionEnd::Closed) break;
         Say("connection to " + addressText + " lost: " + why);
         if (options.once) break;
-        if (session.ConnectionBroughtFrames()) schedule.Reset();
+        if (broughtFrames) schedule.Reset();
         // Tries again on the schedule until it connects or a signal ends the run.
         while (connection.outcome != ConnectOutcome::Connected) {
             const auto delay = schedule.NextDelay();
@@ -197,10 +209,14 @@ int RunLive(const Options& options, char decimalSeparator) {
             if (connection.outcome == ConnectOutcome::Stopped) break;
             if (connection.outcome == ConnectOutcome::Failed) Say(connection.error);
         }
-        if (connection.outcome == ConnectOutcome::Connected) Say("connected to " + addressText + " again");
+        if (connection.outcome == ConnectOutcome::Connected) {
+            Say("connected to " + addressText + " again");
+            if (!connection.warning.empty()) Say(connection.warning);
+        }
     }
 
     session.End();
+    messages.CommandDone();
     bool failed = outputFailed || messages.AnyFramesDropped();
     if (!csv.Close() || outputFailed) {
         Say(csv.Error());

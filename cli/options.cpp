@@ -144,6 +144,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
     if (openList != nullptr && openList->files.empty()) return UsageError(MissingFilesError(*openList));
     if (std::string error = CombinationError(options, recordGiven); !error.empty()) return UsageError(std::move(error));
+    // A live source never ends: a limit would silently end its CSV after a
+    // few passes.
+    if (options.kissTcp && !maxRecordsGiven) options.maxRecords = 0;
     return result;
 }
 
@@ -165,7 +168,8 @@ std::string UsageText() {
            "                     Each list runs to the next argument beginning with \"--\";\n"
            "                     commands run in the order given, files sorted by name.\n"
            "  --record N         record shown in the TLM report (default 1)\n"
-           "  --max-records N    records kept per table (default 1000, 0 for no limit)\n"
+           "  --max-records N    records kept per table (default 1000, 0 for no limit;\n"
+           "                     with --kiss-tcp no limit unless given)\n"
            "  --csv OUT          write the CSV export of all records\n"
            "  --avr-csv OUT      write the CSV export of every AVR record alone\n"
            "  --tlm OUT          write the TLM report of the record shown\n"

@@ -21,7 +21,8 @@ struct OpenCommandArgs {
 struct Options {
     std::vector<OpenCommandArgs> commands;
     std::optional<int> record; // --record N, N >= 1
-    int maxRecords = kTableCapacity; // --max-records N: records per table, 0 for no limit
+    // --max-records N: records per table, 0 for no limit (a live run's default)
+    int maxRecords = kTableCapacity;
     std::optional<std::string> csvOut;
     std::optional<std::string> avrCsvOut;
     std::optional<std::string> tlmOut;

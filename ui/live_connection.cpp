@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include "live/keep_alive.h"
+
 namespace zelvora {
 
 LiveConnection::LiveConnection(QObject* parent) : QObject(parent) {}
@@ -16,6 +18,9 @@ void LiveConnection::Open(const QString& host, quint16 port) {
     lost_ = false;
     connect(socket_, &QTcpSocket::connected, this, [this] {
         phase_ = Phase::Connected;
+        // A peer that vanished without a reset is noticed by the probes; a
+        // socket that refuses them still works, only without them.
+        EnableKeepAlive(static_cast<int>(socket_->socketDescriptor()));
         emit connected();
         // Bytes may have come with the connection itself.
         if (socket_ && socket_->bytesAvailable() > 0) QueueSlice();
@@ -25,6 +30,8 @@ void LiveConnection::Open(const QString& host, quint16 port) {
     connect(socket_, &QTcpSocket::disconnected, this, &LiveConnection::SocketDisconnected);
     socket_->connectToHost(host, port);
 }
+
+qintptr LiveConnection::SocketDescriptor() const { return socket_ ? socket_->socketDescriptor() : -1; }
 
 void LiveConnection::Close() {
     phase_ = Phase::Idle;

@@ -41,6 +41,10 @@ public:
     void Close();
 
     Phase CurrentPhase() const { return phase_; }
+    // The socket's descriptor, -1 when there is none. Once connected it
+    // probes a silent peer (KeepAlive's times), so a peer that vanished
+    // without a reset ends the connection.
+    qintptr SocketDescriptor() const;
     // Bytes handed to the receiver since this object was made.
     qint64 BytesReceived() const { return bytesReceived_; }
     // Slices handed on since this object was made.

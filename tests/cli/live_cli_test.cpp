@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +29,7 @@
 #include "tests/support/kiss_pieces.h"
 #include "tests/support/recording_events.h"
 #include "tests/support/kiss_tcp_server.h"
+#include "tests/support/net_namespace.h"
 #include "tests/support/run_decoder.h"
 
 extern char** environ;
@@ -70,6 +78,7 @@ public:
         }
     }
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     void Signal(int signal) const { ::kill(pid_, signal); }
 
     // The exit status, 128 plus the signal's number when a signal ended it
@@ -89,10 +98,13 @@ private:
     pid_t pid_ = -1;
 };
 
+// The file's bytes; empty while the run has not made it yet.
+std::string BytesSoFar(const std::string& path) { return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string(); }
+
 // Waits until the file holds the text; false when the wait ran out.
 bool WaitForText(const std::string& path, const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (ReadFileBytes(path).find(text) == std::string::npos) {
+    while (BytesSoFar(path).find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(10ms);
     }
@@ -103,7 +115,7 @@ bool WaitForText(const std::string& path, const std::string& text) {
 bool WaitForLines(const std::string& path, std::size_t lines) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     for (;;) {
-        const std::string text = ReadFileBytes(path);
+        const std::string text = BytesSoFar(path);
         std::size_t count = 0;
         for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
         if (count >= lines) return true;
@@ -220,20 +232,26 @@ TEST(LiveCli, OnceEndsWhenTheSourceClosesOverIpv6) {
     EXPECT_EQ(ReadFileBytes(out), LiveCsvOfPass(pass));
 }
 
+// Telemetry-sized STM32 frames without time stamps, each of its own bytes.
+std::string StmFrames(int count) {
+    std::string frames;
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::uint8_t> frame(82, static_cast<std::uint8_t>(0x30 + i % 64));
+        frame[0] = 0x00;
+        const auto signature = SignatureOf(FrameKind::Stm);
+        std::copy(signature.begin(), signature.end(), frame.begin() + 1);
+        frames += '\xC0';
+        frames.append(frame.begin(), frame.end());
+        frames += '\xC0';
+    }
+    return frames;
+}
+
 // A source without time stamps (as Dire Wolf sends): the records carry this
 // computer's clock, and the log, which holds the run's own stamps, loads to
 // the same CSV.
 TEST(LiveCli, UnstampedSourceGetsTheClocksTimeAndItsLogLoadsToTheSameCsv) {
-    std::string pass;
-    for (int i = 0; i < 12; ++i) {
-        std::vector<std::uint8_t> frame(82, static_cast<std::uint8_t>(0x30 + i));
-        frame[0] = 0x00;
-        const auto signature = SignatureOf(FrameKind::Stm);
-        std::copy(signature.begin(), signature.end(), frame.begin() + 1);
-        pass += '\xC0';
-        pass.append(frame.begin(), frame.end());
-        pass += '\xC0';
-    }
+    const std::string pass = StmFrames(12);
     KissTcpServer server("127.0.0.1");
     ASSERT_TRUE(server.Ok());
     TempDir dir;
@@ -252,6 +270,157 @@ TEST(LiveCli, UnstampedSourceGetsTheClocksTimeAndItsLogLoadsToTheSameCsv) {
     // Not the 01.01.1970 of a file without stamps: the clock's date.
     const std::size_t firstLine = csv.find("\r\n") + 2;
     EXPECT_GE(std::stoi(csv.substr(firstLine + 6, 4)), 2024) << csv.substr(firstLine, 23);
+}
+
+// The delays of "connecting again in N s" on standard error, in order.
+std::vector<int> ReconnectDelays(const std::string& err) {
+    std::vector<int> delays;
+    const std::string prefix = "connecting again in ";
+    for (std::size_t at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at + 1))
+        delays.push_back(std::stoi(err.substr(at + prefix.size())));
+    return delays;
+}
+
+// A source that sends a frame and closes, again and again (a TNC that
+// restarts): each of its connections was a good one, so every wait is the
+// first one of the schedule, never the longer ones.
+TEST(LiveCli, EachConnectionThatBroughtAFrameStartsTheWaitsAfresh) {
+    const std::string frame = StmFrames(1);
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    TempDir dir;
+    BackgroundDecoder decoder({"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--csv", dir / "live.csv"},
+                              dir / "stderr");
+    for (int connection = 0; connection < 4; ++connection) {
+        ASSERT_TRUE(server.Accept(kWait)) << ReadFileBytes(dir / "stderr");
+        ASSERT_TRUE(server.Send(Begin(frame), Begin(frame) + frame.size(), [] { return 100; }));
+        server.DropClient();
+    }
+    ASSERT_TRUE(WaitForLines(dir / "live.csv", 5));
+    ASSERT_TRUE(WaitForText(dir / "stderr", "connecting again")) << ReadFileBytes(dir / "stderr");
+    decoder.Signal(SIGTERM);
+    EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
+    const std::vector<int> delays = ReconnectDelays(ReadFileBytes(dir / "stderr"));
+    EXPECT_EQ(delays, std::vector<int>(4, 1)) << ReadFileBytes(dir / "stderr");
+}
+
+struct LiveLimitCase {
+    const char* what;
+    std::vector<std::string> limit; // the options that set it, if any
+    int frames;                     // STM32 frames sent
+    int csvRecords;                 // lines after the header
+    const char* toldWhileRunning;   // on standard error before the run ends; empty for nothing
+    int exitCode;                   // after SIGTERM
+};
+void PrintTo(const LiveLimitCase& c, std::ostream* os) { *os << c.what; }
+
+class LiveCliRecordLimit : public ::testing::TestWithParam<LiveLimitCase> {};
+
+// A live run is an endless source: it takes no record limit unless one is
+// given. A given limit applies, and a table that fills is told when it
+// fills, not at the end of a run that may last for weeks; the log keeps
+// every frame whatever the tables took.
+TEST_P(LiveCliRecordLimit, TablesTakeWhatTheLimitAllowsAndTheLogEveryFrame) {
+    const LiveLimitCase& c = GetParam();
+    const std::string frames = StmFrames(c.frames);
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    TempDir dir;
+    std::vector<std::string> args{"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--csv",
+                                  dir / "live.csv", "--log", dir / "live.kss"};
+    args.insert(args.end(), c.limit.begin(), c.limit.end());
+    BackgroundDecoder decoder(args, dir / "stderr");
+    ASSERT_TRUE(server.Accept(kWait));
+    ASSERT_TRUE(server.Send(Begin(frames), Begin(frames) + frames.size(), [] { return 4096; }));
+    ASSERT_TRUE(WaitForLines(dir / "live.csv", static_cast<std::size_t>(c.csvRecords) + 1));
+    if (*c.toldWhileRunning != '\0') {
+        ASSERT_TRUE(WaitForText(dir / "stderr", c.toldWhileRunning)) << ReadFileBytes(dir / "stderr");
+    }
+    // Every frame has reached the log (each after an 11-byte stamp of the
+    // clock at least), so the run has handled them all.
+    const std::size_t logged = frames.size() + 11 * static_cast<std::size_t>(c.frames);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (BytesSoFar(dir / "live.kss").size() < logged && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    decoder.Signal(SIGTERM);
+    EXPECT_EQ(decoder.Wait(), c.exitCode) << ReadFileBytes(dir / "stderr");
+    EXPECT_EQ(LineCount(ReadFileBytes(dir / "live.csv")), static_cast<std::size_t>(c.csvRecords) + 1);
+    const DecoderRun load = RunDecoder({"--max-records", "0", "--kiss", dir / "live.kss"});
+    EXPECT_EQ(LineCount(load.out), static_cast<std::size_t>(c.frames) + 1);
+    if (*c.toldWhileRunning == '\0') {
+        EXPECT_EQ(ReadFileBytes(dir / "stderr").find("full"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiveCliRecordLimit,
+    ::testing::Values(
+        LiveLimitCase{"no_limit_unless_given", {}, 1003, 1003, "", 0},
+        LiveLimitCase{"given_limit_is_told_when_it_fills",
+                      {"--max-records", "2"},
+                      3,
+                      2,
+                      "zelvora-decode: the STM32 table is full (--max-records 2): later STM32 frames make no record "
+                      "and no CSV line; the KISS log keeps every frame\n",
+                      1}),
+    [](const ::testing::TestParamInfo<LiveLimitCase>& info) { return std::string(info.param.what); });
+
+// A CSV that can take its header and then no more (a full disk, here a
+// file-size limit) ends the run at once with exit status 1 and says why;
+// the source stays connected, so only the failure can end the run.
+TEST(LiveCli, CsvThatFailsAfterItsHeaderEndsTheRun) {
+    const std::string frames = StmFrames(20);
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    TempDir dir;
+    // A write beyond the limit fails with EFBIG instead of killing the child.
+    struct sigaction ignore {}, before{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &before);
+    BackgroundDecoder decoder({"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--csv", dir / "live.csv"},
+                              dir / "stderr");
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    ASSERT_TRUE(decoder.Started());
+    ASSERT_TRUE(server.Accept(kWait));
+    ASSERT_TRUE(WaitForLines(dir / "live.csv", 1));
+    const std::size_t header = ReadFileBytes(dir / "live.csv").size();
+    const rlimit limit{header + 10, header + 10};
+    ASSERT_EQ(::prlimit(decoder.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0) << std::strerror(errno);
+    ASSERT_TRUE(server.Send(Begin(frames), Begin(frames) + frames.size(), [] { return 82 * 2 + 4; }));
+    EXPECT_EQ(decoder.Wait(), 1) << ReadFileBytes(dir / "stderr");
+    EXPECT_NE(ReadFileBytes(dir / "stderr").find("File too large"), std::string::npos) << ReadFileBytes(dir / "stderr");
+}
+
+// SIGTERM while the host name is still being looked up (a name server that
+// never answers, in a network of the test's own) ends the run at once and
+// successfully, as it does everywhere else: the lookup is not waited for.
+TEST(LiveCli, SigtermDuringASlowLookupEndsTheRun) {
+    RunInNetworkNamespace(
+        []() -> std::string {
+            TempDir dir;
+            WriteFileBytes(dir / "resolv.conf", "nameserver 127.0.0.1\noptions timeout:5 attempts:1\n");
+            if (::mount((dir / "resolv.conf").c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+                return std::string("cannot bind a name server's address over /etc/resolv.conf: ") + std::strerror(errno);
+            // A name server that takes the queries and never answers.
+            const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(53);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (silent < 0 || ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return std::string("cannot listen on the name server port 53: ") + std::strerror(errno);
+            BackgroundDecoder decoder({"--kiss-tcp", "slow-lookup.example:8100"}, dir / "stderr");
+            EXPECT_TRUE(decoder.Started());
+            pollfd query{silent, POLLIN, 0};
+            EXPECT_EQ(::poll(&query, 1, static_cast<int>(std::chrono::milliseconds(kWait).count())), 1)
+                << "no lookup reached the name server";
+            decoder.Signal(SIGTERM);
+            EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
+            EXPECT_EQ(ReadFileBytes(dir / "stderr"), "");
+            ::close(silent);
+            return {};
+        },
+        true);
 }
 
 // The log of an earlier pass survives a new run that names it: refused

@@ -173,10 +173,12 @@ TEST(LiveLog, StampedSourceIsLoggedAsItSentTheFrames) {
 
 // Frames before the source's first stamp carry the clock's time as each
 // arrives; from that stamp on the source's stamps alone count, also for a
-// frame it sends without one.
+// frame it sends without one. A command-9 frame without data bytes is no
+// stamp: it sets no time, and the clock goes on stamping.
 TEST(LiveClock, StampsFramesUntilTheSourceSendsAStamp) {
     const std::uint64_t sourceStamp = 1590000000123; // 20.05.2020 18:40:00.123
-    const Bytes pass = KissLog({TelemetryFrame(FrameKind::Stm), Frame82(0x00), TelemetryFrame(FrameKind::Stm),
+    const Bytes emptyStamp{9};
+    const Bytes pass = KissLog({emptyStamp, TelemetryFrame(FrameKind::Stm), Frame82(0x00), TelemetryFrame(FrameKind::Stm),
                                 StampFrame(sourceStamp), TelemetryFrame(FrameKind::Stm),
                                 TelemetryFrame(FrameKind::Stm)});
     std::vector<std::uint64_t> readings;

@@ -19,6 +19,10 @@
 #include <cstring>
 #include <functional>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "chart/field_chart.h"
 #include "connect_dialog.h"
 #include "core/time_text.h"
@@ -199,6 +203,7 @@ private slots:
     void pairChartStaysAPairAsRecordsArrive();
     void unstampedSourceGetsClockTimesAndItsLogReloads();
     void lostConnectionIsRetriedWithLongerWaitsUntilDisconnect();
+    void connectionProbesASilentPeer();
     void failedFirstAttemptLeavesTheWindowAsItWas_data();
     void failedFirstAttemptLeavesTheWindowAsItWas();
     void logNeverReplacesAnInputFile();
@@ -378,6 +383,31 @@ void Form1LiveTest::lostConnectionIsRetriedWithLongerWaitsUntilDisconnect() {
     live.Command()->trigger();
     QCOMPARE(live.Live().CurrentPhase(), LiveCommand::Phase::Idle);
     QVERIFY(WidgetsOf(live.window).Text4->toolTip().startsWith("Disconnected from"));
+
+    // A second session's waits start at 1 s, whatever the first one's had reached.
+    live.Connect();
+    live.DropConnection();
+    QCOMPARE(live.Live().RetryDelayMs(), qint64(1000));
+    live.Command()->trigger();
+}
+
+void Form1LiveTest::connectionProbesASilentPeer() {
+    LiveTestWindow live;
+    live.Connect();
+    const int fd = static_cast<int>(live.Live().Connection().SocketDescriptor());
+    QVERIFY(fd >= 0);
+    const auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+    };
+    // 30 s of silence, then three probes 10 s apart: a peer gone without a
+    // reset is noticed within a minute, and the reconnect schedule takes over.
+    QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 30);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 10);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    live.Command()->trigger();
 }
 
 void Form1LiveTest::failedFirstAttemptLeavesTheWindowAsItWas_data() {
