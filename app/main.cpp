@@ -1,6 +1,7 @@
 // zelvora: the window program. Files named on the command line are loaded
 // as the open commands load them, chosen by their extension.
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -42,12 +43,16 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("zelvora");
     QApplication::setWindowIcon(zelvora::ApplicationIcon());
 
-    zelvora::Form1 window;
+    zelvora::Form1Options options;
+    options.limitsFile = line.limitsFile;
+    zelvora::Form1 window(std::move(options));
     window.show();
 
-    // Qt has taken its own options; the first "--" only ended ours.
-    QStringList files = QApplication::arguments().mid(1);
-    files.removeOne(QStringLiteral("--"));
+    // Qt has taken its own options; ours and the first "--" are no files.
+    std::vector<std::string> left;
+    for (const QString& arg : QApplication::arguments().mid(1)) left.push_back(QFile::encodeName(arg).toStdString());
+    QStringList files;
+    for (const std::string& file : zelvora::WindowFiles(left)) files << QFile::decodeName(QByteArray::fromStdString(file));
     if (!files.isEmpty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
     return QApplication::exec();
 }

@@ -54,6 +54,9 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
         if (const std::optional<int> limit = ParseRecordLimit(value)) settings.maxRecords = limit;
     } else if (EqualsIgnoringCase(key, "KISS_TCP_HOST")) {
         if (!value.empty()) settings.kissTcpHost = std::string(value);
+    } else if (EqualsIgnoringCase(key, "LIMITS_FILE")) {
+        // "Clear Limits" writes the key empty: a later line forgets an earlier file.
+        settings.limitsFile = value.empty() ? std::nullopt : std::optional<std::string>(value);
     } else if (EqualsIgnoringCase(key, "KISS_TCP_PORT")) {
         // A port the connect dialog would refuse is not offered again.
         const std::optional<int> port = ParseRecordLimit(value);

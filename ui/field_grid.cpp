@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QKeyEvent>
 #include <QRadioButton>
@@ -101,6 +102,32 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+// A value box that draws a heavy frame inside its border while its value is
+// out of limits, the cue that does not rely on colour.
+class ValueBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    void SetFramed(bool framed) {
+        if (framed == framed_) return;
+        framed_ = framed;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        if (!framed_) return;
+        QPainter painter(this);
+        painter.setPen(QPen(kLimitFrameColor, kLimitFrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        const int half = kLimitFrameWidth / 2;
+        painter.drawRect(rect().adjusted(half, half, -half, -half));
+    }
+
+private:
+    bool framed_ = false;
+};
+
 } // namespace
 
 FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) : QObject(tabPage) {
@@ -124,7 +151,7 @@ FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) :
         option->installEventFilter(this);
         Option1[static_cast<std::size_t>(i)] = option;
 
-        auto* value = new QLineEdit(frame);
+        auto* value = new ValueBox(frame);
         value->setObjectName("Text1");
         value->setProperty("index", i);
         value->setReadOnly(true);
@@ -168,6 +195,9 @@ void FieldGrid::ClearValues() {
     for (std::size_t i = 0; i < Text1.size(); ++i) {
         SetFittedText(Text1[i], SansFont(), QString());
         Text1[i]->setToolTip(QString());
+        Text1[i]->setAccessibleDescription(QString());
+        states_[i] = LimitState::Green;
+        ApplyBoxLook(i);
         UpdateAccessibleTexts(i);
     }
 }
@@ -227,13 +257,25 @@ bool FieldGrid::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void FieldGrid::SetValueTexts(const std::array<std::string, kFieldCount>& texts) {
+void FieldGrid::SetValueTexts(const std::array<std::string, kFieldCount>& texts,
+                              const std::array<ValueMark, kFieldCount>& marks) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const QString text = Latin1(texts[i]);
+        const ValueMark& mark = marks[i];
+        QString text = Latin1(texts[i]);
+        if (!text.isEmpty() && !mark.word.empty()) text += ' ' + Latin1(mark.word);
         SetFittedText(Text1[i], SansFont(), text);
         // The tip reads the value whole, with its unit (field 34's unit is not on screen).
         const QString unit = Label2[i]->text();
-        Text1[i]->setToolTip(text.isEmpty() || unit.isEmpty() ? text : text + ' ' + unit);
+        QString tip = text.isEmpty() || unit.isEmpty() ? text : text + ' ' + unit;
+        const QString note = text.isEmpty() ? QString() : Latin1(mark.note);
+        if (!note.isEmpty()) tip += '\n' + note;
+        // What the field is, beside what the limits say of it.
+        const QString fieldTip = Option1[i]->toolTip();
+        if ((!note.isEmpty() || !mark.word.empty()) && !fieldTip.isEmpty()) tip += '\n' + fieldTip;
+        Text1[i]->setToolTip(tip);
+        Text1[i]->setAccessibleDescription(note);
+        states_[i] = text.isEmpty() ? LimitState::Green : mark.state;
+        ApplyBoxLook(i);
         UpdateAccessibleTexts(i);
     }
 }
@@ -260,11 +302,31 @@ void FieldGrid::Spread(int extraWidth) {
 }
 
 void FieldGrid::Highlight(int index) {
+    selected_ = index;
     for (int i = 0; i < kFieldCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        SetBoxColor(Text1[k], i == index ? kSelectedValueColor : kOtherValueColor);
+        ApplyBoxLook(k);
         Option1[k]->setChecked(i == index);
     }
+}
+
+void FieldGrid::ApplyBoxLook(std::size_t i) {
+    QLineEdit* box = Text1[i];
+    // Before any selection the boxes keep the window's colour, as designed.
+    QColor base = selected_ < 0 ? kWindowColor : i == static_cast<std::size_t>(selected_) ? kSelectedValueColor : kOtherValueColor;
+    QColor text = Qt::black;
+    if (states_[i] == LimitState::Yellow) {
+        base = kLimitYellowColor;
+        text = kLimitYellowTextColor;
+    } else if (states_[i] == LimitState::Red) {
+        base = kLimitRedColor;
+        text = kLimitRedTextColor;
+    }
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    box->setPalette(palette);
+    static_cast<ValueBox*>(box)->SetFramed(states_[i] != LimitState::Green);
 }
 
 } // namespace zelvora

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "core/limits.h"
 #include "core/telemetry_state.h"
 
 class QGroupBox;
@@ -17,6 +18,14 @@ class QRadioButton;
 class QWidget;
 
 namespace zelvora {
+
+// What the limits say of a value on show: its state, the word its code
+// stands for and the tool tip's line on the state (ISO-8859-1 bytes).
+struct ValueMark {
+    LimitState state = LimitState::Green;
+    std::string word; // shown after the number: "1 Beacon"
+    std::string note; // "red: above red_high 4.3"; empty for a field without bounds
+};
 
 class FieldGrid : public QObject {
     Q_OBJECT
@@ -32,11 +41,17 @@ public:
     void ResetTexts();
     void ClearValues();
     // Each value whole in its box (drawn smaller when it is wide), its tool
-    // tip the value with its unit. The box's text stays the full value text.
-    void SetValueTexts(const std::array<std::string, kFieldCount>& texts);
+    // tip the value with its unit. The box's text stays the full value text,
+    // followed by its word when the limits name its code. A yellow or red
+    // state colours the box (red with white text) and draws a heavy frame
+    // around it, which tells an out-of-limits value without its colour; the
+    // tip adds the state's note and the field's own tip.
+    void SetValueTexts(const std::array<std::string, kFieldCount>& texts,
+                       const std::array<ValueMark, kFieldCount>& marks = {});
     // The selected field's box light yellow and its button chosen; every
-    // other box white and button cleared. The buttons sit in two frames, so
-    // exclusivity across them is kept here.
+    // other box white and button cleared. A box's limit state outranks the
+    // selection's colour. The buttons sit in two frames, so exclusivity
+    // across them is kept here.
     void Highlight(int index);
 
     // Lays the columns out for a grid `extraWidth` pixels wider than
@@ -67,8 +82,12 @@ signals:
 
 private:
     void UpdateAccessibleTexts(std::size_t index);
+    // The box's colours from its limit state and the selection.
+    void ApplyBoxLook(std::size_t index);
 
     int tenDigitBoxWidth_ = 0; // a value box that shows a ten-digit value at the window's font
+    int selected_ = -1;
+    std::array<LimitState, kFieldCount> states_{};
 };
 
 } // namespace zelvora

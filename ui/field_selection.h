@@ -15,14 +15,16 @@ namespace zelvora {
 class FieldChart;
 class FieldGrid;
 class PairGesture;
+class WindowLimits;
 
 class FieldSelection : public QObject {
     Q_OBJECT
 public:
     enum class Source { UserClick, FileDone };
 
-    FieldSelection(const TelemetryState& state, FieldGrid& grid, QGroupBox* Frame1, FieldChart* MSChart2,
-                   QCheckBox* Check1, QObject* parent);
+    // The chart draws the bounds of `limits` for the fields it shows.
+    FieldSelection(const TelemetryState& state, const WindowLimits& limits, FieldGrid& grid, QGroupBox* Frame1,
+                   FieldChart* MSChart2, QCheckBox* Check1, QObject* parent);
 
     // Selects the field and draws its chart. Only a user's click looks at the
     // pair gesture; the selection after a finished file always draws one field.
@@ -43,9 +45,16 @@ public:
 
     // False until a field has been selected (by a click or a finished file).
     bool HasSelection() const { return hasSelection_; }
+    int SelectedField() const { return selectedField_; }
 
 private:
+    // The chart's limit lines for the fields about to be drawn. A pair's
+    // chart draws them only when both fields have the same bounds: two
+    // sets of lines in the same two colours could not be told apart.
+    void SetLimitLinesFor(int first, int second = -1);
+
     const TelemetryState& state_;
+    const WindowLimits& limits_;
     FieldGrid& grid_;
     QGroupBox* Frame1_;
     FieldChart* MSChart2_;

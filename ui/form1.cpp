@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QStyle>
 #include <QUrl>
 
@@ -38,6 +39,7 @@
 #include "file_dialog.h"
 #include "info_window.h"
 #include "last_folder.h"
+#include "limits_tab.h"
 #include "live_command.h"
 #include "load_commands.h"
 #include "load_progress.h"
@@ -71,9 +73,13 @@ Form1::Form1(Form1Options options)
 
     grid_ = new FieldGrid(w_.telemetryPage, w_.pageOrigin, w_.central);
     log_ = std::make_unique<LogTab>(w_.hexdumpPage, w_.pageOrigin);
-    selection_ = new FieldSelection(state_, *grid_, w_.Frame1, w_.MSChart2, w_.Check1, this);
-    presenter_ = new RecordPresenter(state_, RecordViewWidgets{grid_, w_.Label1, w_.Label6, w_.Text2, w_.HScroll1},
+    limitsTab_ = std::make_unique<LimitsTab>(w_.limitsPage, w_.pageOrigin);
+    selection_ = new FieldSelection(state_, limits_, *grid_, w_.Frame1, w_.MSChart2, w_.Check1, this);
+    presenter_ = new RecordPresenter(state_, limits_,
+                                     RecordViewWidgets{grid_, w_.Label1, w_.Label6, w_.Text2, w_.HScroll1},
                                      *selection_, this);
+    connect(presenter_, &RecordPresenter::statesUpdated, this, [this] { limitsTab_->Refresh(limits_, state_); });
+    connect(limitsTab_.get(), &LimitsTab::fieldChosen, this, &Form1::LimitRowChosen);
     // A file's end hands its records over: a load's thread waits
     // (LoadRelay::FileDone) until the window has taken them.
     events_ = std::make_unique<WindowReaderEvents>(
@@ -106,6 +112,7 @@ void Form1::LayOutClientArea() {
     for (QWidget* frame : {static_cast<QWidget*>(grid_->Frame2), static_cast<QWidget*>(grid_->Frame4)})
         scrolledLayout_->Add(frame, A::kGrowWidth);
     scrolledLayout_->AddPage(w_.hexdumpPage);
+    scrolledLayout_->AddPage(w_.limitsPage);
     for (QWidget* label : {static_cast<QWidget*>(w_.Label5), static_cast<QWidget*>(w_.Label6)})
         scrolledLayout_->Add(label, A::kFollowRight);
     scrolledLayout_->Add(w_.Frame1, A::kGrowWidth | A::kGrowHeight);
@@ -152,7 +159,29 @@ void Form1::ReadSettings() {
     lastFolder_ = std::make_unique<LastFolder>(confPath_, settings.lastFolder);
     recentFiles_ = std::make_unique<RecentFiles>(
         PathBytes(QFileInfo(places.confPath).absolutePath() + "/recent-files"));
+    LoadLimitsAtStart(settings.limitsFile);
+}
 
+void Form1::LoadLimitsAtStart(const std::optional<std::string>& remembered) {
+    const bool given = options_.limitsFile.has_value();
+    const std::optional<std::string>& path = given ? options_.limitsFile : remembered;
+    if (path) {
+        LimitsRead read = ReadLimitsFile(*path);
+        if (read.limits) {
+            limits_.Replace(std::move(*read.limits), *path);
+        } else {
+            status_->Show(QString("%1 (%2): no limits are in force")
+                              .arg(PathText(read.error), given ? QString("--limits") : QString("LIMITS_FILE in conf.ini")),
+                          {PathText(*path)}, StatusKind::Error);
+        }
+    }
+    presenter_->LimitsChanged();
+}
+
+void Form1::LimitRowChosen(int field, int record) {
+    if (loads_->IsLoading()) return;
+    selection_->Option1_Click(field);
+    presenter_->GoTo(record);
 }
 
 // The open, export, recent-file and live commands, each given what it works on.
@@ -235,6 +264,8 @@ void Form1::ConnectMenus() {
     connect(w_.WriteAVRCSVFile, &QAction::triggered, this, &Form1::WriteAVRCSVFile_Click);
     connect(w_.MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
     connect(w_.MnuRecordLimit, &QAction::triggered, this, &Form1::MnuRecordLimit_Click);
+    connect(w_.MnuLoadLimits, &QAction::triggered, this, &Form1::MnuLoadLimits_Click);
+    connect(w_.MnuClearLimits, &QAction::triggered, this, &Form1::MnuClearLimits_Click);
     connect(w_.CheckTimeAxis, &QCheckBox::clicked, this, [this](bool checked) {
         selection_->TimeAxis_Click(checked);
         // Remembered for the next run; an unwritable conf.ini only loses that.
@@ -305,9 +336,13 @@ void Form1::LoadRunning(bool running) {
     // change at each file's end, and take no input in between. The exports,
     // the screenshot (it names the input) and the record limit wait too.
     for (QRadioButton* option : grid_->Option1) option->setEnabled(!running);
-    for (QWidget* widget : std::initializer_list<QWidget*>{w_.Frame1, w_.Command1}) widget->setEnabled(!running);
+    // The limits are judged over the tables: they change, and their rows
+    // answer, only when the load is not writing them.
+    for (QWidget* widget : std::initializer_list<QWidget*>{w_.Frame1, w_.Command1, static_cast<QWidget*>(limitsTab_->LimitsTable)})
+        widget->setEnabled(!running);
     presenter_->SetInputEnabled(!running);
-    for (QAction* action : {w_.WriteCSVFile, w_.WriteTLMFile, w_.WriteAVRCSVFile, w_.MnuRecordLimit,
+    for (QAction* action : {w_.WriteCSVFile, w_.WriteTLMFile, w_.WriteAVRCSVFile, w_.MnuRecordLimit, w_.MnuLoadLimits,
+                            w_.MnuClearLimits,
                             w_.MnuRecordPrevious, w_.MnuRecordNext, w_.MnuRecordFirst, w_.MnuRecordLast})
         action->setEnabled(!running);
 }
@@ -352,6 +387,43 @@ void Form1::MnuRecordLimit_Click() {
                                   : QString("not saved: %1 could not be written").arg(PathText(confPath_));
     const QString limitText = *limit == 0 ? QString("no limit") : QString::number(*limit);
     status_->Show(QString("MAX_RECORDS %1 (%2)").arg(limitText, saved), {PathText(confPath_)},
+                  written ? StatusKind::Answer : StatusKind::Error);
+}
+
+void Form1::MnuLoadLimits_Click() {
+    status_->UserActs();
+    const QString startFolder =
+        limits_.Loaded() ? QFileInfo(PathText(limits_.Path())).absolutePath() : lastFolder_->Folder();
+    const QString chosen = options_.messages->AskOpenPath(this, "Load Limits", startFolder,
+                                                          {"Limits Files (*.toml)", "All Files (*)"});
+    if (chosen.isEmpty()) return;
+    const std::string path = PathBytes(QFileInfo(chosen).absoluteFilePath());
+    LimitsRead read = ReadLimitsFile(path);
+    if (!read.limits) {
+        const QString kept = limits_.Loaded() ? QString("the limits of %1 stay").arg(PathText(limits_.Path()))
+                                              : QString("no limits are in force");
+        status_->Show(QString("%1: %2").arg(PathText(read.error), kept), {PathText(path), PathText(limits_.Path())},
+                      StatusKind::Error);
+        return;
+    }
+    limits_.Replace(std::move(*read.limits), path);
+    presenter_->LimitsChanged();
+    // A name holding a line end cannot be one line of conf.ini.
+    const bool written = path.find_first_of("\r\n") == std::string::npos &&
+                         WriteConfSetting(confPath_, "LIMITS_FILE", path);
+    const QString saved = written ? QString("LIMITS_FILE saved in %1").arg(PathText(confPath_))
+                                  : QString("LIMITS_FILE not saved: %1 could not be written").arg(PathText(confPath_));
+    status_->Show(QString("Limits loaded from %1 (%2)").arg(PathText(path), saved), {PathText(path), PathText(confPath_)},
+                  written ? StatusKind::Answer : StatusKind::Error);
+}
+
+void Form1::MnuClearLimits_Click() {
+    limits_.Clear();
+    presenter_->LimitsChanged();
+    const bool written = WriteConfSetting(confPath_, "LIMITS_FILE", "");
+    const QString saved = written ? QString("LIMITS_FILE cleared in %1").arg(PathText(confPath_))
+                                  : QString("LIMITS_FILE not cleared: %1 could not be written").arg(PathText(confPath_));
+    status_->Show(QString("No limits (%1)").arg(saved), {PathText(confPath_)},
                   written ? StatusKind::Answer : StatusKind::Error);
 }
 

@@ -21,6 +21,7 @@
 #include "load_commands.h"
 #include "status_line.h"
 #include "user_messages.h"
+#include "window_limits.h"
 
 namespace zelvora {
 
@@ -30,6 +31,7 @@ class FieldGrid;
 class FieldSelection;
 class HexDumpCommands;
 class LastFolder;
+class LimitsTab;
 class LoadProgress;
 class LogTab;
 class RecordKeys;
@@ -47,6 +49,9 @@ struct Form1Options {
     std::unique_ptr<ConnectQuestion> connectQuestion; // the "Connect KISS TCP" dialog when empty
     MillisClock liveClock;                    // stamps a live source's unstamped frames; the system clock when empty
     std::chrono::milliseconds statusHold = kStatusHoldTime; // how long a refusal or an error holds the status line
+    // A limits file for this run (zelvora --limits FILE) in place of
+    // conf.ini's LIMITS_FILE, which it leaves as it is.
+    std::optional<std::string> limitsFile;
 };
 
 class Form1 : public QMainWindow, private LoadWindow, private LiveWindow {
@@ -71,6 +76,12 @@ public:
     // Asks for the records each table takes (0 for no limit) and keeps the
     // answer in conf.ini as MAX_RECORDS; it applies from the next record on.
     void MnuRecordLimit_Click();
+    // Asks for a limits file (*.toml) and judges the records by it; kept in
+    // conf.ini as LIMITS_FILE. A file with a fault changes nothing: the
+    // limits before stay, and the status line says what is wrong and where.
+    void MnuLoadLimits_Click();
+    // No limits from now on; LIMITS_FILE is forgotten.
+    void MnuClearLimits_Click();
     void Command1_Click();
     void Option1_Click(int index);
     // Files from the command line or a drop, loaded by their extension.
@@ -81,6 +92,7 @@ public:
     const LoadSession& Session() const { return session_; }
     const std::string& ImageFolder() const { return imageFolder_; }
     LiveCommand& Live() { return *live_; }
+    const WindowLimits& Limits() const { return limits_; }
     bool IsLoading() const override;
     // The Stop button and Esc while a load runs.
     void StopLoad();
@@ -96,6 +108,12 @@ private:
     void BuildCommands();
     void ConnectMenus();
     void ApplySettings(const ConfSettings& settings);
+    // The limits file of --limits, else LIMITS_FILE; one that does not read
+    // is told on the status line and no limits are in force.
+    void LoadLimitsAtStart(const std::optional<std::string>& remembered);
+    // The Limits tab's row: the field selected as by its option button, its
+    // record `record` shown (the last record when the view has fewer).
+    void LimitRowChosen(int field, int record);
     // LoadWindow
     void CommandStarts() override;
     DialogOutcome AskFiles(OpenKind kind) override;
@@ -130,12 +148,14 @@ private:
     Form1Options options_;
     TelemetryState state_;
     LoadSession session_;
+    WindowLimits limits_;
     std::string imageFolder_;
     std::string confPath_;
     KissTcpTarget lastKissTcp_; // the server conf.ini remembers
     Form1Widgets w_;
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<LogTab> log_;
+    std::unique_ptr<LimitsTab> limitsTab_;
     RecordPresenter* presenter_ = nullptr;
     FieldSelection* selection_ = nullptr;
     std::unique_ptr<StatusLine> status_;

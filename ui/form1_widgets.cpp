@@ -67,6 +67,8 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     w.MenuFileOpen = AddAction(file, "MenuFileOpen", "&Open Kissfile");
     w.MnuOpenServerlog = AddAction(file, "MnuOpenServerlog", "Open &SatNOGS CSV");
     w.MnuConnectKissTcp = AddAction(file, "MnuConnectKissTcp", "&Connect KISS TCP...");
+    w.MnuLoadLimits = AddAction(file, "MnuLoadLimits", "Load &Limits...");
+    w.MnuClearLimits = AddAction(file, "MnuClearLimits", "Clea&r Limits");
     w.MenuFileExit = AddAction(file, "MenuFileExit", "E&xit");
     QMenu* settings = bar->addMenu("&TLM File");
     settings->setObjectName("MnuSettings");
@@ -97,6 +99,9 @@ void BuildTabs(QWidget* parent, Form1Widgets& w) {
     w.SSTab1->addTab(w.telemetryPage, "HK Telemetry");
     w.SSTab1->addTab(cameraPage, "Camera");
     w.SSTab1->addTab(w.hexdumpPage, "Hexdump");
+    w.limitsPage = new QWidget;
+    w.limitsPage->setObjectName("limitsPage");
+    w.SSTab1->addTab(w.limitsPage, "Limits");
     w.SSTab1->setCurrentIndex(0);
     w.pageOrigin = w.SSTab1->PageOrigin();
 }

@@ -43,6 +43,8 @@ struct Form1Widgets {
     QAction* MnuOpenServerlog = nullptr;
     QAction* MenuFileExit = nullptr;
     QAction* MnuConnectKissTcp = nullptr; // "Connect KISS TCP...", "Disconnect" while a live session runs
+    QAction* MnuLoadLimits = nullptr;     // a limits file (*.toml), kept in conf.ini as LIMITS_FILE
+    QAction* MnuClearLimits = nullptr;    // no limits, LIMITS_FILE forgotten
     QAction* WriteCSVFile = nullptr;
     QAction* WriteTLMFile = nullptr;
     QAction* WriteAVRCSVFile = nullptr; // every AVR record, beside the input with "-avr"
@@ -56,6 +58,7 @@ struct Form1Widgets {
     TabControl* SSTab1 = nullptr;
     QWidget* telemetryPage = nullptr; // "HK Telemetry"
     QWidget* hexdumpPage = nullptr;   // "Hexdump"
+    QWidget* limitsPage = nullptr;    // "Limits"
     QPoint pageOrigin;                // where the pages start within SSTab1
     QLabel* Label1 = nullptr;
     QLabel* Label5 = nullptr;

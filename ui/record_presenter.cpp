@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "decimal_separator.h"
 #include "field_grid.h"
@@ -11,11 +12,12 @@
 #include "fitted_text.h"
 #include "qt_text.h"
 #include "window_fonts.h"
+#include "window_limits.h"
 
 namespace zelvora {
-RecordPresenter::RecordPresenter(const TelemetryState& state, RecordViewWidgets widgets, FieldSelection& selection,
-                                 QObject* parent)
-    : QObject(parent), state_(state), widgets_(widgets), selection_(selection) {
+RecordPresenter::RecordPresenter(const TelemetryState& state, WindowLimits& limits, RecordViewWidgets widgets,
+                                 FieldSelection& selection, QObject* parent)
+    : QObject(parent), state_(state), limits_(limits), widgets_(widgets), selection_(selection) {
     connect(widgets_.HScroll1, &QScrollBar::valueChanged, this, &RecordPresenter::ShowRecordAtBar);
 }
 
@@ -39,20 +41,37 @@ void RecordPresenter::ShowRecordAtBar() {
         return;
     }
     SetFittedText(widgets_.Text2, SansFont(), Latin1(view_.counterText));
-    widgets_.grid->SetValueTexts(view_.valueTexts);
+    std::array<ValueMark, kFieldCount> marks;
+    if (limits_.Loaded()) {
+        const char separator = LocaleDecimalSeparator();
+        for (const FieldSpec& field : kFields) {
+            const FieldLimits* limits = limits_.Of(field.index);
+            // An AVR box beyond the AVR records shows a start value, not a record's.
+            if (!limits || view_.position > state_.Count(field.source)) continue;
+            const double value = state_.Record(field.source, view_.position).values[static_cast<std::size_t>(field.index)];
+            ValueMark& mark = marks[static_cast<std::size_t>(field.index)];
+            mark.state = limits_.StateAt(field.index, view_.position);
+            mark.word = std::string(limits->WordFor(value));
+            mark.note = LimitNote(*limits, mark.state, value, separator);
+        }
+    }
+    widgets_.grid->SetValueTexts(view_.valueTexts, marks);
     widgets_.Label6->setText(Latin1(view_.rxTimeLabel));
     widgets_.Label1->setText(Latin1(view_.beaconLabel));
 }
 
 void RecordPresenter::RecordsReplaced() {
+    limits_.CatchUp(state_);
     // What the chart and the record view show until the next file's end is
     // what they take now; the chart keeps columns of its own.
     selection_.Option1_Click(1, FieldSelection::Source::FileDone);
     ShowRecordAtBar();
+    emit statesUpdated();
 }
 
 void RecordPresenter::RecordsAdded() {
     QScrollBar* bar = widgets_.HScroll1;
+    limits_.CatchUp(state_);
     const int newest = state_.Count(FrameKind::Stm);
     if (bar->value() >= bar->maximum() && newest > 0) {
         const QSignalBlocker blocker(bar);
@@ -61,6 +80,7 @@ void RecordPresenter::RecordsAdded() {
     }
     ShowRecordAtBar();
     selection_.ChartRecordsAppended();
+    emit statesUpdated();
 }
 
 void RecordPresenter::FollowNewRecords() {
@@ -70,8 +90,10 @@ void RecordPresenter::FollowNewRecords() {
         widgets_.HScroll1->setRange(1, 1);
         widgets_.HScroll1->setValue(1);
     }
+    limits_.CatchUp(state_);
     if (!selection_.HasSelection()) selection_.Option1_Click(1, FieldSelection::Source::FileDone);
     else selection_.RedrawChart();
+    emit statesUpdated();
 }
 
 void RecordPresenter::ClearValues() {
@@ -88,5 +110,20 @@ void RecordPresenter::ShowProgress(std::int64_t value) {
 void RecordPresenter::Step(QAbstractSlider::SliderAction step) { widgets_.HScroll1->triggerAction(step); }
 
 void RecordPresenter::SetInputEnabled(bool enabled) { widgets_.HScroll1->setEnabled(enabled); }
+
+void RecordPresenter::LimitsChanged() {
+    limits_.CatchUp(state_);
+    if (selection_.HasSelection()) selection_.RedrawChart();
+    // An empty table shows no record: the boxes stay as the open command left them.
+    if (state_.Count(FrameKind::Stm) > 0) ShowRecordAtBar();
+    emit statesUpdated();
+}
+
+void RecordPresenter::GoTo(int n) {
+    QScrollBar* bar = widgets_.HScroll1;
+    const QSignalBlocker blocker(bar);
+    bar->setValue(std::clamp(n, bar->minimum(), bar->maximum()));
+    ShowRecordAtBar();
+}
 
 } // namespace zelvora

@@ -19,6 +19,7 @@ namespace zelvora {
 
 class FieldGrid;
 class FieldSelection;
+class WindowLimits;
 
 struct RecordViewWidgets {
     FieldGrid* grid = nullptr;
@@ -31,8 +32,10 @@ struct RecordViewWidgets {
 class RecordPresenter : public QObject {
     Q_OBJECT
 public:
-    RecordPresenter(const TelemetryState& state, RecordViewWidgets widgets, FieldSelection& selection,
-                    QObject* parent);
+    // `limits` follows the records the view takes; the value boxes show
+    // each field's state at the record on show.
+    RecordPresenter(const TelemetryState& state, WindowLimits& limits, RecordViewWidgets widgets,
+                    FieldSelection& selection, QObject* parent);
 
     // The tables were written anew (a load's file has ended): field 1 is
     // selected (never a pair), its chart drawn anew, and the record at the
@@ -53,7 +56,19 @@ public:
     void Step(QAbstractSlider::SliderAction step);
     // The scroll bar takes no input while a load writes the tables.
     void SetInputEnabled(bool enabled);
+    // Other limits were loaded, or they were cleared: the states are judged
+    // again, the record and the chart shown again. Not while a load writes
+    // the tables.
+    void LimitsChanged();
+    // Shows record n (clamped to the records) as the scroll bar would.
+    void GoTo(int n);
 
+signals:
+    // The limits' states follow the records taken (after RecordsReplaced,
+    // RecordsAdded, FollowNewRecords and LimitsChanged).
+    void statesUpdated();
+
+public:
     // The record on show, as the window shows it (the TLM report writes it).
     const RecordView& View() const { return view_; }
 
@@ -63,6 +78,7 @@ private:
     void ShowRecordAtBar();
 
     const TelemetryState& state_;
+    WindowLimits& limits_;
     RecordViewWidgets widgets_;
     FieldSelection& selection_;
     RecordView view_;

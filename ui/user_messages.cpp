@@ -50,4 +50,14 @@ QString QtUserMessages::AskSavePath(QWidget* parent, const QString& title, const
     return dialog.selectedFiles().front();
 }
 
+QString QtUserMessages::AskOpenPath(QWidget* parent, const QString& title, const QString& startFolder,
+                                    const QStringList& nameFilters) {
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
 } // namespace zelvora

@@ -33,6 +33,14 @@ public:
         (void)parent, (void)title, (void)suggested;
         return {};
     }
+    // An existing file to read, chosen in an open dialog at `startFolder`
+    // offering `nameFilters` ("Limits Files (*.toml)", ...); empty when
+    // cancelled (also where no one can answer).
+    virtual QString AskOpenPath(QWidget* parent, const QString& title, const QString& startFolder,
+                                const QStringList& nameFilters) {
+        (void)parent, (void)title, (void)startFolder, (void)nameFilters;
+        return {};
+    }
 };
 
 class QtUserMessages : public UserMessages {
@@ -42,6 +50,8 @@ public:
     std::optional<int> AskNumber(QWidget* parent, const QString& title, const QString& label, int current) override;
     int AskChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) override;
     QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested) override;
+    QString AskOpenPath(QWidget* parent, const QString& title, const QString& startFolder,
+                        const QStringList& nameFilters) override;
 };
 
 } // namespace zelvora

@@ -17,6 +17,8 @@ class WindowCommandLineTest : public QObject {
 private slots:
     void parses_data();
     void parses();
+    void takesTheLimitsFile_data();
+    void takesTheLimitsFile();
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
 };
@@ -52,6 +54,41 @@ void WindowCommandLineTest::parses_data() {
         << QStringList{"--", "--version", "-x.kss"} << WindowCommand::Run << "";
     QTest::newRow("before --, still options") << QStringList{"-x", "--", "a.kss"} << WindowCommand::UsageError
                                               << "unknown option: -x";
+    QTest::newRow("--limits without its file") << QStringList{"a.kss", "--limits"} << WindowCommand::UsageError
+                                               << "--limits needs a FILE";
+    QTest::newRow("--limits= without its file") << QStringList{"--limits=", "a.kss"} << WindowCommand::UsageError
+                                                << "--limits needs a FILE";
+    QTest::newRow("--limits's file only up to --") << QStringList{"--limits", "--", "a.kss"}
+                                                   << WindowCommand::UsageError << "--limits needs a FILE";
+}
+
+// --limits names the run's limits file; it and its file are no file to load.
+void WindowCommandLineTest::takesTheLimitsFile_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("limitsFile"); // "(none)" when none is given
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("none") << QStringList{"a.kss", "--", "b.csv"} << "(none)" << QStringList{"a.kss", "b.csv"};
+    QTest::newRow("before the files") << QStringList{"--limits", "ops.toml", "a.kss"} << "ops.toml"
+                                      << QStringList{"a.kss"};
+    QTest::newRow("after the files, with =") << QStringList{"a.kss", "--limits=ops.toml"} << "ops.toml"
+                                             << QStringList{"a.kss"};
+    QTest::newRow("the last one wins") << QStringList{"--limits", "a.toml", "--limits", "b.toml"} << "b.toml"
+                                       << QStringList{};
+    QTest::newRow("a file named like the option after --")
+        << QStringList{"--limits", "ops.toml", "--", "--limits", "x.kss"} << "ops.toml"
+        << QStringList{"--limits", "x.kss"};
+}
+
+void WindowCommandLineTest::takesTheLimitsFile() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, limitsFile);
+    QFETCH(QStringList, files);
+    const WindowCommandLine line = ParseWindowCommandLine(Args(args));
+    QCOMPARE(line.command, WindowCommand::Run);
+    QCOMPARE(line.limitsFile ? QString::fromStdString(*line.limitsFile) : QString("(none)"), limitsFile);
+    QStringList left;
+    for (const std::string& file : WindowFiles(Args(args))) left << QString::fromStdString(file);
+    QCOMPARE(left, files);
 }
 
 void WindowCommandLineTest::parses() {

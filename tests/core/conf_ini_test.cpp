@@ -123,6 +123,24 @@ TEST(ConfIniMaxRecords, ReadsTheLimit) {
     for (const auto& c : cases) EXPECT_EQ(ParseConfIni(c.text).maxRecords, c.limit) << c.name;
 }
 
+// LIMITS_FILE: the path as written; "Clear Limits" writes it empty, which
+// forgets a file named on an earlier line.
+TEST(ConfIniLimitsFile, ReadsThePath) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"absent", "MAX_RECORDS=5", std::nullopt},
+        {"case of the path kept", "limits_file = /Home/Ops/Limits.toml \r\n", "/Home/Ops/Limits.toml"},
+        {"cleared", "LIMITS_FILE=", std::nullopt},
+        {"cleared after a path", "LIMITS_FILE=/a.toml\r\nLIMITS_FILE=\r\n", std::nullopt},
+        {"last path wins", "LIMITS_FILE=/a.toml\nLIMITS_FILE=/b.toml", "/b.toml"},
+        {"comment", "#LIMITS_FILE=/a.toml", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseConfIni(c.text).limitsFile, c.path) << c.name;
+}
+
 // One rewriter serves every key the window writes back: only the key's lines change.
 TEST(ConfTextWithSetting, ReplacesOnlyTheKeysLines) {
     const std::string before = "IMAGE_PATH=/a/\r\nmax_records = 10\nLAST_FOLDER=/x\r#MAX_RECORDS=3\r\nMAX_RECORDS=20\r\n";

@@ -31,18 +31,21 @@ std::vector<int> TickRows(int firstRow, int lastRow, int step) {
     return rows;
 }
 
-std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>& series, bool includeZero) {
+std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>& series, bool includeZero,
+                                         const std::vector<double>& marks) {
     bool any = false;
     double lower = 0.0;
     double upper = 0.0;
-    for (const auto& values : series) {
+    const auto take = [&](const std::vector<double>& values) {
         for (double value : values) {
             if (!std::isfinite(value)) continue;
             lower = any ? std::min(lower, value) : value;
             upper = any ? std::max(upper, value) : value;
             any = true;
         }
-    }
+    };
+    for (const auto& values : series) take(values);
+    take(marks);
     if (!any) return {0.0, 1.0};
     if (includeZero) {
         lower = std::min(lower, 0.0);

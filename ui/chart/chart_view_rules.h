@@ -21,8 +21,9 @@ std::vector<int> TickRows(int firstRow, int lastRow, int step);
 
 // Lower and upper end of the value axis over the finite values of all
 // series (NaN and infinities are gaps and must not stretch the axis), with a
-// small margin; zero is included for bars, which grow from it. {0, 1} when
-// there is no finite value.
-std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>& series, bool includeZero);
+// small margin; zero is included for bars, which grow from it, and so are
+// the finite `marks` (limit lines). {0, 1} when there is no finite value.
+std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>& series, bool includeZero,
+                                         const std::vector<double>& marks = {});
 
 } // namespace zelvora

@@ -142,6 +142,34 @@ void FieldChart::PlotAppended(const TelemetryState& state) {
 
 void FieldChart::SetBarStyle(bool barStyle) { barStyle_ = barStyle; }
 
+void FieldChart::SetLimitLines(std::vector<ChartLimitLine> lines) {
+    // Items are the plot's only other drawings: all of them are limit lines.
+    plot_->clearItems();
+    limitLines_ = std::move(lines);
+    limitValues_.clear();
+    QFont nameFont = font();
+    nameFont.setPointSizeF(std::max(6.0, nameFont.pointSizeF() - 1.0));
+    for (const ChartLimitLine& limit : limitLines_) {
+        const QColor color = limit.red ? kChartLimitRedColor : kChartLimitYellowColor;
+        auto* line = new QCPItemStraightLine(plot_);
+        line->setPen(QPen(color, 2.0, limit.red ? Qt::SolidLine : Qt::DashLine));
+        line->point1->setCoords(0.0, limit.value);
+        line->point2->setCoords(1.0, limit.value);
+        line->setSelectable(false);
+        auto* name = new QCPItemText(plot_);
+        name->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        name->position->setTypeY(QCPItemPosition::ptPlotCoords);
+        name->position->setCoords(1.0, limit.value);
+        name->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+        name->setText(limit.name);
+        name->setFont(nameFont);
+        name->setColor(color);
+        name->setPadding(QMargins(2, 0, 4, 1));
+        name->setSelectable(false);
+        limitValues_.push_back(limit.value);
+    }
+}
+
 void FieldChart::SetTimeAxis(bool timeAxis) {
     if (timeAxis == timeAxis_) return;
     timeAxis_ = timeAxis;
@@ -457,7 +485,7 @@ void FieldChart::ResetView() {
 }
 
 void FieldChart::ResetValueAxis() {
-    const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0);
+    const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0, limitValues_);
     valueTicker_->SetRange(lower, upper);
     plot_->yAxis->setRange(lower, upper);
 }

@@ -30,6 +30,18 @@ class ValueAxisTicker;
 
 inline constexpr const char* kChartPlotName = "MSChart2Plot";
 
+// A limit drawn across the chart: a red bound as a solid line, a yellow one
+// dashed, each named at the plot's right edge ("red_high 4.3").
+struct ChartLimitLine {
+    double value = 0.0;
+    bool red = false;
+    QString name;
+};
+// The lines' colours: darker than the value boxes' so that a thin line
+// reads on the white plot.
+inline const QColor kChartLimitRedColor(190, 0, 0);
+inline const QColor kChartLimitYellowColor(215, 160, 0);
+
 class FieldChart : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +73,9 @@ public:
     bool TimeAxis() const { return timeAxis_; }
     // Records of the last drawing left out of the time axis.
     int UnreadableTimes() const { return unreadableTimes_; }
+    // The limits drawn from now on, over the rows of any drawing; the value
+    // axis reaches to them. The caller redraws (or the next drawing shows them).
+    void SetLimitLines(std::vector<ChartLimitLine> lines);
 
     // What the chart holds, for tests and tool tips. The plot itself is the
     // child named kChartPlotName.
@@ -161,6 +176,8 @@ private:
     int widestTickLabel_ = 0;        // pixels of the widest label now on the axis
     QFont baseLabelFont_;            // the row labels' font while upright
     QSharedPointer<ValueAxisTicker> valueTicker_;
+    std::vector<ChartLimitLine> limitLines_;
+    std::vector<double> limitValues_; // the lines' values, for the value axis
     bool timeAxis_ = false;
     int unreadableTimes_ = 0;
     // Time axis: the rows of the points, in time order (rows of one time in
