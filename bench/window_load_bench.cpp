@@ -4,8 +4,9 @@
 // it ran (how long the window could not answer), over the whole load and
 // while the log was being read (up to its last byte, before the window
 // shows the records and draws the chart), the peak memory per record held,
-// and the hex-dump log's memory per byte of its text. Prints one
-// "name value" line per figure. Run on the offscreen platform or a display.
+// and the hex-dump log's memory per byte of its text. Given a limits file,
+// the window judges every record by it. Prints one "name value" line per
+// figure. Run on the offscreen platform or a display.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,17 +40,23 @@ long PeakResidentBytes() {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s LOG.kss\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s LOG.kss [LIMITS.toml]\n", argv[0]);
         return 2;
     }
     QTemporaryDir settings;
     std::optional<zelvora::Form1Options> unlimited = zelvora::bench::UnlimitedWindowOptions(settings);
     if (!unlimited) return 1;
     zelvora::Form1Options options = std::move(*unlimited);
+    // With a limits file every record is judged as the window takes it.
+    if (argc == 3) options.limitsFile = std::string(argv[2]);
     zelvora::Form1 window(std::move(options));
     window.show();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    if (argc == 3 && !window.Limits().Loaded()) {
+        std::fprintf(stderr, "%s: the limits file %s does not read\n", argv[0], argv[2]);
+        return 1;
+    }
 
     const long residentBefore = ResidentBytes();
     QElapsedTimer clock;
@@ -90,6 +97,7 @@ int main(int argc, char* argv[]) {
     std::printf("largest_event_gap_while_reading_ms %.1f\n", static_cast<double>(largestGapWhileReading) / 1e6);
     std::printf("timer_ticks %ld\n", ticks);
     std::printf("records %ld\n", records);
+    std::printf("fields_out_of_limits %zu\n", window.Limits().Summary().size());
     std::printf("peak_bytes_per_record %.0f\n",
                 records > 0 ? static_cast<double>(PeakResidentBytes() - residentBefore) / static_cast<double>(records) : 0.0);
     std::printf("hexdump_text_bytes %zu\n", log.TextBytes());

@@ -68,7 +68,7 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     w.MnuOpenServerlog = AddAction(file, "MnuOpenServerlog", "Open &SatNOGS CSV");
     w.MnuConnectKissTcp = AddAction(file, "MnuConnectKissTcp", "&Connect KISS TCP...");
     w.MnuLoadLimits = AddAction(file, "MnuLoadLimits", "Load &Limits...");
-    w.MnuClearLimits = AddAction(file, "MnuClearLimits", "Clea&r Limits");
+    w.MnuClearLimits = AddAction(file, "MnuClearLimits", "Cl&ear Limits");
     w.MenuFileExit = AddAction(file, "MenuFileExit", "E&xit");
     QMenu* settings = bar->addMenu("&TLM File");
     settings->setObjectName("MnuSettings");

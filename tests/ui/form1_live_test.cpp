@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include "tests/support/csv_bytes.h"
 #include "field_grid.h"
 #include "field_selection.h"
+#include "window_colors.h"
 #include "hex_dump_view.h"
 #include "live_command.h"
 #include "live_connection.h"
@@ -220,6 +222,7 @@ private slots:
     void cancelledDialogAfterASessionReadsTheListAgain();
     void floodIsReadInSlicesBetweenOtherEvents();
     void closingTheWindowEndsTheSession();
+    void limitsJudgeTheRecordsAsTheyArrive();
 
 private:
     QByteArray samplePass_;
@@ -750,6 +753,66 @@ void Form1LiveTest::closingTheWindowEndsTheSession() {
     // The server sees the connection end, and the log is whole.
     RunUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; });
     CompareRecords(ReadAlone({{OpenKind::Kiss, logPath}}), ReadAsFile(fixturePass_)->state);
+}
+
+// The states follow a live session batch by batch, and a new session (its
+// tables emptied) judges its own records only.
+void Form1LiveTest::limitsJudgeTheRecordsAsTheyArrive() {
+    const std::unique_ptr<FileResult> file = ReadAsFile(samplePass_);
+    const TelemetryState& all = file->state;
+    const auto value = [&all](int field, int n) { return all.Record(FrameKind::Stm, n).values[static_cast<std::size_t>(field)]; };
+    int field = -1;
+    for (int f = 0; f <= 30 && field < 0; ++f)
+        for (int n = 2; n <= all.Count(FrameKind::Stm); ++n)
+            if (value(f, n) > value(f, 1)) field = f;
+    QVERIFY(field >= 0);
+    const double bound = value(field, 1);
+    QTemporaryDir folder;
+    const QString limits = folder.filePath("limits.toml");
+    QVERIFY(WriteAll(limits, "[" + QByteArray(kFields[static_cast<std::size_t>(field)].key.data()) + "]\nred_high = " +
+                                 QByteArray::number(bound, 'f', 17) + "\n"));
+    // Records above the bound among the first `count`, and the last of them.
+    const auto above = [&](int count) {
+        int out = 0;
+        for (int n = 1; n <= count; ++n) out += value(field, n) > bound ? 1 : 0;
+        return out;
+    };
+
+    LiveTestWindow live;
+    live.window.messages->openPaths.push_back(limits);
+    WidgetsOf(live.window).MnuLoadLimits->trigger();
+    QCOMPARE(live.window->Limits().Path(), Bytes(limits));
+    auto* table = live.window->findChild<QTableWidget*>("LimitsTable");
+    QLineEdit* box = GridOf(live.window).Text1[field];
+    const TelemetryState& shown = live.window->State();
+    const auto checkShown = [&] {
+        const int count = shown.Count(FrameKind::Stm);
+        const int out = above(count);
+        QCOMPARE(table->rowCount(), out > 0 ? 1 : 0);
+        if (out > 0) QCOMPARE(table->item(0, 3)->text(), QString::number(out));
+        // The view follows the newest record; its box tells its state.
+        QCOMPARE(box->palette().color(QPalette::Base) == kLimitRedColor, value(field, count) > bound);
+    };
+
+    live.Connect();
+    const qsizetype half = StampFrameStart(samplePass_, samplePass_.size() / 2);
+    live.SendPieceAndShow(samplePass_.left(half));
+    const int firstHalf = shown.Count(FrameKind::Stm);
+    QVERIFY(firstHalf > 1);
+    checkShown();
+    live.SendPieceAndShow(samplePass_.mid(half));
+    QCOMPARE(shown.Count(FrameKind::Stm), all.Count(FrameKind::Stm));
+    checkShown();
+    QVERIFY(table->rowCount() == 1);
+
+    // A new session starts its tables afresh, and its states with them.
+    live.Command()->trigger(); // Disconnect
+    live.Connect();
+    QCOMPARE(table->rowCount(), 0);
+    live.SendPieceAndShow(samplePass_.left(half));
+    QCOMPARE(shown.Count(FrameKind::Stm), firstHalf);
+    checkShown();
+    live.Command()->trigger();
 }
 
 QTEST_MAIN(Form1LiveTest)

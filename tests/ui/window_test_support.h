@@ -123,6 +123,19 @@ public:
         savePaths.pop_front();
         return path;
     }
+    // The files chosen in the next open dialogs, in order (a cancel when
+    // none is left); where each dialog started and what it offered.
+    std::deque<QString> openPaths;
+    QStringList openFolders;
+    QStringList openFilters;
+    QString AskOpenPath(QWidget*, const QString&, const QString& startFolder, const QStringList& filters) override {
+        openFolders << startFolder;
+        openFilters = filters;
+        if (openPaths.empty()) return {};
+        QString path = openPaths.front();
+        openPaths.pop_front();
+        return path;
+    }
 };
 
 // Answers "Connect KISS TCP..." with the targets queued by the test, in
@@ -152,7 +165,8 @@ struct TestWindow {
     std::unique_ptr<Form1> form;
 
     explicit TestWindow(const QString& programFolder = QDir::tempPath() + "/zelvora-no-conf",
-                        const QString& configHome = {}, MillisClock liveClock = {}) {
+                        const QString& configHome = {}, MillisClock liveClock = {},
+                        std::optional<std::string> limitsFile = {}) {
         auto scripted = std::make_unique<ScriptedDialog>();
         auto recording = std::make_unique<RecordingMessages>();
         dialog = scripted.get();
@@ -164,6 +178,7 @@ struct TestWindow {
         connectQuestion = connectScript.get();
         options.connectQuestion = std::move(connectScript);
         options.liveClock = std::move(liveClock);
+        options.limitsFile = std::move(limitsFile);
         options.programFolder = programFolder;
         options.configHome = configHome.isEmpty() ? scratchHome.path() + "/config" : configHome;
         options.picturesFolder = scratchHome.path() + "/Pictures";
@@ -189,6 +204,8 @@ inline Form1Widgets WidgetsOf(const QObject* window) {
     w.MnuOpenServerlog = Control<QAction>(window, "MnuOpenServerlog");
     w.MenuFileExit = Control<QAction>(window, "MenuFileExit");
     w.MnuConnectKissTcp = Control<QAction>(window, "MnuConnectKissTcp");
+    w.MnuLoadLimits = Control<QAction>(window, "MnuLoadLimits");
+    w.MnuClearLimits = Control<QAction>(window, "MnuClearLimits");
     w.WriteCSVFile = Control<QAction>(window, "WriteCSVFile");
     w.WriteTLMFile = Control<QAction>(window, "WriteTLMFile");
     w.WriteAVRCSVFile = Control<QAction>(window, "WriteAVRCSVFile");
@@ -201,6 +218,7 @@ inline Form1Widgets WidgetsOf(const QObject* window) {
     w.SSTab1 = Control<TabControl>(window, "SSTab1");
     w.telemetryPage = Control<QWidget>(window, "telemetryPage");
     w.hexdumpPage = Control<QWidget>(window, "hexdumpPage");
+    w.limitsPage = Control<QWidget>(window, "limitsPage");
     w.Label1 = Control<QLabel>(window, "Label1");
     w.Label5 = Control<QLabel>(window, "Label5");
     w.Label6 = Control<QLabel>(window, "Label6");
