@@ -41,6 +41,9 @@ std::string MissingFilesError(const OpenCommandArgs& list) {
 
 // What is wrong with the options taken together; empty when nothing is.
 std::string CombinationError(const Options& options, bool recordGiven) {
+    if (options.limitsReportOut && !options.limitsFile) return "--limits-report goes only with --limits FILE";
+    // Standard input may be a log being read; "./-" names a file called "-".
+    if (options.limitsFile == "-") return "--limits reads a file, not standard input";
     if (options.kissTcp) {
         // A live run writes its CSV as records come; the other outputs and
         // the file loads belong to runs that end with their input.
@@ -50,7 +53,7 @@ std::string CombinationError(const Options& options, bool recordGiven) {
                                            std::pair{options.tlmOut.has_value(), "--tlm"},
                                            std::pair{options.hexdumpOut.has_value(), "--hexdump"},
                                            std::pair{options.summaryOut.has_value(), "--summary"}})
-            if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
+            if (given) return std::string("--kiss-tcp writes only --csv, --log and --limits-report, not ") + name;
         if (options.logOut == "-") return "--log writes a KISS log file, not standard output";
         if (!options.logOut && options.logExisting != ExistingFile::Refuse)
             return std::string(options.logExisting == ExistingFile::Append ? "--append-log" : "--replace-log") +
@@ -113,6 +116,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--hexdump") output = &options.hexdumpOut;
         else if (arg == "--summary") output = &options.summaryOut;
         else if (arg == "--log") output = &options.logOut;
+        else if (arg == "--limits") output = &options.limitsFile;
+        else if (arg == "--limits-report") output = &options.limitsReportOut;
         else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
             return UsageError("unknown option: " + arg);
 
