@@ -396,8 +396,8 @@ void Form1LimitsTest::clearLimitsForgetsTheFile() {
         QCOMPARE(LimitsTableOf(window)->rowCount(), 0);
         QCOMPARE(Control<QLabel>(window.form.get(), "LimitsFileLabel")->text(),
                  QString("No limits loaded (File > Load Limits...)."));
-        // Only its own line changes.
-        QCOMPARE(ReadAll(conf), QByteArray("LIMITS_FILE=\r\nSCREENSHOT=NO\r\n"));
+        // Only its own line changes (the load added the last folder).
+        QCOMPARE(ReadAll(conf), "LIMITS_FILE=\r\nSCREENSHOT=NO\r\nLAST_FOLDER=" + QFile::encodeName(dir_.path()) + "\r\n");
     }
     TestWindow again(program.path());
     QVERIFY(!again->Limits().Loaded());

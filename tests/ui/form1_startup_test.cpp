@@ -75,10 +75,11 @@ void Form1StartupTest::controlsHaveTheirStartSettings() {
     const Form1Widgets& w = WidgetsOf(window);
     QCOMPARE(window->windowTitle(), QString("Zelvora Telemetry Beacon Decoder (Harnox)   "));
     QVERIFY(!window->windowIcon().isNull());
-    QCOMPARE(w.SSTab1->count(), 3);
+    QCOMPARE(w.SSTab1->count(), 4);
     QCOMPARE(w.SSTab1->tabText(0), QString("HK Telemetry"));
     QCOMPARE(w.SSTab1->tabText(1), QString("Camera"));
     QCOMPARE(w.SSTab1->tabText(2), QString("Hexdump"));
+    QCOMPARE(w.SSTab1->tabText(3), QString("Limits"));
     QCOMPARE(w.SSTab1->currentIndex(), 0);
     QCOMPARE(GridOf(window).Frame2->title(), QString("STM32"));
     for (QLineEdit* box : {w.Text2, w.Text4}) {
@@ -155,7 +156,8 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     TestWindow window;
     const QList<std::pair<const char*, const char*>> items = {
         {"MenuFileOpen", "&Open Kissfile"}, {"MnuOpenServerlog", "Open &SatNOGS CSV"},
-        {"MnuConnectKissTcp", "&Connect KISS TCP..."}, {"MenuFileExit", "E&xit"},
+        {"MnuConnectKissTcp", "&Connect KISS TCP..."}, {"MnuLoadLimits", "Load &Limits..."},
+        {"MnuClearLimits", "Cl&ear Limits"}, {"MenuFileExit", "E&xit"},
         {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"},
         {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"SaveHexDump", "Save &Hexdump..."}, {"MnuInfo", "&Info"}};
     for (const auto& [name, caption] : items) {
@@ -168,10 +170,12 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     QVERIFY(file && settings);
     QCOMPARE(file->title(), QString("&File"));
     QCOMPARE(settings->title(), QString("&TLM File"));
-    // Open Kissfile, Open SatNOGS CSV, Connect KISS TCP, Recent Files, Exit.
-    QCOMPARE(file->actions().size(), 5);
+    // Open Kissfile, Open SatNOGS CSV, Connect KISS TCP, Load Limits, Clear Limits, Recent Files, Exit.
+    QCOMPARE(file->actions().size(), 7);
     QCOMPARE(file->actions()[2], window->findChild<QAction*>("MnuConnectKissTcp"));
-    QCOMPARE(file->actions()[3]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
+    QCOMPARE(file->actions()[3], window->findChild<QAction*>("MnuLoadLimits"));
+    QCOMPARE(file->actions()[4], window->findChild<QAction*>("MnuClearLimits"));
+    QCOMPARE(file->actions()[5]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
     // The three writers of the records, then the hex-dump log's.
     QCOMPARE(settings->actions().size(), 4);
     QCOMPARE(settings->actions()[3], window->findChild<QAction*>("SaveHexDump"));
