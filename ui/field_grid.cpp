@@ -112,6 +112,9 @@ public:
         framed_ = framed;
         update();
     }
+    // The grid's rows overlap: the box below covers this one's lowest
+    // pixels, and the frame is drawn above them so that it shows whole.
+    void SetCoveredBelow(int pixels) { coveredBelow_ = pixels; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -121,12 +124,21 @@ protected:
         painter.setPen(QPen(kLimitFrameColor, kLimitFrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
         const int half = kLimitFrameWidth / 2;
-        painter.drawRect(rect().adjusted(half, half, -half, -half));
+        painter.drawRect(rect().adjusted(half, half, -half, -half - coveredBelow_));
     }
 
 private:
     bool framed_ = false;
+    int coveredBelow_ = 0;
 };
+
+// True when another value box stands right below the field's, over its foot.
+bool HasBoxBelow(int field) {
+    const GridPlace& place = kGridPlaces[static_cast<std::size_t>(field)];
+    for (const GridPlace& other : kGridPlaces)
+        if (other.frame == place.frame && other.column == place.column && other.row == place.row + 1) return true;
+    return false;
+}
 
 } // namespace
 
@@ -158,6 +170,7 @@ FieldGrid::FieldGrid(QWidget* tabPage, QPoint pageOrigin, QWidget* windowArea) :
         value->setGeometry(TwipsRect(kValueX[column], y, i == kWideValueField ? kWideValueWidth : kValueWidth, kValueHeight));
         UseBlackText(value);
         SetBoxColor(value, kWindowColor);
+        if (HasBoxBelow(i)) value->SetCoveredBelow(std::max(0, Twips(kValueHeight) - Twips(kRowStep)));
         Text1[static_cast<std::size_t>(i)] = value;
 
         auto* unit = new QLabel(i == kWideValueField ? windowArea : frame);

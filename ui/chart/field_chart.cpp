@@ -26,6 +26,7 @@ namespace zelvora {
 
 namespace {
 
+constexpr const char* kLimitLayer = "limits";
 constexpr double kBarPenWidth = 1.0;  // a thin outline
 constexpr double kLinePenWidth = 3.0; // a clearly heavy line
 constexpr double kBarWidth = 0.8;     // in rows
@@ -147,26 +148,39 @@ void FieldChart::SetLimitLines(std::vector<ChartLimitLine> lines) {
     plot_->clearItems();
     limitLines_ = std::move(lines);
     limitValues_.clear();
+    // Above the bars and lines, so that a bound stays in view where the values pass it.
+    if (!plot_->layer(kLimitLayer)) plot_->addLayer(kLimitLayer, plot_->layer("main"), QCustomPlot::limAbove);
     QFont nameFont = font();
     nameFont.setPointSizeF(std::max(6.0, nameFont.pointSizeF() - 1.0));
     for (const ChartLimitLine& limit : limitLines_) {
-        const QColor color = limit.red ? kChartLimitRedColor : kChartLimitYellowColor;
         auto* line = new QCPItemStraightLine(plot_);
-        line->setPen(QPen(color, 2.0, limit.red ? Qt::SolidLine : Qt::DashLine));
+        line->setLayer(kLimitLayer);
+        line->setPen(QPen(limit.red ? kChartLimitRedColor : kChartLimitYellowColor, 2.0,
+                          limit.red ? Qt::SolidLine : Qt::DashLine));
         line->point1->setCoords(0.0, limit.value);
         line->point2->setCoords(1.0, limit.value);
         line->setSelectable(false);
+        limitValues_.push_back(limit.value);
+    }
+    // The names after all lines, so that no line crosses a name.
+    for (const ChartLimitLine& limit : limitLines_) {
+        const QColor color = limit.red ? kChartLimitRedColor : kChartLimitYellowColor;
+        // Red names at the right edge, yellow ones at the left, a high bound's
+        // above its line and a low one's below: neighbouring bounds' names
+        // never cover each other.
+        const bool high = limit.name.contains("high");
         auto* name = new QCPItemText(plot_);
+        name->setLayer(kLimitLayer);
         name->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
         name->position->setTypeY(QCPItemPosition::ptPlotCoords);
-        name->position->setCoords(1.0, limit.value);
-        name->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+        name->position->setCoords(limit.red ? 1.0 : 0.0, limit.value);
+        name->setPositionAlignment((limit.red ? Qt::AlignRight : Qt::AlignLeft) | (high ? Qt::AlignBottom : Qt::AlignTop));
         name->setText(limit.name);
         name->setFont(nameFont);
-        name->setColor(color);
-        name->setPadding(QMargins(2, 0, 4, 1));
+        name->setColor(color.darker(limit.red ? 100 : 130));
+        name->setBrush(QColor(255, 255, 255, 210)); // readable over the bars
+        name->setPadding(QMargins(3, 0, 3, 1));
         name->setSelectable(false);
-        limitValues_.push_back(limit.value);
     }
 }
 

@@ -31,7 +31,8 @@ class ValueAxisTicker;
 inline constexpr const char* kChartPlotName = "MSChart2Plot";
 
 // A limit drawn across the chart: a red bound as a solid line, a yellow one
-// dashed, each named at the plot's right edge ("red_high 4.3").
+// dashed, each named at the plot's edge ("red_high 4.3"; red at the right,
+// yellow at the left, a high bound above its line and a low one below).
 struct ChartLimitLine {
     double value = 0.0;
     bool red = false;
