@@ -109,6 +109,8 @@ bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
     buffer_.reset();
     data_ = nullptr;
     size_ = 0;
+    sizeWhenOpened_ = 0;
+    shrank_ = false;
     error_.clear();
 
     const Descriptor fd(path);
@@ -139,6 +141,11 @@ bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
             }
             data_ = buffer_.get();
             size_ = static_cast<std::size_t>(read);
+            sizeWhenOpened_ = length;
+            // Files of /sys give fewer bytes than their size says without
+            // losing any: only a size that went down too is a truncation.
+            struct stat now {};
+            shrank_ = size_ < length && ::fstat(fd.get(), &now) == 0 && static_cast<std::size_t>(now.st_size) < length;
             return true;
         }
         // Pipes and files that report no size (/proc) are read to their end.

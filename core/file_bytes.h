@@ -38,11 +38,17 @@ public:
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
     const std::string& error() const { return error_; }
+    // A regular file that ended before the size it had when opened and is
+    // now shorter than that: truncated or rotated while it was read.
+    bool Shrank() const { return shrank_; }
+    std::size_t SizeWhenOpened() const { return sizeWhenOpened_; }
 
 private:
     std::unique_ptr<std::uint8_t, FreeBytes> buffer_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t sizeWhenOpened_ = 0;
+    bool shrank_ = false;
     std::string error_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/record_view.h"
 #include "export/csv_export.h"
@@ -39,7 +40,8 @@ std::string CsvBytes(const TelemetryState& state, char decimalSeparator) {
 }
 
 void FillTablesNearlyFull(TelemetryState& state) {
-    for (int n = 1; n <= kTableCapacity - 2; ++n) {
+    state.SetMaxRecords(kNearlyFullLimit);
+    for (int n = 1; n <= kNearlyFullLimit - 2; ++n) {
         state.NewRecord(FrameKind::Stm);
         state.NewRecord(FrameKind::Avr)->beaconText = "PRESET";
     }
@@ -66,8 +68,9 @@ void ExpectSameEvents(const std::vector<std::string>& fast, const std::vector<st
 }
 
 void ExpectTablesConsistent(const TelemetryState& state) {
-    FUZZ_CHECK(state.Count(FrameKind::Stm) >= 0 && state.Count(FrameKind::Stm) <= kTableCapacity, "stmCount %d", state.Count(FrameKind::Stm));
-    FUZZ_CHECK(state.Count(FrameKind::Avr) >= 0 && state.Count(FrameKind::Avr) <= kTableCapacity, "avrCount %d", state.Count(FrameKind::Avr));
+    const int limit = state.MaxRecords() == 0 ? std::numeric_limits<int>::max() : state.MaxRecords();
+    FUZZ_CHECK(state.Count(FrameKind::Stm) >= 0 && state.Count(FrameKind::Stm) <= limit, "stmCount %d", state.Count(FrameKind::Stm));
+    FUZZ_CHECK(state.Count(FrameKind::Avr) >= 0 && state.Count(FrameKind::Avr) <= limit, "avrCount %d", state.Count(FrameKind::Avr));
     for (int n = 1; n <= state.Count(FrameKind::Stm); ++n) {
         const TelemetryRecord& r = state.Record(FrameKind::Stm, n);
         for (int f = 31; f < kFieldCount; ++f)
