@@ -89,8 +89,16 @@ bool ReadToEnd(int fd, std::size_t maxBytes, std::unique_ptr<std::uint8_t, FreeB
 // system gives them: the text is touched once by the copy from the page cache
 // and then walked line by line, and with small pages the faults and the
 // page-table walks of a few hundred MB cost more than the copy itself.
+// A file smaller than one large page takes ordinary memory: a whole large
+// page zeroed for an export of a few kilobytes costs more than it saves.
 std::uint8_t* MapBuffer(std::size_t length, std::size_t& mappedLength) {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (length < kLargePage) {
+        mappedLength = 0;
+        void* bytes = std::malloc(length);
+        if (bytes == nullptr) throw std::bad_alloc();
+        return static_cast<std::uint8_t*>(bytes);
+    }
     mappedLength = (length + kLargePage - 1) / kLargePage * kLargePage;
     void* map = ::mmap(nullptr, mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) throw std::bad_alloc();

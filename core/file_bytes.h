@@ -12,8 +12,8 @@
 namespace zelvora {
 
 // The buffer of an input of unknown size is malloc'ed, so that it can grow
-// with realloc; that of a regular file is mapped memory of its size, which
-// mappedLength gives.
+// with realloc, and so is that of a small regular file; that of a larger one
+// is mapped memory of its size, which mappedLength gives (0 for malloc'ed).
 struct FreeBytes {
     std::size_t mappedLength = 0;
     void operator()(std::uint8_t* bytes) const;

@@ -48,15 +48,19 @@ void FillTablesNearlyFull(TelemetryState& state) {
 }
 
 void ExpectSameState(const TelemetryState& fast, const TelemetryState& reference) {
+    ExpectSameRecords(fast, reference);
+    for (int k = 1; k <= kFrameSlots; ++k)
+        FUZZ_CHECK(fast.Frame().Slot(k) == reference.Frame().Slot(k), "slot %d: %d vs %d", k,
+                   fast.Frame().Slot(k), reference.Frame().Slot(k));
+}
+
+void ExpectSameRecords(const TelemetryState& fast, const TelemetryState& reference) {
     FUZZ_CHECK(fast.Count(FrameKind::Stm) == reference.Count(FrameKind::Stm), "stmCount %d vs %d", fast.Count(FrameKind::Stm), reference.Count(FrameKind::Stm));
     FUZZ_CHECK(fast.Count(FrameKind::Avr) == reference.Count(FrameKind::Avr), "avrCount %d vs %d", fast.Count(FrameKind::Avr), reference.Count(FrameKind::Avr));
     for (int n = 1; n <= fast.Count(FrameKind::Stm); ++n) ExpectSameRecord(fast.Record(FrameKind::Stm, n), reference.Record(FrameKind::Stm, n), "STM", n);
     for (int n = 1; n <= fast.Count(FrameKind::Avr); ++n) ExpectSameRecord(fast.Record(FrameKind::Avr, n), reference.Record(FrameKind::Avr, n), "AVR", n);
     FUZZ_CHECK(fast.RxTime() == reference.RxTime(), "currentRxTime '%s' vs '%s'",
                fast.RxTime().c_str(), reference.RxTime().c_str());
-    for (int k = 1; k <= kFrameSlots; ++k)
-        FUZZ_CHECK(fast.Frame().Slot(k) == reference.Frame().Slot(k), "slot %d: %d vs %d", k,
-                   fast.Frame().Slot(k), reference.Frame().Slot(k));
 }
 
 void ExpectSameEvents(const std::vector<std::string>& fast, const std::vector<std::string>& reference) {

@@ -22,6 +22,10 @@ inline constexpr int kNearlyFullLimit = 4;
 void FillTablesNearlyFull(TelemetryState& state);
 
 // Aborts with a description when the two states differ in counts, records
+// 1..count or currentRxTime (the frame buffer aside).
+void ExpectSameRecords(const TelemetryState& fast, const TelemetryState& reference);
+
+// Aborts with a description when the two states differ in counts, records
 // 1..count, currentRxTime or frame buffer slots.
 void ExpectSameState(const TelemetryState& fast, const TelemetryState& reference);
 
