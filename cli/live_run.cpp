@@ -14,6 +14,9 @@
 #include "core/record_view.h"
 #include "export/appending_file.h"
 #include "export/csv_export.h"
+#include "export/limits_report.h"
+#include "limits_outcome.h"
+#include "output_files.h"
 #include "live/live_session.h"
 #include "live/reconnect_schedule.h"
 #include "tcp_client.h"
@@ -68,11 +71,12 @@ private:
 // end-of-session messages are those of a file load.
 class LiveEvents final : public ReaderEvents {
 public:
-    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages, bool logged)
-        : state_(state), csv_(csv), messages_(messages), logged_(logged) {}
+    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages, bool logged, LimitHistory* history)
+        : state_(state), csv_(csv), messages_(messages), logged_(logged), history_(history) {}
 
     void RecordAdded(FrameKind kind, int n) override {
         if (kind == FrameKind::Stm) csv_.WriteRecord(state_, n);
+        if (history_ != nullptr) history_->Feed(kind, n, state_.Record(kind, n).values);
         if (n == state_.MaxRecords()) {
             const char* table = kind == FrameKind::Stm ? "STM32" : "AVR";
             std::fprintf(stderr, "zelvora-decode: the %s table is full (--max-records %d): later %s frames make no record%s%s\n",
@@ -92,6 +96,7 @@ private:
     LiveCsv& csv_;
     CliEvents& messages_;
     bool logged_;
+    LimitHistory* history_;
 };
 
 void Say(const std::string& message) { std::fprintf(stderr, "zelvora-decode: %s\n", message.c_str()); }
@@ -140,7 +145,7 @@ ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv,
 
 } // namespace
 
-int RunLive(const Options& options, char decimalSeparator) {
+int RunLive(const Options& options, const std::optional<LimitSet>& limits, char decimalSeparator) {
     const HostPort& address = *options.kissTcp;
     const std::string addressText = AddressText(address);
     if (options.logOut && options.logExisting == ExistingFile::Refuse && IsExistingRegularFile(*options.logOut)) {
@@ -163,7 +168,9 @@ int RunLive(const Options& options, char decimalSeparator) {
     RecordView view;
     CliEvents messages(state, view, decimalSeparator, false, stderr);
     messages.SetCurrentPath(addressText);
-    LiveEvents events(state, csv, messages, options.logOut.has_value());
+    std::optional<LimitHistory> history;
+    if (limits) history.emplace(*limits);
+    LiveEvents events(state, csv, messages, options.logOut.has_value(), history ? &*history : nullptr);
     LiveSession session(state, events);
     // Neither output changes before both can be written: the CSV is opened
     // as it stands, then the log, and only then is the CSV emptied.
@@ -226,7 +233,17 @@ int RunLive(const Options& options, char decimalSeparator) {
         if (!logFailureTold) Say(session.LogStatus().error);
         failed = true;
     }
-    return failed ? 1 : 0;
+    // The states of the whole session, told as a file run tells them.
+    if (history && options.limitsReportOut) {
+        const std::vector<Output> report = {
+            {.what = "limits report", .target = *options.limitsReportOut, .produce = [&](const ByteSink& sink) {
+                 WriteLimitsReport(state, *history, decimalSeparator, sink);
+             }}};
+        if (!WriteOutputs(report, {}, stderr)) failed = true;
+    } else if (history) {
+        TellLimitsSummary(state, *history, stderr);
+    }
+    return ExitStatus(failed, history ? &*history : nullptr);
 }
 
 } // namespace zelvora::cli

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "cli_events.h"
+#include "limits_outcome.h"
 #include "live_run.h"
+#include "core/limits.h"
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
 #include "export/csv_export.h"
 #include "export/field_list.h"
 #include "export/file_writer.h"
 #include "export/hex_dump_writer.h"
+#include "export/limits_report.h"
 #include "export/temporary_files.h"
 #include "export/tlm_report.h"
 #include "intake/open_command.h"
@@ -54,7 +57,7 @@ bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string
     return true;
 }
 
-int Run(const cli::Options& options) {
+int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
     const char separator = LocaleDecimalSeparator();
     // Ctrl+C or a kill by a script leaves the old outputs and no temporary file.
     RemoveTemporariesOnTermination();
@@ -136,11 +139,26 @@ int Run(const cli::Options& options) {
                            streamHexDumpFile ? &hexDumpFile : nullptr, streamHexDumpStdout ? &hexDumpStdout : nullptr});
     if (options.summaryOut) outputs.push_back({"source summary", *options.summaryOut, events.SummaryText()});
 
+    // The states of the records the tables hold, as the CSV export has them.
+    std::optional<LimitHistory> history;
+    if (limits) {
+        history.emplace(*limits);
+        FeedLimitHistory(state, *history);
+        if (options.limitsReportOut)
+            outputs.push_back({.what = "limits report",
+                               .target = *options.limitsReportOut,
+                               .produce = [&](const ByteSink& sink) {
+                                   WriteLimitsReport(state, *history, separator, sink);
+                               }});
+        else
+            cli::TellLimitsSummary(state, *history, stderr);
+    }
+
     const bool written = cli::WriteOutputs(
         outputs, [&session](const std::string& path) { return session.IsInputFile(path); }, stderr);
 
     const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written;
-    return failed ? 1 : 0;
+    return cli::ExitStatus(failed, history ? &*history : nullptr);
 }
 
 // Help and version texts go to standard output; a failed write (a full
@@ -176,10 +194,14 @@ int main(int argc, char** argv) {
     }
     // Checked before anything is read or written, so that a refused run changes no file.
     std::vector<std::pair<std::string, std::string>> outputs;
+    // An output onto the limits file is refused here, in live runs too: the
+    // file would be gone before anyone saw why.
+    if (parsed.options.limitsFile) outputs.emplace_back("--limits", *parsed.options.limitsFile);
     for (const auto& [option, target] :
          {std::pair{"--csv", &parsed.options.csvOut}, std::pair{"--avr-csv", &parsed.options.avrCsvOut},
           std::pair{"--tlm", &parsed.options.tlmOut}, std::pair{"--hexdump", &parsed.options.hexdumpOut},
-          std::pair{"--summary", &parsed.options.summaryOut}, std::pair{"--log", &parsed.options.logOut}})
+          std::pair{"--summary", &parsed.options.summaryOut}, std::pair{"--log", &parsed.options.logOut},
+          std::pair{"--limits-report", &parsed.options.limitsReportOut}})
         if (*target) outputs.emplace_back(option, **target);
     std::vector<std::string> inputs;
     for (const cli::OpenCommandArgs& command : parsed.options.commands)
@@ -188,6 +210,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelvora-decode: %s\n", error.c_str());
         return 2;
     }
-    if (parsed.options.kissTcp) return cli::RunLive(parsed.options, LocaleDecimalSeparator());
-    return Run(parsed.options);
+    // A fault in the limits file is the user's to mend before anything runs.
+    std::optional<LimitSet> limits;
+    if (parsed.options.limitsFile) {
+        LimitsRead read = ReadLimitsFile(*parsed.options.limitsFile);
+        if (!read.limits) {
+            std::fprintf(stderr, "zelvora-decode: %s\n", read.error.c_str());
+            return 2;
+        }
+        limits = std::move(read.limits);
+    }
+    if (parsed.options.kissTcp) return cli::RunLive(parsed.options, limits, LocaleDecimalSeparator());
+    return Run(parsed.options, limits);
 }

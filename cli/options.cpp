@@ -41,6 +41,9 @@ std::string MissingFilesError(const OpenCommandArgs& list) {
 
 // What is wrong with the options taken together; empty when nothing is.
 std::string CombinationError(const Options& options, bool recordGiven) {
+    if (options.limitsReportOut && !options.limitsFile) return "--limits-report goes only with --limits FILE";
+    // Standard input may be a log being read; "./-" names a file called "-".
+    if (options.limitsFile == "-") return "--limits reads a file, not standard input";
     if (options.kissTcp) {
         // A live run writes its CSV as records come; the other outputs and
         // the file loads belong to runs that end with their input.
@@ -50,7 +53,7 @@ std::string CombinationError(const Options& options, bool recordGiven) {
                                            std::pair{options.tlmOut.has_value(), "--tlm"},
                                            std::pair{options.hexdumpOut.has_value(), "--hexdump"},
                                            std::pair{options.summaryOut.has_value(), "--summary"}})
-            if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
+            if (given) return std::string("--kiss-tcp writes only --csv, --log and --limits-report, not ") + name;
         if (options.logOut == "-") return "--log writes a KISS log file, not standard output";
         if (!options.logOut && options.logExisting != ExistingFile::Refuse)
             return std::string(options.logExisting == ExistingFile::Append ? "--append-log" : "--replace-log") +
@@ -113,6 +116,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--hexdump") output = &options.hexdumpOut;
         else if (arg == "--summary") output = &options.summaryOut;
         else if (arg == "--log") output = &options.logOut;
+        else if (arg == "--limits") output = &options.limitsFile;
+        else if (arg == "--limits-report") output = &options.limitsReportOut;
         else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
             return UsageError("unknown option: " + arg);
 
@@ -154,10 +159,10 @@ std::string UsageText() {
     return "Usage: zelvora-decode [--kiss FILE... | --satnogs FILE...]... [--record N]\n"
            "                      [--max-records N]\n"
            "                      [--csv OUT] [--avr-csv OUT] [--tlm OUT] [--hexdump OUT]\n"
-           "                      [--summary OUT]\n"
+           "                      [--summary OUT] [--limits FILE [--limits-report OUT]]\n"
            "       zelvora-decode --kiss-tcp HOST:PORT [--csv OUT] [--log FILE] [--append-log |\n"
            "                      --replace-log] [--once]\n"
-           "                      [--max-records N]\n"
+           "                      [--max-records N] [--limits FILE [--limits-report OUT]]\n"
            "       zelvora-decode --list-fields\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
@@ -175,6 +180,12 @@ std::string UsageText() {
            "  --tlm OUT          write the TLM report of the record shown\n"
            "  --hexdump OUT      write the hex-dump log of the KISS frames\n"
            "  --summary OUT      write the source summary of the SatNOGS files\n"
+           "  --limits FILE      judge every record by the limits in FILE (TOML, one table\n"
+           "                     per field key: red_low, yellow_low, yellow_high, red_high,\n"
+           "                     persistence, states); the fields that left green are\n"
+           "                     told on standard error, one line each\n"
+           "  --limits-report OUT  write the state changes instead, one line each:\n"
+           "                     time;key;from;to;value (STM32 records first, then AVR)\n"
            "                     OUT may be \"-\" for standard output; without any output\n"
            "                     option the CSV export goes to standard output.\n"
            "  --kiss-tcp HOST:PORT  decode live from a KISS TCP server (a TNC, a software\n"
@@ -188,14 +199,17 @@ std::string UsageText() {
            "                     refused unless one of these says what to do with it:\n"
            "  --append-log       add this session's frames after those of FILE\n"
            "  --replace-log      empty FILE first\n"
-           "  --once             with --kiss-tcp: end when the connection ends\n"
+           "  --once             with --kiss-tcp: end when the connection ends; --limits\n"
+           "                     tells or writes its states when the run ends\n"
            "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "\n"
            "Exit status: 0 success, 1 an input unreadable, a table full or an output\n"
            "not written, or (--kiss-tcp) the server refused or could not be found,\n"
-           "2 usage error (also a port out of range, or a --log FILE that exists).\n";
+           "2 usage error (also a port out of range, a --log FILE that exists, or a\n"
+           "fault in the --limits FILE, told as FILE:LINE: what), 3 a field went red\n"
+           "under --limits and nothing else failed.\n";
 }
 
 } // namespace zelvora::cli

@@ -28,6 +28,8 @@ struct Options {
     std::optional<std::string> tlmOut;
     std::optional<std::string> hexdumpOut;
     std::optional<std::string> summaryOut;
+    std::optional<std::string> limitsFile;      // --limits FILE: the fields' normal ranges
+    std::optional<std::string> limitsReportOut; // --limits-report OUT: the state changes
     // --kiss-tcp HOST:PORT: live decoding from a KISS TCP source instead of files.
     std::optional<HostPort> kissTcp;
     std::optional<std::string> logOut; // --log FILE: the live session's KISS log
@@ -35,7 +37,7 @@ struct Options {
     ExistingFile logExisting = ExistingFile::Refuse;
     bool once = false;                 // --once: end when the connection ends, no reconnecting
 
-    bool AnyOutput() const { return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut; }
+    bool AnyOutput() const { return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut; }
 };
 
 enum class ParseOutcome { Run, Help, Version, ListFields, UsageError };
