@@ -90,8 +90,12 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
     if (streamHexDumpFile && hexDumpFile.Open(*options.hexdumpOut))
         hexDumpWriter.emplace([&hexDumpFile](std::string_view piece) { hexDumpFile.Append(piece); });
     if (streamHexDumpStdout)
-        hexDumpWriter.emplace([&hexDumpStdout](std::string_view piece) { hexDumpStdout.Append(piece); });
+        hexDumpWriter.emplace([&hexDumpStdout](std::string_view piece) { hexDumpStdout.Append(piece); },
+                              [&hexDumpStdout] { hexDumpStdout.WriteOut(); });
     if (hexDumpWriter) events.SetHexDumpWriter(&*hexDumpWriter);
+    // Someone may follow the log on standard output (`--kiss - --hexdump - | tail -f`
+    // style): when the input has nothing more for now, what is made goes out.
+    if (streamHexDumpStdout) events.WhenInputWaits([&hexDumpWriter] { hexDumpWriter->WriteOutNow(); });
     // When the streamed log is all that is asked for and its reader has gone
     // (`... --hexdump - | head`), nothing the run reads can reach anyone: it
     // stops reading instead of draining an input that may never end.

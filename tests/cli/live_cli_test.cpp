@@ -413,7 +413,8 @@ TEST(LiveCli, CsvThatFailsAfterItsHeaderEndsTheRun) {
     const std::size_t header = ReadFileBytes(dir / "live.csv").size();
     const rlimit limit{header + 10, header + 10};
     ASSERT_EQ(::prlimit(decoder.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0) << std::strerror(errno);
-    ASSERT_TRUE(server.Send(Begin(frames), Begin(frames) + frames.size(), [] { return 82 * 2 + 4; }));
+    // The run may end, as it should, before every frame is sent: the send's failure is no fault.
+    server.Send(Begin(frames), Begin(frames) + frames.size(), [] { return 82 * 2 + 4; });
     EXPECT_EQ(decoder.Wait(), 1) << ReadFileBytes(dir / "stderr");
     EXPECT_NE(ReadFileBytes(dir / "stderr").find("File too large"), std::string::npos) << ReadFileBytes(dir / "stderr");
 }
