@@ -162,7 +162,8 @@ bool MissionArchive::OpenFile(std::string& error) {
 
 bool MissionArchive::CreateSchema() {
     // WAL is a property of the file, set once; it cannot change inside a transaction.
-    if (!db_.Exec("PRAGMA journal_mode=WAL")) return Fail("cannot create the archive");
+    // Larger pages: fewer levels to walk for each frame added, less room lost per page.
+    if (!db_.Exec("PRAGMA page_size=16384; PRAGMA journal_mode=WAL")) return Fail("cannot create the archive");
     Transaction create(db_);
     if (!create.Begin()) return Fail("cannot create the archive");
     const std::string pragmas = "PRAGMA application_id=" + std::to_string(kApplicationId) +
@@ -225,7 +226,39 @@ bool MissionArchive::BeginBatch(const ReceptionSource& source) {
     batchStation_ = *station;
     batchSource_ = *from;
     nextFrame_ = *last + 1;
+    const auto earliest = db_.QueryInt("SELECT ms FROM frame ORDER BY ms LIMIT 1");
+    const auto latest = db_.QueryInt("SELECT ms FROM frame ORDER BY ms DESC LIMIT 1");
+    keptAny_ = earliest && latest;
+    keptFrom_ = earliest.value_or(0);
+    keptTo_ = latest.value_or(0);
+    batchHashes_.assign(1024, 0);
+    batchHashCount_ = 0;
     return true;
+}
+
+bool MissionArchive::MaySeeBatchHash(std::uint32_t hash) const {
+    const std::size_t mask = batchHashes_.size() - 1;
+    for (std::size_t at = hash & mask; batchHashes_[at] != 0; at = (at + 1) & mask)
+        if (batchHashes_[at] == hash + 1) return true;
+    return false;
+}
+
+void MissionArchive::KeepBatchHash(std::uint32_t hash) {
+    if (2 * (batchHashCount_ + 1) > batchHashes_.size()) {
+        std::vector<std::uint32_t> old(2 * batchHashes_.size(), 0);
+        old.swap(batchHashes_);
+        batchHashCount_ = 0;
+        for (const std::uint32_t kept : old)
+            if (kept != 0) KeepBatchHash(kept - 1);
+    }
+    const std::size_t mask = batchHashes_.size() - 1;
+    std::size_t at = hash & mask;
+    while (batchHashes_[at] != 0) {
+        if (batchHashes_[at] == hash + 1) return;
+        at = (at + 1) & mask;
+    }
+    batchHashes_[at] = hash + 1;
+    ++batchHashCount_;
 }
 
 bool MissionArchive::Add(const DecodedFrame& frame) {
@@ -233,6 +266,13 @@ bool MissionArchive::Add(const DecodedFrame& frame) {
     const StoredTime time = StoreTime(frame.rxTime);
     const std::int64_t hash = HashOf(frame.data);
     const bool readable = time.millis != kUnreadableMillis;
+
+    // A frame of this batch, or one kept before within 600 s: only then is the file searched.
+    const bool nearKept = keptAny_ && (readable ? time.millis + kSameTransmissionMillis >= keptFrom_ &&
+                                                      time.millis - kSameTransmissionMillis <= keptTo_
+                                                : keptFrom_ == kUnreadableMillis);
+    const auto batchHash = static_cast<std::uint32_t>(hash);
+    if (!nearKept && !MaySeeBatchHash(batchHash)) return AddNewFrame(frame, time, hash);
 
     findFrame_.Bind(1, hash);
     findFrame_.Bind(2, readable ? time.millis - kSameTransmissionMillis : kUnreadableMillis);
@@ -243,9 +283,8 @@ bool MissionArchive::Add(const DecodedFrame& frame) {
         findFrame_.Reset();
         return Fail("cannot read the archive");
     }
-    std::int64_t id = nextFrame_;
     if (found == Statement::Step::Row) {
-        id = findFrame_.Int(1);
+        const std::int64_t id = findFrame_.Int(1);
         const std::int64_t firstMillis = findFrame_.Int(0);
         const bool hasCommand = !findFrame_.IsNull(2);
         findFrame_.Reset();
@@ -265,6 +304,7 @@ bool MissionArchive::Add(const DecodedFrame& frame) {
             moveFirst_.Bind(4, firstMillis);
             moveFirst_.Bind(5, id);
             if (!moveFirst_.Run()) return Fail("cannot write to the archive");
+            if (keptAny_) keptFrom_ = std::min(keptFrom_, time.millis);
         }
         // A frame first kept from a SatNOGS line has its hex-dump line once a KISS station heard it.
         if (!hasCommand && frame.command) {
@@ -276,11 +316,16 @@ bool MissionArchive::Add(const DecodedFrame& frame) {
         return true;
     }
     findFrame_.Reset();
+    return AddNewFrame(frame, time, hash);
+}
 
+bool MissionArchive::AddNewFrame(const DecodedFrame& frame, const StoredTime& time, std::int64_t hash) {
+    const std::int64_t id = nextFrame_;
     BindTime(insertFrame_, 1, time, frame.rxTime);
     insertFrame_.Bind(4, id);
     insertFrame_.Bind(5, (frame.stm ? kStmKind : 0) | (frame.avr ? kAvrKind : 0));
     if (frame.command) insertFrame_.Bind(6, static_cast<std::int64_t>(*frame.command));
+    else insertFrame_.BindNull(6);
     insertFrame_.Bind(7, hash);
     insertFrame_.Bind(8, frame.data);
     BindTime(insertReception_, 1, time, frame.rxTime);
@@ -290,6 +335,7 @@ bool MissionArchive::Add(const DecodedFrame& frame) {
     if (!insertFrame_.Run() || !insertReception_.Run()) return Fail("cannot write to the archive");
     ++nextFrame_;
     ++batchCounts_.framesAdded;
+    KeepBatchHash(static_cast<std::uint32_t>(hash));
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "archive/sqlite_database.h"
+#include "archive/time_forms.h"
 #include "core/reader_events.h"
 #include "core/telemetry_state.h"
 #include "intake/open_command.h"
@@ -143,6 +144,18 @@ private:
     std::int64_t batchStation_ = 0;
     std::int64_t batchSource_ = 0;
     std::int64_t nextFrame_ = 1;
+    // The span of the first receptions kept before this batch: a frame
+    // received more than 600 s outside it can only repeat one of this
+    // batch's frames, whose hashes are held here, and needs no search of the
+    // file (an import of new passes searches nothing).
+    bool keptAny_ = false;
+    std::int64_t keptFrom_ = 0;
+    std::int64_t keptTo_ = 0;
+    std::vector<std::uint32_t> batchHashes_; // open addressing of hash + 1; 0 is free
+    std::size_t batchHashCount_ = 0;
+    bool MaySeeBatchHash(std::uint32_t hash) const;
+    bool AddNewFrame(const DecodedFrame& frame, const StoredTime& time, std::int64_t hash);
+    void KeepBatchHash(std::uint32_t hash);
     Statement findFrame_, insertFrame_, insertReception_, moveFirst_, setCommand_;
 };
 

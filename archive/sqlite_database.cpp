@@ -112,7 +112,7 @@ bool Statement::Run() {
 
 void Statement::Reset() {
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    // Cheaper than sqlite3_clear_bindings on every row; a NULL must then be bound as such.
 }
 
 bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }

@@ -77,7 +77,7 @@ public:
     Step Next();
     // Runs a statement that returns no row and resets it: true when it succeeded.
     bool Run();
-    // Ready for new bindings and a new run.
+    // Ready for a new run; the bindings stay until they are bound again.
     void Reset();
 
     bool IsNull(int column) const;

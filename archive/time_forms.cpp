@@ -55,7 +55,14 @@ StoredTime StoreTime(std::string_view text) {
     stored.millis = *millis;
     // The two forms differ in length; only a text they give back is not kept.
     const TimeForm form = text.size() == kTimeTextLength ? TimeForm::Kiss : TimeForm::Satnogs;
-    if ((form == TimeForm::Satnogs || *millis >= 0) && TimeTextOf(*millis, form) == text) stored.form = form;
+    if (form == TimeForm::Kiss) {
+        char kissText[kTimeTextLength];
+        if (*millis >= 0 && WriteTimeText(static_cast<std::uint64_t>(*millis), kissText) &&
+            std::string_view(kissText, kTimeTextLength) == text)
+            stored.form = form;
+    } else if (TimeTextOf(*millis, form) == text) {
+        stored.form = form;
+    }
     return stored;
 }
 

@@ -46,12 +46,15 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
         return run;
     }
 
-    events.SetCurrentPath(path);
-    if (!archive->ReadRecords({options.from, options.to}, state, events)) {
-        say(archive->Error());
-        return run;
+    // Records only for the outputs made of them: an import alone reads nothing back.
+    if (options.csvOut || options.avrCsvOut || options.tlmOut || options.hexdumpOut) {
+        events.SetCurrentPath(path);
+        if (!archive->ReadRecords({options.from, options.to}, state, events)) {
+            say(archive->Error());
+            return run;
+        }
+        events.CommandDone();
     }
-    events.CommandDone();
     if (options.stationsReportOut) {
         const auto stations = archive->Stations();
         if (!stations) {

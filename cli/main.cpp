@@ -124,7 +124,9 @@ int Run(const cli::Options& options) {
     // Standard output takes its outputs in this order.
     std::vector<cli::Output> outputs;
     std::string tlm;
-    const bool csvToStdout = !options.AnyOutput();
+    // An archive run writes only the outputs asked for: adding a month of
+    // logs must not pour the whole mission onto the terminal.
+    const bool csvToStdout = !options.AnyOutput() && !options.archive;
     // The CSV exports are made from the tables as they are written.
     if (options.csvOut || csvToStdout)
         outputs.push_back({.what = "CSV export",
