@@ -148,7 +148,7 @@ bool MissionArchive::OpenFile(std::string& error) {
     // Durable at each commit against a crash of the program; a power failure
     // may lose the last batches but never leaves a broken file. The cache
     // holds the bytes index of a large archive.
-    db_.Exec("PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY");
+    db_.Exec("PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16384; PRAGMA temp_store=MEMORY");
     if (blank && !CreateSchema()) {
         error = error_;
         return false;
