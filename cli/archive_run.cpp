@@ -46,8 +46,8 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
         return run;
     }
 
-    // Records only for the outputs made of them: an import alone reads nothing back.
-    if (options.csvOut || options.avrCsvOut || options.tlmOut || options.hexdumpOut) {
+    // Records only for what is made of them: an import alone reads nothing back.
+    if (options.csvOut || options.avrCsvOut || options.tlmOut || options.hexdumpOut || options.limitsFile) {
         events.SetCurrentPath(path);
         if (!archive->ReadRecords({options.from, options.to}, state, events)) {
             say(archive->Error());

@@ -35,6 +35,16 @@ void CliEvents::InputUnreadable(std::string_view path, std::string_view reason) 
                  static_cast<int>(reason.size()), reason.data());
 }
 
+// A warning: the records of what was read are kept, and the exit status
+// stays; the operator learns that the file was not read whole.
+void CliEvents::InputShrank(std::string_view path, std::int64_t sizeWhenOpened, std::int64_t bytesRead) {
+    std::fprintf(messages_,
+                 "zelvora-decode: warning: %.*s shrank while it was read (truncated or rotated by another program?): "
+                 "it held %lld bytes when opened, %lld were read, and the rest is not in this run\n",
+                 static_cast<int>(path.size()), path.data(), static_cast<long long>(sizeWhenOpened),
+                 static_cast<long long>(bytesRead));
+}
+
 // A warning only: telemetry frames are far shorter than the bound, so no
 // record was lost, and the exit status stays as it is.
 void CliEvents::FramesCutOff(std::int64_t count) {

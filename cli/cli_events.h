@@ -29,6 +29,11 @@ public:
     // The reader stops once `stop` returns true (asked between frames).
     void StopWhen(std::function<bool()> stop) { stopWhen_ = std::move(stop); }
     bool StopRequested() const override { return stopWhen_ && stopWhen_(); }
+    // Called whenever the input has no bytes ready (see InputWaits).
+    void WhenInputWaits(std::function<void()> waits) { inputWaits_ = std::move(waits); }
+    void InputWaits() override {
+        if (inputWaits_) inputWaits_();
+    }
 
     // The file about to be read, for the messages.
     void SetCurrentPath(const std::string& path) { currentPath_ = path; }
@@ -39,6 +44,7 @@ public:
     void SummaryLine(std::string_view line) override;
     void FileDone() override;
     void InputUnreadable(std::string_view path, std::string_view reason) override;
+    void InputShrank(std::string_view path, std::int64_t sizeWhenOpened, std::int64_t bytesRead) override;
     void FramesCutOff(std::int64_t count) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
 
@@ -57,6 +63,7 @@ private:
     RecordView& view_;
     char decimalSeparator_;
     bool keepHexDump_;
+    std::function<void()> inputWaits_;
     HexDumpWriter* hexDumpWriter_ = nullptr;
     std::function<bool()> stopWhen_;
     std::FILE* messages_;

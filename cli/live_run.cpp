@@ -18,6 +18,9 @@
 #include "core/record_view.h"
 #include "export/appending_file.h"
 #include "export/csv_export.h"
+#include "export/limits_report.h"
+#include "limits_outcome.h"
+#include "output_files.h"
 #include "live/live_session.h"
 #include "live/reconnect_schedule.h"
 #include "tcp_client.h"
@@ -124,13 +127,15 @@ private:
 // end-of-session messages are those of a file load.
 class LiveEvents final : public ReaderEvents {
 public:
-    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages, bool logged, LiveArchive& archive)
-        : state_(state), csv_(csv), messages_(messages), logged_(logged), archive_(archive) {}
+    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages, bool logged, LimitHistory* history,
+               LiveArchive& archive)
+        : state_(state), csv_(csv), messages_(messages), logged_(logged), history_(history), archive_(archive) {}
 
     void TelemetryFrameDecoded(const DecodedFrame& frame) override { archive_.Add(frame); }
 
     void RecordAdded(FrameKind kind, int n) override {
         if (kind == FrameKind::Stm) csv_.WriteRecord(state_, n);
+        if (history_ != nullptr) history_->Feed(kind, n, state_.Record(kind, n).values);
         if (n == state_.MaxRecords()) {
             const char* table = kind == FrameKind::Stm ? "STM32" : "AVR";
             std::fprintf(stderr, "zelvora-decode: the %s table is full (--max-records %d): later %s frames make no record%s%s\n",
@@ -150,6 +155,7 @@ private:
     LiveCsv& csv_;
     CliEvents& messages_;
     bool logged_;
+    LimitHistory* history_;
     LiveArchive& archive_;
 };
 
@@ -202,7 +208,7 @@ ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv,
 
 } // namespace
 
-int RunLive(const Options& options, char decimalSeparator) {
+int RunLive(const Options& options, const std::optional<LimitSet>& limits, char decimalSeparator) {
     const HostPort& address = *options.kissTcp;
     const std::string addressText = AddressText(address);
     if (options.logOut && options.logExisting == ExistingFile::Refuse && IsExistingRegularFile(*options.logOut)) {
@@ -225,6 +231,8 @@ int RunLive(const Options& options, char decimalSeparator) {
     RecordView view;
     CliEvents messages(state, view, decimalSeparator, false, stderr);
     messages.SetCurrentPath(addressText);
+    std::optional<LimitHistory> history;
+    if (limits) history.emplace(*limits);
     // Opened before any output changes: an archive that cannot be used ends the run at once.
     std::unique_ptr<archive::MissionArchive> missionArchive;
     if (options.archive) {
@@ -237,7 +245,7 @@ int RunLive(const Options& options, char decimalSeparator) {
         }
     }
     LiveArchive liveArchive(missionArchive.get(), {options.liveStation, archive::SourceKind::Live, addressText});
-    LiveEvents events(state, csv, messages, options.logOut.has_value(), liveArchive);
+    LiveEvents events(state, csv, messages, options.logOut.has_value(), history ? &*history : nullptr, liveArchive);
     LiveSession session(state, events);
     // Neither output changes before both can be written: the CSV is opened
     // as it stands, then the log, and only then is the CSV emptied.
@@ -311,7 +319,17 @@ int RunLive(const Options& options, char decimalSeparator) {
         if (!logFailureTold) Say(session.LogStatus().error);
         failed = true;
     }
-    return failed ? 1 : 0;
+    // The states of the whole session, told as a file run tells them.
+    if (history && options.limitsReportOut) {
+        const std::vector<Output> report = {
+            {.what = "limits report", .target = *options.limitsReportOut, .produce = [&](const ByteSink& sink) {
+                 WriteLimitsReport(state, *history, decimalSeparator, sink);
+             }}};
+        if (!WriteOutputs(report, {}, stderr)) failed = true;
+    } else if (history) {
+        TellLimitsSummary(state, *history, stderr);
+    }
+    return ExitStatus(failed, history ? &*history : nullptr);
 }
 
 } // namespace zelvora::cli

@@ -13,13 +13,16 @@
 
 #include "archive_run.h"
 #include "cli_events.h"
+#include "limits_outcome.h"
 #include "live_run.h"
+#include "core/limits.h"
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
 #include "export/csv_export.h"
 #include "export/field_list.h"
 #include "export/file_writer.h"
 #include "export/hex_dump_writer.h"
+#include "export/limits_report.h"
 #include "export/temporary_files.h"
 #include "export/tlm_report.h"
 #include "intake/open_command.h"
@@ -56,7 +59,7 @@ bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string
     return true;
 }
 
-int Run(const cli::Options& options) {
+int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
     const char separator = LocaleDecimalSeparator();
     // Ctrl+C or a kill by a script leaves the old outputs and no temporary file.
     RemoveTemporariesOnTermination();
@@ -89,8 +92,12 @@ int Run(const cli::Options& options) {
     if (streamHexDumpFile && hexDumpFile.Open(*options.hexdumpOut))
         hexDumpWriter.emplace([&hexDumpFile](std::string_view piece) { hexDumpFile.Append(piece); });
     if (streamHexDumpStdout)
-        hexDumpWriter.emplace([&hexDumpStdout](std::string_view piece) { hexDumpStdout.Append(piece); });
+        hexDumpWriter.emplace([&hexDumpStdout](std::string_view piece) { hexDumpStdout.Append(piece); },
+                              [&hexDumpStdout] { hexDumpStdout.WriteOut(); });
     if (hexDumpWriter) events.SetHexDumpWriter(&*hexDumpWriter);
+    // Someone may follow the log on standard output (`--kiss - --hexdump - | tail -f`
+    // style): when the input has nothing more for now, what is made goes out.
+    if (streamHexDumpStdout) events.WhenInputWaits([&hexDumpWriter] { hexDumpWriter->WriteOutNow(); });
     // When the streamed log is all that is asked for and its reader has gone
     // (`... --hexdump - | head`), nothing the run reads can reach anyone: it
     // stops reading instead of draining an input that may never end.
@@ -147,6 +154,21 @@ int Run(const cli::Options& options) {
     if (options.stationsReportOut)
         outputs.push_back({"stations report", *options.stationsReportOut, archiveRun.stationsReport});
 
+    // The states of the records the tables hold, as the CSV export has them.
+    std::optional<LimitHistory> history;
+    if (limits) {
+        history.emplace(*limits);
+        FeedLimitHistory(state, *history);
+        if (options.limitsReportOut)
+            outputs.push_back({.what = "limits report",
+                               .target = *options.limitsReportOut,
+                               .produce = [&](const ByteSink& sink) {
+                                   WriteLimitsReport(state, *history, separator, sink);
+                               }});
+        else
+            cli::TellLimitsSummary(state, *history, stderr);
+    }
+
     const auto isInput = [&session, &archiveRun](const std::string& path) {
         if (session.IsInputFile(path)) return true;
         const auto identity = IdentityOf(path);
@@ -156,7 +178,7 @@ int Run(const cli::Options& options) {
     const bool written = cli::WriteOutputs(outputs, isInput, stderr);
 
     const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written;
-    return failed ? 1 : 0;
+    return cli::ExitStatus(failed, history ? &*history : nullptr);
 }
 
 // Help and version texts go to standard output; a failed write (a full
@@ -192,10 +214,14 @@ int main(int argc, char** argv) {
     }
     // Checked before anything is read or written, so that a refused run changes no file.
     std::vector<std::pair<std::string, std::string>> outputs;
+    // An output onto the limits file is refused here, in live runs too: the
+    // file would be gone before anyone saw why.
+    if (parsed.options.limitsFile) outputs.emplace_back("--limits", *parsed.options.limitsFile);
     for (const auto& [option, target] :
          {std::pair{"--csv", &parsed.options.csvOut}, std::pair{"--avr-csv", &parsed.options.avrCsvOut},
           std::pair{"--tlm", &parsed.options.tlmOut}, std::pair{"--hexdump", &parsed.options.hexdumpOut},
           std::pair{"--summary", &parsed.options.summaryOut}, std::pair{"--log", &parsed.options.logOut},
+          std::pair{"--limits-report", &parsed.options.limitsReportOut},
           std::pair{"--stations-report", &parsed.options.stationsReportOut}})
         if (*target) outputs.emplace_back(option, **target);
     std::vector<std::string> inputs;
@@ -206,6 +232,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelvora-decode: %s\n", error.c_str());
         return 2;
     }
-    if (parsed.options.kissTcp) return cli::RunLive(parsed.options, LocaleDecimalSeparator());
-    return Run(parsed.options);
+    // A fault in the limits file is the user's to mend before anything runs.
+    std::optional<LimitSet> limits;
+    if (parsed.options.limitsFile) {
+        LimitsRead read = ReadLimitsFile(*parsed.options.limitsFile);
+        if (!read.limits) {
+            std::fprintf(stderr, "zelvora-decode: %s\n", read.error.c_str());
+            return 2;
+        }
+        limits = std::move(read.limits);
+    }
+    if (parsed.options.kissTcp) return cli::RunLive(parsed.options, limits, LocaleDecimalSeparator());
+    return Run(parsed.options, limits);
 }

@@ -42,6 +42,9 @@ std::string MissingFilesError(const OpenCommandArgs& list) {
 
 // What is wrong with the options taken together; empty when nothing is.
 std::string CombinationError(const Options& options, bool recordGiven, bool stationGiven) {
+    if (options.limitsReportOut && !options.limitsFile) return "--limits-report goes only with --limits FILE";
+    // Standard input may be a log being read; "./-" names a file called "-".
+    if (options.limitsFile == "-") return "--limits reads a file, not standard input";
     if (!options.archive) {
         for (const auto& [given, name] : {std::pair{stationGiven, "--station"}, std::pair{options.from.has_value(), "--from"},
                                            std::pair{options.to.has_value(), "--to"},
@@ -60,7 +63,7 @@ std::string CombinationError(const Options& options, bool recordGiven, bool stat
                                            std::pair{options.tlmOut.has_value(), "--tlm"},
                                            std::pair{options.hexdumpOut.has_value(), "--hexdump"},
                                            std::pair{options.summaryOut.has_value(), "--summary"}})
-            if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
+            if (given) return std::string("--kiss-tcp writes only --csv, --log and --limits-report, not ") + name;
         if (options.logOut == "-") return "--log writes a KISS log file, not standard output";
         if (!options.logOut && options.logExisting != ExistingFile::Refuse)
             return std::string(options.logExisting == ExistingFile::Append ? "--append-log" : "--replace-log") +
@@ -141,6 +144,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--hexdump") output = &options.hexdumpOut;
         else if (arg == "--summary") output = &options.summaryOut;
         else if (arg == "--log") output = &options.logOut;
+        else if (arg == "--limits") output = &options.limitsFile;
+        else if (arg == "--limits-report") output = &options.limitsReportOut;
         else if (arg == "--archive") output = &options.archive;
         else if (arg == "--stations-report") output = &options.stationsReportOut;
         else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
@@ -187,10 +192,10 @@ std::string UsageText() {
     return "Usage: zelvora-decode [--kiss FILE... | --satnogs FILE...]... [--record N]\n"
            "                      [--max-records N]\n"
            "                      [--csv OUT] [--avr-csv OUT] [--tlm OUT] [--hexdump OUT]\n"
-           "                      [--summary OUT]\n"
+           "                      [--summary OUT] [--limits FILE [--limits-report OUT]]\n"
            "       zelvora-decode --kiss-tcp HOST:PORT [--csv OUT] [--log FILE] [--append-log |\n"
            "                      --replace-log] [--once]\n"
-           "                      [--max-records N]\n"
+           "                      [--max-records N] [--limits FILE [--limits-report OUT]]\n"
            "       zelvora-decode --archive DB [--station NAME] [--kiss FILE... | --satnogs FILE...]...\n"
            "                      [--kiss-tcp HOST:PORT] [--from T] [--to T] [outputs]\n"
            "                      [--stations-report OUT]\n"
@@ -211,6 +216,12 @@ std::string UsageText() {
            "  --tlm OUT          write the TLM report of the record shown\n"
            "  --hexdump OUT      write the hex-dump log of the KISS frames\n"
            "  --summary OUT      write the source summary of the SatNOGS files\n"
+           "  --limits FILE      judge every record by the limits in FILE (TOML, one table\n"
+           "                     per field key: red_low, yellow_low, yellow_high, red_high,\n"
+           "                     persistence, states); the fields that left green are\n"
+           "                     told on standard error, one line each\n"
+           "  --limits-report OUT  write the state changes instead, one line each:\n"
+           "                     time;key;from;to;value (STM32 records first, then AVR)\n"
            "                     OUT may be \"-\" for standard output; without any output\n"
            "                     option the CSV export goes to standard output\n"
            "                     (not with --archive).\n"
@@ -225,7 +236,8 @@ std::string UsageText() {
            "                     refused unless one of these says what to do with it:\n"
            "  --append-log       add this session's frames after those of FILE\n"
            "  --replace-log      empty FILE first\n"
-           "  --once             with --kiss-tcp: end when the connection ends\n"
+           "  --once             with --kiss-tcp: end when the connection ends; --limits\n"
+           "                     tells or writes its states when the run ends\n"
            "  --archive DB       add the inputs to the mission archive DB (created when\n"
            "                     missing), then write the outputs from its records\n"
            "                     (no record limit unless given)\n"
@@ -240,7 +252,9 @@ std::string UsageText() {
            "Exit status: 0 success, 1 an input unreadable, a table full, an output not\n"
            "written, the archive not opened or written, or (--kiss-tcp) the server\n"
            "refused or could not be found,\n"
-           "2 usage error (also a port out of range, or a --log FILE that exists).\n";
+           "2 usage error (also a port out of range, a --log FILE that exists, or a\n"
+           "fault in the --limits FILE, told as FILE:LINE: what), 3 a field went red\n"
+           "under --limits and nothing else failed.\n";
 }
 
 } // namespace zelvora::cli

@@ -30,6 +30,8 @@ struct Options {
     std::optional<std::string> tlmOut;
     std::optional<std::string> hexdumpOut;
     std::optional<std::string> summaryOut;
+    std::optional<std::string> limitsFile;      // --limits FILE: the fields' normal ranges
+    std::optional<std::string> limitsReportOut; // --limits-report OUT: the state changes
     // --kiss-tcp HOST:PORT: live decoding from a KISS TCP source instead of files.
     std::optional<HostPort> kissTcp;
     std::optional<std::string> logOut; // --log FILE: the live session's KISS log
@@ -43,7 +45,9 @@ struct Options {
     std::optional<std::int64_t> to;
     std::optional<std::string> stationsReportOut;
 
-    bool AnyOutput() const { return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || stationsReportOut; }
+    bool AnyOutput() const {
+        return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut;
+    }
 };
 
 enum class ParseOutcome { Run, Help, Version, ListFields, UsageError };

@@ -23,6 +23,8 @@ public:
     void Append(std::string_view bytes);
     // Writes what is left; false with error set when any write failed.
     bool Finish(std::string& error);
+    // Writes what is pending now (a follower waits for it).
+    void WriteOut() { Flush(); }
     // True once a write failed; may be asked from any thread.
     bool Failed() const { return failed_.load(std::memory_order_relaxed); }
 

@@ -89,8 +89,16 @@ bool ReadToEnd(int fd, std::size_t maxBytes, std::unique_ptr<std::uint8_t, FreeB
 // system gives them: the text is touched once by the copy from the page cache
 // and then walked line by line, and with small pages the faults and the
 // page-table walks of a few hundred MB cost more than the copy itself.
+// A file smaller than one large page takes ordinary memory: a whole large
+// page zeroed for an export of a few kilobytes costs more than it saves.
 std::uint8_t* MapBuffer(std::size_t length, std::size_t& mappedLength) {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (length < kLargePage) {
+        mappedLength = 0;
+        void* bytes = std::malloc(length);
+        if (bytes == nullptr) throw std::bad_alloc();
+        return static_cast<std::uint8_t*>(bytes);
+    }
     mappedLength = (length + kLargePage - 1) / kLargePage * kLargePage;
     void* map = ::mmap(nullptr, mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) throw std::bad_alloc();
@@ -109,6 +117,8 @@ bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
     buffer_.reset();
     data_ = nullptr;
     size_ = 0;
+    sizeWhenOpened_ = 0;
+    shrank_ = false;
     error_.clear();
 
     const Descriptor fd(path);
@@ -139,6 +149,11 @@ bool FileBytes::Open(const std::string& path, std::size_t maxUnsizedBytes) {
             }
             data_ = buffer_.get();
             size_ = static_cast<std::size_t>(read);
+            sizeWhenOpened_ = length;
+            // Files of /sys give fewer bytes than their size says without
+            // losing any: only a size that went down too is a truncation.
+            struct stat now {};
+            shrank_ = size_ < length && ::fstat(fd.get(), &now) == 0 && static_cast<std::size_t>(now.st_size) < length;
             return true;
         }
         // Pipes and files that report no size (/proc) are read to their end.

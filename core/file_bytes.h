@@ -12,8 +12,8 @@
 namespace zelvora {
 
 // The buffer of an input of unknown size is malloc'ed, so that it can grow
-// with realloc; that of a regular file is mapped memory of its size, which
-// mappedLength gives.
+// with realloc, and so is that of a small regular file; that of a larger one
+// is mapped memory of its size, which mappedLength gives (0 for malloc'ed).
 struct FreeBytes {
     std::size_t mappedLength = 0;
     void operator()(std::uint8_t* bytes) const;
@@ -38,11 +38,17 @@ public:
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
     const std::string& error() const { return error_; }
+    // A regular file that ended before the size it had when opened and is
+    // now shorter than that: truncated or rotated while it was read.
+    bool Shrank() const { return shrank_; }
+    std::size_t SizeWhenOpened() const { return sizeWhenOpened_; }
 
 private:
     std::unique_ptr<std::uint8_t, FreeBytes> buffer_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t sizeWhenOpened_ = 0;
+    bool shrank_ = false;
     std::string error_;
 };
 

@@ -41,6 +41,10 @@ bool InputBlocks::Open(const std::string& path, int stopDescriptor) {
     ownsFd_ = false;
     stopFd_ = stopDescriptor;
     stopped_ = false;
+    regular_ = false;
+    shrank_ = false;
+    sizeWhenOpened_ = 0;
+    bytesRead_ = 0;
     error_.clear();
     if (path == kStandardInputName) {
         fd_ = STDIN_FILENO;
@@ -66,7 +70,11 @@ bool InputBlocks::Open(const std::string& path, int stopDescriptor) {
     }
     // A file is read once from start to end: a larger read-ahead, and pages
     // behind the reader may go first. Only a hint; its failure changes nothing.
-    if (S_ISREG(info.st_mode)) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    regular_ = S_ISREG(info.st_mode);
+    if (regular_) {
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        sizeWhenOpened_ = info.st_size;
+    }
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes);
     return true;
 }
@@ -96,12 +104,28 @@ std::span<const std::uint8_t> InputBlocks::Next() {
     for (;;) {
         if (stopFd_ >= 0 && !WaitForInput()) return {};
         const ssize_t n = ::read(fd_, buffer_.get(), kBlockBytes);
+        if (n > 0) bytesRead_ += n;
+        if (n == 0 && regular_) NoteEnd();
         if (n >= 0) return {buffer_.get(), static_cast<std::size_t>(n)};
         // EAGAIN: a FIFO opened without waiting had nothing after all.
         if (errno == EINTR || (errno == EAGAIN && stopFd_ >= 0)) continue;
         error_ = std::strerror(errno);
         return {};
     }
+}
+
+void InputBlocks::NoteEnd() {
+    // A file that grows while it is read (a log being written) is read to
+    // where it ends now; only one that lost bytes is a surprise.
+    struct stat info {};
+    const bool shorterNow = ::fstat(fd_, &info) == 0 && info.st_size < bytesRead_;
+    shrank_ = bytesRead_ < sizeWhenOpened_ || shorterNow;
+}
+
+bool InputBlocks::MoreReady() const {
+    if (regular_ || fd_ < 0) return true;
+    pollfd input{fd_, POLLIN, 0};
+    return ::poll(&input, 1, 0) != 0;
 }
 
 } // namespace zelvora

@@ -58,14 +58,30 @@ public:
     const std::string& error() const { return error_; }
     bool Stopped() const { return stopped_; }
 
+    // True when another read would give bytes without waiting: always for a
+    // regular file, else asked of the input (poll without a time-out).
+    bool MoreReady() const;
+    // A regular file whose end came before the size it had when opened, or
+    // that is now shorter than what was read: truncated or rotated while it
+    // was read. Known once Next has returned the empty block of its end.
+    bool Shrank() const { return shrank_; }
+    std::int64_t SizeWhenOpened() const { return sizeWhenOpened_; }
+    std::int64_t BytesRead() const { return bytesRead_; }
+
 private:
     // Waits until the input or the stop is readable; false on the stop or an error.
     bool WaitForInput();
+    // At a regular file's end: did it lose bytes while it was read?
+    void NoteEnd();
 
     int fd_ = -1;
     bool ownsFd_ = false;
     int stopFd_ = -1;
     bool stopped_ = false;
+    bool regular_ = false;
+    bool shrank_ = false;
+    std::int64_t sizeWhenOpened_ = 0;
+    std::int64_t bytesRead_ = 0;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::string error_;
 };

@@ -25,11 +25,13 @@ void ReadKissLog(TelemetryState& state, const std::string& path, ReaderEvents& e
             reader.Feed(block.data(), block.size());
             events.BytesRead(static_cast<std::int64_t>(block.size()));
             if (reader.Stopped()) break;
+            if (!input.MoreReady()) events.InputWaits();
         }
     }
     // An unreadable input is read as an empty one; one that fails part-way
     // keeps what was read before.
     if (!input.error().empty()) events.InputUnreadable(path, input.error());
+    if (input.Shrank()) events.InputShrank(path, input.SizeWhenOpened(), input.BytesRead());
     // A stop that woke the wait for more bytes leaves the frame they would
     // have closed unhandled, as a stop between frames does.
     if (input.Stopped()) reader.DropOpenFrame();

@@ -60,7 +60,15 @@ private:
 };
 
 // A limits file read, or the one message that says what is wrong with it:
-// "FILE:LINE: text" (the line where the fault is; TOML syntax errors too).
+// "FILE:LINE: text" (the line where the fault is; TOML syntax errors too;
+// of several faults the earliest line's). Refused: a key no field has,
+// a setting other than the four bounds, persistence and states, a bound that
+// is not a number, bounds out of the order red_low <= yellow_low <=
+// yellow_high <= red_high, a persistence that is not a whole number from 1,
+// a state code that is not an integer or is given twice, a word that is not
+// a string or holds a character beyond ISO-8859-1 (words are kept as
+// ISO-8859-1 bytes, as every text of the program). A file that cannot be read
+// gives "FILE: cannot be read: reason".
 struct LimitsRead {
     std::optional<LimitSet> limits;
     std::string error; // empty when limits holds a value
@@ -80,7 +88,8 @@ struct LimitTransition {
 
 // Follows each field's state through one table's records in order, with the
 // field's persistence: a field starts green and takes a new state after
-// `persistence` consecutive records judged in it.
+// `persistence` consecutive records judged in it. A field without bounds
+// stays green.
 class LimitTracker {
 public:
     explicit LimitTracker(const LimitSet& limits);
@@ -99,7 +108,7 @@ private:
         LimitState candidate = LimitState::Green;
         int runLength = 0;
     };
-    const LimitSet& limits_;
+    LimitSet limits_; // a copy: the caller may load other limits meanwhile
     std::array<FieldRun, kFieldCount> runs_{};
 };
 
@@ -118,7 +127,8 @@ struct FieldLimitSummary {
 class LimitHistory {
 public:
     explicit LimitHistory(const LimitSet& limits);
-    // Records must come in table order; a table emptied starts over with Reset.
+    // Records must come in table order; a table emptied starts over with Reset,
+    // which also drops that table's changes and summaries.
     void Feed(FrameKind kind, int record, const std::array<double, kFieldCount>& values);
     void Reset(FrameKind kind);
 
@@ -130,8 +140,14 @@ public:
     std::vector<FieldLimitSummary> Summary() const;
 
 private:
+    struct FieldChange {
+        int record;
+        LimitState state;
+    };
     LimitTracker tracker_;
     std::vector<LimitTransition> changes_;
+    // Each field's changes in record order, for StateAt's search.
+    std::array<std::vector<FieldChange>, kFieldCount> byField_;
     std::array<FieldLimitSummary, kFieldCount> summaries_{};
 };
 

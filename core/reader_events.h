@@ -82,6 +82,15 @@ public:
     // which reads as the bytes come, also sends it when a read fails part-way,
     // after what the bytes before the failure gave.
     virtual void InputUnreadable(std::string_view /*path*/, std::string_view /*reason*/) {}
+    // A regular file ended before the size it had when it was opened, or is
+    // now shorter than what was read of it: another program truncated or
+    // rotated it meanwhile, and what it held beyond bytesRead is not in this
+    // load. Sent after what was read, before FileDone.
+    virtual void InputShrank(std::string_view /*path*/, std::int64_t /*sizeWhenOpened*/, std::int64_t /*bytesRead*/) {}
+    // The input (a pipe, a FIFO, a terminal) has no more bytes ready for now:
+    // what the front end made of the bytes so far can go out, so that a
+    // follower sees each frame's line while the reader waits for the next.
+    virtual void InputWaits() {}
     // KISS frames that passed the reader's bound without a FEND and were cut
     // off there (see KissStreamReader); sent once per file, before
     // FramesDropped, and only when a frame was cut.

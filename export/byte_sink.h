@@ -18,7 +18,10 @@ class SinkBuffer {
 public:
     static constexpr std::size_t kBytes = std::size_t{256} << 10;
 
-    explicit SinkBuffer(const ByteSink& sink) : sink_(sink) { text_.reserve(kBytes + 4096); }
+    // The buffer grows as lines come (a few doublings up to kBytes, once per
+    // export): a quarter of a megabyte taken up front for an export of a few
+    // records costs more than the export itself.
+    explicit SinkBuffer(const ByteSink& sink) : sink_(sink) {}
     SinkBuffer(const SinkBuffer&) = delete;
     SinkBuffer& operator=(const SinkBuffer&) = delete;
 

@@ -26,7 +26,8 @@ std::size_t EntrySize(std::size_t timeLength, std::size_t frameLength) {
 
 } // namespace
 
-HexDumpWriter::HexDumpWriter(ByteSink sink) : sink_(std::move(sink)), blocks_(kBlockCount) {
+HexDumpWriter::HexDumpWriter(ByteSink sink, std::function<void()> writeOut)
+    : sink_(std::move(sink)), writeOut_(std::move(writeOut)), blocks_(kBlockCount) {
     for (Block& block : blocks_) {
         block.Reserve(kBlockBytes);
         free_.push_back(&block);
@@ -71,6 +72,16 @@ void HexDumpWriter::Add(std::string_view rxTime, std::span<const std::uint8_t> f
         std::memcpy(out + sizeof head + rxTime.size(), frame.data(), frame.size());
     }
     filling_->used += need;
+    addedSinceWriteOut_ = true;
+}
+
+void HexDumpWriter::WriteOutNow() {
+    if (!addedSinceWriteOut_ || filling_ == nullptr) return;
+    addedSinceWriteOut_ = false;
+    // Lines of blocks handed on earlier may wait in the writing thread's
+    // piece too, so even an empty block goes, to carry the request.
+    filling_->writeOutAfter = true;
+    HandOn();
 }
 
 void HexDumpWriter::HandOn() {
@@ -109,9 +120,15 @@ void HexDumpWriter::Run() {
             toWrite_.pop_front();
         }
         WriteLines(*block);
+        if (block->writeOutAfter) {
+            if (textUsed_ != 0) sink_(std::string_view(text_.data(), textUsed_));
+            textUsed_ = 0;
+            if (writeOut_) writeOut_();
+        }
         {
             std::lock_guard lock(mutex_);
             block->used = 0;
+            block->writeOutAfter = false;
             free_.push_back(block);
         }
         freed_.notify_one();

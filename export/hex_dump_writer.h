@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -28,15 +29,17 @@ public:
     // Frames' bytes (with their time texts) a block takes before it is handed on.
     static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
     static constexpr std::size_t kBlockCount = 4;
-    // The sink gets the log in pieces of exactly this size (the last one
-    // shorter): the safe writer then writes them as they are, uncopied, and
+    // The sink gets the log in pieces of exactly this size (the last one, and
+    // those WriteOutNow hands on, shorter): the safe writer then writes them as they are, uncopied, and
     // a piece stays in the core's cache until the write has copied it.
     static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
     static_assert(kPieceBytes >= StreamedFile::kDirectBytes && kPieceBytes <= StreamedFile::kBlockBytes);
 
     // Starts the writing thread. The sink is called on that thread only, until
     // Finish returns; its target must not be touched by others meanwhile.
-    explicit HexDumpWriter(ByteSink sink);
+    // writeOut, when given, is called on that thread after the sink has had
+    // every line asked for by WriteOutNow, for a sink that buffers.
+    explicit HexDumpWriter(ByteSink sink, std::function<void()> writeOut = {});
     HexDumpWriter(const HexDumpWriter&) = delete;
     HexDumpWriter& operator=(const HexDumpWriter&) = delete;
     // Finishes (every line added still reaches the sink).
@@ -45,6 +48,12 @@ public:
     // Adds the line of one frame received at rxTime (see WriteHexDumpLine).
     // Called from one thread at a time; waits while every block is queued.
     void Add(std::string_view rxTime, std::span<const std::uint8_t> frame);
+
+    // Hands every line added so far to the sink soon, and then calls
+    // writeOut: a follower of a slow input sees each frame's line while the
+    // input waits. Called from the adding thread; nothing when no line came
+    // since the last call.
+    void WriteOutNow();
 
     // Hands on what is left, waits until every line has reached the sink and
     // ends the thread: from here on the sink's target is the caller's again.
@@ -59,6 +68,7 @@ private:
         std::uint8_t* data = nullptr;
         std::size_t capacity = 0;
         std::size_t used = 0;
+        bool writeOutAfter = false; // then hand on the partial piece and call writeOut_
     };
 
     void HandOn();
@@ -66,8 +76,10 @@ private:
     void WriteLines(const Block& block);
 
     ByteSink sink_;
+    std::function<void()> writeOut_;
     std::vector<Block> blocks_;
     Block* filling_ = nullptr; // the reading thread's, outside the queues
+    bool addedSinceWriteOut_ = false;
 
     std::mutex mutex_;
     std::condition_variable queued_; // a block to write, or the end

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,9 +57,25 @@ private:
 
 const std::filesystem::path& WorkFolder() {
     static const std::filesystem::path folder = [] {
+        // In memory where the system has a memory file system: the safe
+        // writer's fsync of each export on a disk cost more than the rest of
+        // an input's work together.
+        std::error_code error;
+        const std::filesystem::path shm = "/dev/shm";
+        const auto base = std::filesystem::is_directory(shm, error) && ::access(shm.c_str(), W_OK) == 0
+                              ? shm
+                              : std::filesystem::temp_directory_path();
         // One level down, so that exports named after the folder stay inside ours.
-        auto path = std::filesystem::temp_directory_path() / ("zelvora-fuzz-" + std::to_string(getpid())) / "work";
+        auto path = base / ("zelvora-fuzz-" + std::to_string(getpid())) / "work";
         std::filesystem::create_directories(path);
+        // Memory is not left behind: the folder goes when the run ends. Kept
+        // in a plain array, which outlives the static path at exit.
+        static char ownFolder[4096];
+        std::snprintf(ownFolder, sizeof ownFolder, "%s", path.parent_path().c_str());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ownFolder, ignored);
+        });
         return path;
     }();
     return folder;

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ExpectSameEvents(pieceEvents.log, fastEvents.log);
     fuzz::ExpectSameState(pieces, fast);
     fuzz::ExpectKissTimeText(fast.RxTime());
-    const int firstNew = nearlyFull ? kTableCapacity - 1 : 1;
+    const int firstNew = nearlyFull ? fuzz::kNearlyFullLimit - 1 : 1;
     for (int n = firstNew; n <= fast.Count(FrameKind::Stm); ++n) fuzz::ExpectKissTimeText(fast.Record(FrameKind::Stm, n).rxTime);
     for (int n = firstNew; n <= fast.Count(FrameKind::Avr); ++n) fuzz::ExpectKissTimeText(fast.Record(FrameKind::Avr, n).rxTime);
     fuzz::ExpectTablesConsistent(fast);

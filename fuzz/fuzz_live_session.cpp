@@ -68,10 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::RecordingEvents fileEvents;
     ReadKissBytes(file, data, lastFend, fileEvents);
     fuzz::ExpectSameEvents(WithoutLoadFrame(liveEvents.log), WithoutLoadFrame(fileEvents.log));
-    const std::string liveText = testing::StateText(live);
-    const std::string fileText = testing::StateText(file);
-    FUZZ_CHECK(liveText.substr(0, liveText.find("slots")) == fileText.substr(0, fileText.find("slots")),
-               "records differ from the file load's");
+    // The frame buffer aside: a frame the end leaves open has placed bytes in the file load's.
+    fuzz::ExpectSameRecords(live, file);
 
     const std::vector<std::uint8_t> log = ReadAll(logFd);
     ::close(logFd);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/recording_events.h"
+#include "fuzz/progress_runs.h"
 #include "fuzz/reference_readers.h"
 #include "fuzz/state_checks.h"
 #include "intake/satnogs_reader.h"
@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::FillTablesNearlyFull(reference);
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
-    testing::RecordingEvents fastEvents, referenceEvents;
+    fuzz::ProgressRunEvents fastEvents, referenceEvents;
     ReadSatnogsText(fast, text, fastEvents);
     fuzz::ReferenceReadSatnogs(reference, text, referenceEvents);
 
-    fuzz::ExpectSameEvents(fastEvents.log, referenceEvents.log);
+    fuzz::ExpectSameEvents(fastEvents.Log(), referenceEvents.Log());
     fuzz::ExpectSameState(fast, reference);
     fuzz::ExpectTablesConsistent(fast);
     fuzz::ExpectExportShapes(fast, '.');

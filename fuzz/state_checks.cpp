@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/record_view.h"
 #include "export/csv_export.h"
@@ -39,22 +40,27 @@ std::string CsvBytes(const TelemetryState& state, char decimalSeparator) {
 }
 
 void FillTablesNearlyFull(TelemetryState& state) {
-    for (int n = 1; n <= kTableCapacity - 2; ++n) {
+    state.SetMaxRecords(kNearlyFullLimit);
+    for (int n = 1; n <= kNearlyFullLimit - 2; ++n) {
         state.NewRecord(FrameKind::Stm);
         state.NewRecord(FrameKind::Avr)->beaconText = "PRESET";
     }
 }
 
 void ExpectSameState(const TelemetryState& fast, const TelemetryState& reference) {
+    ExpectSameRecords(fast, reference);
+    for (int k = 1; k <= kFrameSlots; ++k)
+        FUZZ_CHECK(fast.Frame().Slot(k) == reference.Frame().Slot(k), "slot %d: %d vs %d", k,
+                   fast.Frame().Slot(k), reference.Frame().Slot(k));
+}
+
+void ExpectSameRecords(const TelemetryState& fast, const TelemetryState& reference) {
     FUZZ_CHECK(fast.Count(FrameKind::Stm) == reference.Count(FrameKind::Stm), "stmCount %d vs %d", fast.Count(FrameKind::Stm), reference.Count(FrameKind::Stm));
     FUZZ_CHECK(fast.Count(FrameKind::Avr) == reference.Count(FrameKind::Avr), "avrCount %d vs %d", fast.Count(FrameKind::Avr), reference.Count(FrameKind::Avr));
     for (int n = 1; n <= fast.Count(FrameKind::Stm); ++n) ExpectSameRecord(fast.Record(FrameKind::Stm, n), reference.Record(FrameKind::Stm, n), "STM", n);
     for (int n = 1; n <= fast.Count(FrameKind::Avr); ++n) ExpectSameRecord(fast.Record(FrameKind::Avr, n), reference.Record(FrameKind::Avr, n), "AVR", n);
     FUZZ_CHECK(fast.RxTime() == reference.RxTime(), "currentRxTime '%s' vs '%s'",
                fast.RxTime().c_str(), reference.RxTime().c_str());
-    for (int k = 1; k <= kFrameSlots; ++k)
-        FUZZ_CHECK(fast.Frame().Slot(k) == reference.Frame().Slot(k), "slot %d: %d vs %d", k,
-                   fast.Frame().Slot(k), reference.Frame().Slot(k));
 }
 
 void ExpectSameEvents(const std::vector<std::string>& fast, const std::vector<std::string>& reference) {
@@ -66,8 +72,9 @@ void ExpectSameEvents(const std::vector<std::string>& fast, const std::vector<st
 }
 
 void ExpectTablesConsistent(const TelemetryState& state) {
-    FUZZ_CHECK(state.Count(FrameKind::Stm) >= 0 && state.Count(FrameKind::Stm) <= kTableCapacity, "stmCount %d", state.Count(FrameKind::Stm));
-    FUZZ_CHECK(state.Count(FrameKind::Avr) >= 0 && state.Count(FrameKind::Avr) <= kTableCapacity, "avrCount %d", state.Count(FrameKind::Avr));
+    const int limit = state.MaxRecords() == 0 ? std::numeric_limits<int>::max() : state.MaxRecords();
+    FUZZ_CHECK(state.Count(FrameKind::Stm) >= 0 && state.Count(FrameKind::Stm) <= limit, "stmCount %d", state.Count(FrameKind::Stm));
+    FUZZ_CHECK(state.Count(FrameKind::Avr) >= 0 && state.Count(FrameKind::Avr) <= limit, "avrCount %d", state.Count(FrameKind::Avr));
     for (int n = 1; n <= state.Count(FrameKind::Stm); ++n) {
         const TelemetryRecord& r = state.Record(FrameKind::Stm, n);
         for (int f = 31; f < kFieldCount; ++f)

@@ -5,16 +5,25 @@
 #include <vector>
 
 #include "core/telemetry_state.h"
-#include <string>
 
 namespace zelvora::fuzz {
 
-// Starts both tables at 998 records (AVR records with a beacon text, as
-// their decoder leaves them), so that a full table is reachable with small inputs.
 // The CSV export of every field, collected whole.
 std::string CsvBytes(const TelemetryState& state, char decimalSeparator);
 
+// The record limit under which FillTablesNearlyFull leaves both tables two
+// records short of full.
+inline constexpr int kNearlyFullLimit = 4;
+// Sets a small record limit and starts both tables two records short of it
+// (AVR records with a beacon text, as their decoder leaves them), so that a
+// full table is reachable with small inputs. A small limit, not the default
+// one: a thousand records made, compared and exported per input made the
+// targets a hundred times slower without reaching anything more.
 void FillTablesNearlyFull(TelemetryState& state);
+
+// Aborts with a description when the two states differ in counts, records
+// 1..count or currentRxTime (the frame buffer aside).
+void ExpectSameRecords(const TelemetryState& fast, const TelemetryState& reference);
 
 // Aborts with a description when the two states differ in counts, records
 // 1..count, currentRxTime or frame buffer slots.

@@ -185,6 +185,8 @@ void ReadSatnogsCsv(TelemetryState& state, const std::string& path, ReaderEvents
         events.InputUnreadable(path, file.error());
     }
     ReadText(state, text, events);
+    if (file.Shrank())
+        events.InputShrank(path, static_cast<std::int64_t>(file.SizeWhenOpened()), static_cast<std::int64_t>(file.size()));
     events.BusyEnds();
     events.FileDone();
 }

@@ -148,6 +148,12 @@ void LoadRelay::InputUnreadable(std::string_view path, std::string_view reason) 
     Enqueue([this, path = std::string(path), reason = std::string(reason)] { window_.InputUnreadable(path, reason); });
 }
 
+void LoadRelay::InputShrank(std::string_view path, std::int64_t sizeWhenOpened, std::int64_t bytesRead) {
+    Enqueue([this, path = std::string(path), sizeWhenOpened, bytesRead] {
+        window_.InputShrank(path, sizeWhenOpened, bytesRead);
+    });
+}
+
 void LoadRelay::FramesCutOff(std::int64_t count) {
     Enqueue([this, count] { window_.FramesCutOff(count); });
 }

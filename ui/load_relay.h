@@ -45,6 +45,7 @@ public:
     void FileDone() override;
     void RunPendingEvents() override;
     void InputUnreadable(std::string_view path, std::string_view reason) override;
+    void InputShrank(std::string_view path, std::int64_t sizeWhenOpened, std::int64_t bytesRead) override;
     void FramesCutOff(std::int64_t count) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
     void FramesCounted(std::int64_t framesSeen, std::int64_t framesWithTelemetry) override;

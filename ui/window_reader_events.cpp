@@ -59,6 +59,15 @@ void WindowReaderEvents::InputUnreadable(std::string_view path, std::string_view
     currentUnreadable_ = true;
 }
 
+void WindowReaderEvents::InputShrank(std::string_view path, std::int64_t sizeWhenOpened, std::int64_t bytesRead) {
+    const QString name = PathText(path);
+    shrank_ << QString("%1 shrank while it was read (truncated or rotated?): %2 of its %3 bytes were read")
+                   .arg(name)
+                   .arg(bytesRead)
+                   .arg(sizeWhenOpened);
+    reportPaths_ << name;
+}
+
 void WindowReaderEvents::FramesCounted(std::int64_t framesSeen, std::int64_t framesWithTelemetry) {
     // An unreadable file has been named already; it held nothing to count.
     if (framesWithTelemetry > 0 || currentUnreadable_) return;
@@ -88,6 +97,7 @@ void WindowReaderEvents::BeginLoad() {
     currentUnreadable_ = false;
     unreadable_.clear();
     noTelemetry_.clear();
+    shrank_.clear();
     reportPaths_.clear();
     firstFullPath_.clear();
     stmDropped_ = 0;
@@ -96,7 +106,7 @@ void WindowReaderEvents::BeginLoad() {
 
 QString WindowReaderEvents::LoadReport(int recordLimit) const {
     QStringList parts;
-    parts << unreadable_ << noTelemetry_;
+    parts << unreadable_ << shrank_ << noTelemetry_;
     if (stmDropped_ > 0 || avrDropped_ > 0) {
         parts << QString("a table was full (MAX_RECORDS %1) from %2 on: %3 STM32 and %4 AVR frames were dropped")
                      .arg(recordLimit)

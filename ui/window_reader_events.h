@@ -33,6 +33,7 @@ public:
     void FileDone() override;
     void BytesRead(std::int64_t count) override;
     void InputUnreadable(std::string_view path, std::string_view reason) override;
+    void InputShrank(std::string_view path, std::int64_t sizeWhenOpened, std::int64_t bytesRead) override;
     void FramesDropped(std::int64_t stmDropped, std::int64_t avrDropped) override;
     // A file without a frame of this satellite is named in the load's report.
     void FramesCounted(std::int64_t framesSeen, std::int64_t framesWithTelemetry) override;
@@ -45,7 +46,7 @@ public:
     // The file the readers' next notifications are about (file-system bytes).
     void BeginFile(const std::string& path);
     // What the status line says after the load: unreadable inputs, files
-    // without telemetry and dropped frames; empty when there is nothing to tell.
+    // that shrank while read, files without telemetry and dropped frames; empty when there is nothing to tell.
     // A full table names the limit in force, `recordLimit`, the file in
     // which a table first filled, and the frames dropped by the whole load.
     QString LoadReport(int recordLimit) const;
@@ -62,6 +63,7 @@ private:
     bool currentUnreadable_ = false;
     QStringList unreadable_;     // "Could not read <path>: <reason>"
     QStringList noTelemetry_;    // "<path> held no telemetry: ..."
+    QStringList shrank_;         // "<path> shrank while it was read ..."
     QStringList reportPaths_;
     QString firstFullPath_;      // the file in which a table first filled
     std::int64_t stmDropped_ = 0;

@@ -83,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"append and replace log", {"--kiss-tcp", "h:1", "--log", "x.kss", "--append-log",
                                                            "--replace-log"}},
                       UsageCase{"repeated append log", {"--kiss-tcp", "h:1", "--log", "x.kss", "--append-log",
-                                                        "--append-log"}}),
+                                                        "--append-log"}},
+                      UsageCase{"limits without file", {"--kiss", "a.kss", "--limits"}},
+                      UsageCase{"limits from standard input", {"--kiss", "a.kss", "--limits", "-"}},
+                      UsageCase{"repeated limits", {"--kiss", "a.kss", "--limits", "a.toml", "--limits", "b.toml"}},
+                      UsageCase{"limits report without limits", {"--kiss", "a.kss", "--limits-report", "r.txt"}},
+                      UsageCase{"live limits report without limits", {"--kiss-tcp", "h:1", "--limits-report", "r.txt"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) name += (*p == ' ') ? '_' : *p;
@@ -276,6 +281,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "--csv and --log name the same file"},
         SameFileCase{"report_over_the_csv", {"--csv", "new.csv", "--tlm", "new.csv"}, "--csv and --tlm name the same file"},
         SameFileCase{"hard_link", {"--tlm", "old", "--hexdump", "hard"}, "--tlm and --hexdump name the same file"},
+        SameFileCase{"limits_report_over_the_csv",
+                     {"--csv", "new.csv", "--limits", Fixture("limits.toml"), "--limits-report", "./new.csv"},
+                     "--csv and --limits-report name the same file"},
+        SameFileCase{"output_over_the_limits_file", {"--limits", "old", "--csv", "link"},
+                     "--limits and --csv name the same file"},
+        SameFileCase{"live_report_over_the_limits_file", {"--limits", "old", "--limits-report", "hard"},
+                     "--limits and --limits-report name the same file"},
         SameFileCase{"devices_take_several_outputs", {"--csv", "/dev/null", "--tlm", "/dev/null"}, ""},
         SameFileCase{"different_files", {"--csv", "new.csv", "--tlm", "sub/new.csv"}, ""}),
     [](const ::testing::TestParamInfo<SameFileCase>& info) { return std::string(info.param.what); });

@@ -47,8 +47,9 @@ struct Arg {
 struct GoldenCase {
     std::string name;
     std::vector<Arg> args;                 // inputs and --record; outputs are added
-    std::vector<std::string> outputs;      // of "csv", "avr-csv", "tlm", "hexdump", "summary"
+    std::vector<std::string> outputs;      // of "csv", "avr-csv", "tlm", "hexdump", "summary", "limits-report"
     std::string locale = "C";
+    int exitCode = 0;                      // 3: a field went red
 };
 // The label, not the bytes, names a case in test lists and failure messages.
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
@@ -92,6 +93,18 @@ std::vector<GoldenCase> Cases() {
         // More AVR records than STM32 records, numbers with a decimal comma.
         {"append-satnogs-comma", {"--kiss", Fixture("B-second.kss"), "--satnogs", Fixture("edge-cases.csv")},
          {"avr-csv"}, "de_DE.UTF-8"},
+        // State changes of both tables (STM32 first), an extreme, a NaN with
+        // its unreadable time text, a run shorter than its persistence; a
+        // field went red, so the run exits 3.
+        {"limits-edge", {"--kiss", Fixture("edge-cases.kss"), "--limits", Fixture("limits.toml")},
+         {"limits-report"}, "C", 3},
+        {"limits-edge-comma", {"--kiss", Fixture("edge-cases.kss"), "--limits", Fixture("limits.toml")},
+         {"limits-report"}, "de_DE.UTF-8", 3},
+        // The samples with their example limits, as ./scripts/run shows them.
+        {"limits-samples",
+         {"--kiss", Sample("pass-2020-07-21.kss"), "--satnogs", Sample("satnogs-2020-07-21.csv"), "--limits",
+          Sample("limits.toml")},
+         {"limits-report"}, "C", 3},
     };
 }
 
@@ -128,7 +141,7 @@ TEST_P(GoldenOutputs, MatchByteForByte) {
     }
 
     const DecoderRun run = RunDecoder(args, c.locale);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
 

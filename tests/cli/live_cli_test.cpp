@@ -232,6 +232,33 @@ TEST(LiveCli, OnceEndsWhenTheSourceClosesOverIpv6) {
     EXPECT_EQ(ReadFileBytes(out), LiveCsvOfPass(pass));
 }
 
+// A live run with limits judges each record as it comes and, when it ends,
+// writes the report a file run of the same pass writes, with the same exit
+// status.
+TEST(LiveCli, LimitsReportAsAFileRunDoes) {
+    const std::string sample = SamplePath("pass-2020-07-21.kss").string();
+    const std::string limits = SamplePath("limits.toml").string();
+    const std::string pass = ReadFileBytes(sample);
+    TempDir dir;
+    const DecoderRun fileRun = RunDecoder({"--kiss", sample, "--limits", limits, "--limits-report", dir / "file.txt"});
+    ASSERT_EQ(fileRun.exitCode, 3) << fileRun.err;
+
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    BackgroundDecoder decoder({"--kiss-tcp", "127.0.0.1:" + std::to_string(server.Port()), "--once", "--csv",
+                               dir / "live.csv", "--limits", limits, "--limits-report", dir / "live.txt"},
+                              dir / "stderr");
+    ASSERT_TRUE(decoder.Started());
+    ASSERT_TRUE(server.Accept(kWait));
+    ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + pass.size(), [] { return 97; }));
+    server.DropClient();
+    EXPECT_EQ(decoder.Wait(), 3) << ReadFileBytes(dir / "stderr");
+    // With a report, no summary.
+    EXPECT_EQ(ReadFileBytes(dir / "stderr").find("out of limits"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir / "live.txt"), ReadFileBytes(dir / "file.txt"));
+    EXPECT_EQ(ReadFileBytes(dir / "live.csv"), LiveCsvOfPass(pass));
+}
+
 // Telemetry-sized STM32 frames without time stamps, each of its own bytes.
 std::string StmFrames(int count) {
     std::string frames;
@@ -386,7 +413,8 @@ TEST(LiveCli, CsvThatFailsAfterItsHeaderEndsTheRun) {
     const std::size_t header = ReadFileBytes(dir / "live.csv").size();
     const rlimit limit{header + 10, header + 10};
     ASSERT_EQ(::prlimit(decoder.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0) << std::strerror(errno);
-    ASSERT_TRUE(server.Send(Begin(frames), Begin(frames) + frames.size(), [] { return 82 * 2 + 4; }));
+    // The run may end, as it should, before every frame is sent: the send's failure is no fault.
+    server.Send(Begin(frames), Begin(frames) + frames.size(), [] { return 82 * 2 + 4; });
     EXPECT_EQ(decoder.Wait(), 1) << ReadFileBytes(dir / "stderr");
     EXPECT_NE(ReadFileBytes(dir / "stderr").find("File too large"), std::string::npos) << ReadFileBytes(dir / "stderr");
 }

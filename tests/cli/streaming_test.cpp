@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/kiss_bytes.h"
 #include "tests/support/run_decoder.h"
 
 namespace zelvora::testing {
@@ -169,6 +172,52 @@ TEST(StreamedOutput, HexDumpToAFifoIsTheHexDumpOfTheFile) {
     reader.join();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(received, ReadFileBytes(dir / "hex.txt"));
+}
+
+// One line from a pipe, read as it comes; empty when the pipe ends or
+// nothing comes within a wait long enough for any machine.
+std::string ReadLineFrom(int fd) {
+    std::string line;
+    char c = 0;
+    while (line.empty() || line.back() != '\n') {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 30000) <= 0 || ::read(fd, &c, 1) != 1) return {};
+        line.push_back(c);
+    }
+    return line;
+}
+
+// A follower of a slow source (`... | zelvora-decode --kiss - --hexdump - | tail`)
+// sees each frame's line while the decoder waits for the next frame, not
+// when a block of the log has filled or the input has ended.
+TEST(StreamedOutput, HexDumpOnStandardOutputFollowsASlowInput) {
+    int input[2], output[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::execl(ZELVORA_DECODE_PATH, "zelvora-decode", "--kiss", "-", "--hexdump", "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    const Bytes frame = KissLog({TelemetryFrame(FrameKind::Stm)});
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(::write(input[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+        lines.push_back(ReadLineFrom(output[0]));
+        EXPECT_NE(lines.back(), "") << "no line for frame " << i + 1 << " while the input stays open";
+    }
+    ::close(input[1]);
+    EXPECT_EQ(ReadLineFrom(output[0]), "") << "a line beyond the three frames";
+    ::close(output[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(lines[0], lines[1]);
 }
 
 // A pipe whose reader has gone fails the streamed hex-dump log alone.

@@ -6,6 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include <unistd.h>
+
 #include "core/input_blocks.h"
 #include "core/kiss_reader.h"
 #include "tests/support/kiss_bytes.h"
@@ -406,6 +408,65 @@ TEST(KissReader, BytesReadAddUpToTheFile) {
     ASSERT_EQ(events.reports.size(), 2u);
     EXPECT_EQ(events.reports[0], static_cast<std::int64_t>(InputBlocks::kBlockBytes));
     EXPECT_EQ(events.reports[0] + events.reports[1], static_cast<std::int64_t>(contents.size()));
+}
+
+// A log truncated or rotated by another program while it is read: the
+// records read before stay, and the reader says that the file lost bytes.
+// A log that only grows meanwhile is not reported.
+TEST(KissReader, AFileThatShrinksWhileItIsReadIsReported) {
+    struct ChangingFile : ReaderEvents {
+        std::string path;
+        off_t newSize = 0;
+        bool changed = false;
+        std::vector<std::string> shrank;
+        void BytesRead(std::int64_t) override {
+            if (changed) return;
+            changed = true;
+            if (newSize >= 0) {
+                ASSERT_EQ(::truncate(path.c_str(), newSize), 0);
+            } else {
+                std::FILE* file = std::fopen(path.c_str(), "ab");
+                std::fputs("more", file);
+                std::fclose(file);
+            }
+        }
+        void InputShrank(std::string_view p, std::int64_t opened, std::int64_t read) override {
+            shrank.push_back(std::string(p) + " " + std::to_string(opened) + " " + std::to_string(read));
+        }
+    };
+    const std::string path = ::testing::TempDir() + "/zelvora-shrinking.kss";
+    const Bytes frame = KissLog({TelemetryFrame(FrameKind::Stm)});
+    std::string contents;
+    while (contents.size() <= 2 * InputBlocks::kBlockBytes) contents.append(frame.begin(), frame.end());
+    const auto block = std::to_string(InputBlocks::kBlockBytes);
+    const auto whole = std::to_string(contents.size());
+    const struct {
+        const char* name;
+        off_t newSize; // -1: bytes appended instead
+        std::vector<std::string> shrank;
+    } cases[] = {
+        {"emptied after the first block", 0, {path + " " + whole + " " + block}},
+        {"cut within the second block", off_t(InputBlocks::kBlockBytes + 100),
+         {path + " " + whole + " " + std::to_string(InputBlocks::kBlockBytes + 100)}},
+        {"grown", -1, {}},
+    };
+    for (const auto& c : cases) {
+        {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), file), contents.size());
+            std::fclose(file);
+        }
+        TelemetryState state;
+        state.SetMaxRecords(0);
+        ChangingFile events;
+        events.path = path;
+        events.newSize = c.newSize;
+        ReadKissLog(state, path, events);
+        EXPECT_EQ(events.shrank, c.shrank) << c.name;
+        EXPECT_GT(state.Count(FrameKind::Stm), 0) << c.name;
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

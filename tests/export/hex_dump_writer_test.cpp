@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +164,60 @@ TEST(HexDumpWriter, HandsOnFullPiecesAndTheRestAtTheEnd) {
         EXPECT_EQ(threaded.pieceSizes[i], HexDumpWriter::kPieceBytes) << i;
     EXPECT_GT(threaded.pieceSizes.back(), 0u);
     EXPECT_LE(threaded.pieceSizes.back(), HexDumpWriter::kPieceBytes);
+}
+
+// A follower of a slow input: every line added before WriteOutNow reaches
+// the sink, and then the sink's own buffer is written out, while the writer
+// keeps running; lines of a block handed on earlier (full) go along too.
+// Without new lines, WriteOutNow asks nothing.
+TEST(HexDumpWriter, WriteOutNowHandsOnEveryLineAddedSoFar) {
+    std::mutex mutex;
+    std::condition_variable writtenOut;
+    std::string text;
+    int writeOuts = 0;
+    HexDumpWriter writer(
+        [&](std::string_view piece) {
+            std::lock_guard lock(mutex);
+            text.append(piece);
+        },
+        [&] {
+            std::lock_guard lock(mutex);
+            ++writeOuts;
+            writtenOut.notify_all();
+        });
+    const Bytes frame = {0x00, 0x11, 0x22};
+    auto waitForWriteOut = [&](int count) {
+        std::unique_lock lock(mutex);
+        return writtenOut.wait_for(lock, std::chrono::seconds(30), [&] { return writeOuts >= count; });
+    };
+    std::string expected;
+    auto add = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            writer.Add("01.01.2020 00:00:00.000", frame);
+            char line[512];
+            expected.append(line, WriteHexDumpLine(line, "01.01.2020 00:00:00.000", frame.data(), frame.size()));
+        }
+    };
+    add(1);
+    writer.WriteOutNow();
+    ASSERT_TRUE(waitForWriteOut(1));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(text, expected);
+    }
+    writer.WriteOutNow(); // nothing new
+    // More than a block's worth: one block goes full, the rest waits in the next.
+    add(static_cast<int>(HexDumpWriter::kBlockBytes / 64) + 5);
+    writer.WriteOutNow();
+    ASSERT_TRUE(waitForWriteOut(2));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(writeOuts, 2);
+    }
+    add(1);
+    writer.Finish();
+    EXPECT_EQ(text, expected);
 }
 
 // Frames longer than a block, and a log without any line at all.

@@ -96,8 +96,8 @@ private slots:
     void failedExportKeepsFileNameAndReason();
     void statusTextShortensPathsFirst_data();
     void statusTextShortensPathsFirst();
-    void loadWithoutTelemetrySaysSo_data();
-    void loadWithoutTelemetrySaysSo();
+    void loadReportSaysWhatWentWrong_data();
+    void loadReportSaysWhatWentWrong();
     void emptyFileLoadedThroughTheWindowSaysSo();
 };
 
@@ -259,25 +259,31 @@ void Form1ReadabilityTest::statusTextShortensPathsFirst() {
     if (tail == QChar(0x2026) && paths.isEmpty()) QVERIFY2(text.startsWith(shown.chopped(1)), qPrintable(shown));
 }
 
-void Form1ReadabilityTest::loadWithoutTelemetrySaysSo_data() {
+void Form1ReadabilityTest::loadReportSaysWhatWentWrong_data() {
     QTest::addColumn<qint64>("seen");
     QTest::addColumn<qint64>("withTelemetry");
     QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<qint64>("shrankTo"); // bytes read of a file that shrank; -1 for none
     QTest::addColumn<QString>("report");
-    QTest::newRow("frames of other stations") << qint64(412) << qint64(0) << false
+    QTest::newRow("frames of other stations") << qint64(412) << qint64(0) << false << qint64(-1)
                                               << "/logs/pass.kss held no telemetry: 412 frames, none from this satellite";
-    QTest::newRow("one foreign frame") << qint64(1) << qint64(0) << false
+    QTest::newRow("one foreign frame") << qint64(1) << qint64(0) << false << qint64(-1)
                                        << "/logs/pass.kss held no telemetry: 1 frame, none from this satellite";
-    QTest::newRow("empty or garbage") << qint64(0) << qint64(0) << false << "/logs/pass.kss held no telemetry: no frames";
-    QTest::newRow("telemetry found") << qint64(412) << qint64(3) << false << "";
-    QTest::newRow("unreadable, named once") << qint64(0) << qint64(0) << true
+    QTest::newRow("empty or garbage") << qint64(0) << qint64(0) << false << qint64(-1)
+                                      << "/logs/pass.kss held no telemetry: no frames";
+    QTest::newRow("telemetry found") << qint64(412) << qint64(3) << false << qint64(-1) << "";
+    QTest::newRow("unreadable, named once") << qint64(0) << qint64(0) << true << qint64(-1)
                                             << "Could not read /logs/pass.kss: permission denied";
+    QTest::newRow("shrank while read") << qint64(412) << qint64(3) << false << qint64(262144)
+                                       << "/logs/pass.kss shrank while it was read (truncated or rotated?): "
+                                          "262144 of its 1048576 bytes were read";
 }
 
-void Form1ReadabilityTest::loadWithoutTelemetrySaysSo() {
+void Form1ReadabilityTest::loadReportSaysWhatWentWrong() {
     QFETCH(qint64, seen);
     QFETCH(qint64, withTelemetry);
     QFETCH(bool, unreadable);
+    QFETCH(qint64, shrankTo);
     QFETCH(QString, report);
     QWidget page;
     LogTab log(&page, QPoint());
@@ -289,6 +295,7 @@ void Form1ReadabilityTest::loadWithoutTelemetrySaysSo() {
     events.BeginFile("/logs/pass.kss");
     events.BusyBegins();
     if (unreadable) events.InputUnreadable("/logs/pass.kss", "Permission denied");
+    if (shrankTo >= 0) events.InputShrank("/logs/pass.kss", 1048576, shrankTo);
     events.FramesCounted(seen, withTelemetry);
     events.BusyEnds();
     events.FileDone();
