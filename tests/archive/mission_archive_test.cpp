@@ -25,13 +25,6 @@ using testing::Bytes;
 
 constexpr std::uint64_t kNoon = 1595332800000ULL; // 21.07.2020 12:00:00.000
 
-// A command-9 frame stamping `millis`.
-Bytes Stamp(std::uint64_t millis) {
-    Bytes frame{kTimeStampCommand};
-    for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<std::uint8_t>(millis >> shift));
-    return frame;
-}
-
 // Beacon n of a kind: the signature, then n in the bytes after it, so that
 // beacons differ from one another.
 Bytes Beacon(FrameKind kind, std::uint8_t n) {
@@ -50,7 +43,7 @@ struct Heard {
 std::string WriteLog(const testing::TempFolder& folder, const std::string& name, const std::vector<Heard>& frames) {
     Bytes bytes;
     for (const Heard& heard : frames) {
-        AppendKissFrame(bytes, Stamp(heard.millis));
+        AppendKissFrame(bytes, testing::TimeStampFrame(heard.millis));
         AppendKissFrame(bytes, heard.frame);
     }
     const std::string path = folder / name;

@@ -30,12 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kNoon = 1595332800000ULL; // 21.07.2020 12:00:00.000
 
-Bytes Stamp(std::uint64_t millis) {
-    Bytes frame{kTimeStampCommand};
-    for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<std::uint8_t>(millis >> shift));
-    return frame;
-}
-
 // Beacon n: an STM32 frame whose bytes differ from every other n's.
 Bytes Beacon(std::uint32_t n) {
     Bytes frame = TelemetryFrame(FrameKind::Stm);
@@ -47,7 +41,7 @@ Bytes Beacon(std::uint32_t n) {
 Bytes PassLog(std::uint32_t first, std::uint32_t count, std::uint64_t start) {
     Bytes log;
     for (std::uint32_t i = 0; i < count; ++i) {
-        AppendKissFrame(log, Stamp(start + 1000ULL * i));
+        AppendKissFrame(log, TimeStampFrame(start + 1000ULL * i));
         AppendKissFrame(log, Beacon(first + i));
     }
     return log;
