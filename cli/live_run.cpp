@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "archive/mission_archive.h"
 #include "cli_events.h"
 #include "core/record_view.h"
 #include "export/appending_file.h"
@@ -65,14 +69,69 @@ private:
     AppendingFile file_;
 };
 
+// A live run's frames go into the mission archive a second at a time, each
+// second one transaction: a crash loses at most the last second.
+class LiveArchive {
+public:
+    LiveArchive(archive::MissionArchive* archive, archive::ReceptionSource source)
+        : archive_(archive), source_(std::move(source)) {}
+
+    bool Enabled() const { return archive_ != nullptr; }
+    bool Failed() const { return failed_; }
+    const std::string& Error() const { return archive_->Error(); }
+    const archive::AddedCounts& Added() const { return added_; }
+
+    void Add(const DecodedFrame& frame) {
+        if (archive_ == nullptr || failed_) return;
+        if (!archive_->InBatch()) {
+            if (!archive_->BeginBatch(source_)) {
+                failed_ = true;
+                return;
+            }
+            batchStart_ = std::chrono::steady_clock::now();
+        }
+        if (!archive_->Add(frame)) {
+            archive_->RollbackBatch();
+            failed_ = true;
+        }
+    }
+    // Commits the open batch once it has run a second (or at once when `now`).
+    void CommitWhenDue(bool now = false) {
+        if (archive_ == nullptr || failed_ || !archive_->InBatch()) return;
+        if (!now && std::chrono::steady_clock::now() - batchStart_ < std::chrono::seconds(1)) return;
+        if (!archive_->CommitBatch()) {
+            failed_ = true;
+            return;
+        }
+        added_ += archive_->BatchCounts();
+    }
+    // How long poll may wait before the open batch is due.
+    int WaitMillis() const {
+        if (archive_ == nullptr || !archive_->InBatch()) return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            batchStart_ + std::chrono::seconds(1) - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+    }
+
+private:
+    archive::MissionArchive* archive_;
+    archive::ReceptionSource source_;
+    std::chrono::steady_clock::time_point batchStart_;
+    archive::AddedCounts added_;
+    bool failed_ = false;
+};
+
 // The reader's notifications in a live run: each STM32 record goes to the
 // CSV as it is made, with the AVR record of the same index as it stands then;
 // a table that fills is told at once (a run may go on for weeks); the
 // end-of-session messages are those of a file load.
 class LiveEvents final : public ReaderEvents {
 public:
-    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages, bool logged, LimitHistory* history)
-        : state_(state), csv_(csv), messages_(messages), logged_(logged), history_(history) {}
+    LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages, bool logged, LimitHistory* history,
+               LiveArchive& archive)
+        : state_(state), csv_(csv), messages_(messages), logged_(logged), history_(history), archive_(archive) {}
+
+    void TelemetryFrameDecoded(const DecodedFrame& frame) override { archive_.Add(frame); }
 
     void RecordAdded(FrameKind kind, int n) override {
         if (kind == FrameKind::Stm) csv_.WriteRecord(state_, n);
@@ -97,6 +156,7 @@ private:
     CliEvents& messages_;
     bool logged_;
     LimitHistory* history_;
+    LiveArchive& archive_;
 };
 
 void Say(const std::string& message) { std::fprintf(stderr, "zelvora-decode: %s\n", message.c_str()); }
@@ -111,18 +171,21 @@ enum class ConnectionEnd { Stopped, Closed, OutputFailed };
 
 // Moves the connection's bytes into the session until the peer closes it,
 // it fails, a stop signal comes or the CSV can no longer be written.
-ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv, bool& logFailureTold, std::string& why) {
+ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv, LiveArchive& archive,
+                   bool& logFailureTold, std::string& why) {
     std::array<std::uint8_t, LiveSession::kFeedSliceBytes> buffer;
     pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
     for (;;) {
-        const int ready = ::poll(fds, 2, -1);
+        archive.CommitWhenDue();
+        if (archive.Failed()) return ConnectionEnd::OutputFailed;
+        const int ready = ::poll(fds, 2, archive.WaitMillis());
         if (ready < 0) {
             if (errno == EINTR) continue;
             why = std::strerror(errno);
             return ConnectionEnd::Closed;
         }
         if ((fds[0].revents & POLLIN) != 0) return ConnectionEnd::Stopped;
-        if (fds[1].revents == 0) continue;
+        if (ready == 0 || fds[1].revents == 0) continue;
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
@@ -134,7 +197,7 @@ ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv,
             return ConnectionEnd::Closed;
         }
         session.Feed({buffer.data(), static_cast<std::size_t>(got)});
-        if (!csv.Error().empty()) return ConnectionEnd::OutputFailed;
+        if (!csv.Error().empty() || archive.Failed()) return ConnectionEnd::OutputFailed;
         // The log stops at its first failure; decoding goes on, and the user hears of it now.
         if (!session.LogStatus().ok && !logFailureTold) {
             Say(session.LogStatus().error);
@@ -170,7 +233,19 @@ int RunLive(const Options& options, const std::optional<LimitSet>& limits, char 
     messages.SetCurrentPath(addressText);
     std::optional<LimitHistory> history;
     if (limits) history.emplace(*limits);
-    LiveEvents events(state, csv, messages, options.logOut.has_value(), history ? &*history : nullptr);
+    // Opened before any output changes: an archive that cannot be used ends the run at once.
+    std::unique_ptr<archive::MissionArchive> missionArchive;
+    if (options.archive) {
+        std::string error;
+        missionArchive = archive::MissionArchive::Open(*options.archive, error);
+        if (!missionArchive) {
+            Say(error);
+            ::close(connection.fd);
+            return 1;
+        }
+    }
+    LiveArchive liveArchive(missionArchive.get(), {options.liveStation, archive::SourceKind::Live, addressText});
+    LiveEvents events(state, csv, messages, options.logOut.has_value(), history ? &*history : nullptr, liveArchive);
     LiveSession session(state, events);
     // Neither output changes before both can be written: the CSV is opened
     // as it stands, then the log, and only then is the CSV emptied.
@@ -192,7 +267,7 @@ int RunLive(const Options& options, const std::optional<LimitSet>& limits, char 
     bool logFailureTold = false;
     while (connection.outcome == ConnectOutcome::Connected) {
         std::string why;
-        const ConnectionEnd end = Pump(connection.fd, stop.Fd(), session, csv, logFailureTold, why);
+        const ConnectionEnd end = Pump(connection.fd, stop.Fd(), session, csv, liveArchive, logFailureTold, why);
         ::close(connection.fd);
         connection = {};
         // Asked before ConnectionLost() forgets it: a connection that brought
@@ -225,7 +300,18 @@ int RunLive(const Options& options, const std::optional<LimitSet>& limits, char 
     session.End();
     messages.CommandDone();
     bool failed = outputFailed || messages.AnyFramesDropped();
-    if (!csv.Close() || outputFailed) {
+    if (liveArchive.Enabled()) {
+        liveArchive.CommitWhenDue(true);
+        const auto frames = missionArchive->FrameCount();
+        std::fprintf(stderr, "archive %s: %lld frames added, %lld receptions added to frames already kept, %lld frames in all\n",
+                     options.archive->c_str(), static_cast<long long>(liveArchive.Added().framesAdded),
+                     static_cast<long long>(liveArchive.Added().receptionsAdded), static_cast<long long>(frames.value_or(0)));
+        if (liveArchive.Failed()) {
+            Say(liveArchive.Error());
+            failed = true;
+        }
+    }
+    if (!csv.Close() || (outputFailed && !liveArchive.Failed())) {
         Say(csv.Error());
         failed = true;
     }

@@ -1,6 +1,7 @@
 // zelvora-decode: the headless front end. Runs the open commands given on
 // the command line in order, as successive commands in one run of the window
 // would, then writes the requested outputs.
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_run.h"
 #include "cli_events.h"
 #include "limits_outcome.h"
 #include "live_run.h"
@@ -103,7 +105,16 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
         streamHexDumpStdout && !options.csvOut && !options.avrCsvOut && !options.tlmOut && !options.summaryOut;
     if (onlyTheStreamedLog) events.StopWhen([&hexDumpStdout] { return hexDumpStdout.Failed(); });
 
-    for (const cli::OpenCommandArgs& command : options.commands) {
+    cli::ArchiveRun archiveRun;
+    if (options.archive) {
+        archiveRun = cli::RunArchive(options, state, events, stderr);
+        if (!archiveRun.ok) {
+            if (hexDumpWriter) hexDumpWriter->Finish();
+            hexDumpFile.Abandon();
+            return 1;
+        }
+    }
+    for (const cli::OpenCommandArgs& command : options.archive ? std::vector<cli::OpenCommandArgs>{} : options.commands) {
         ResetCountsForOpen(state, command.kind);
         view.ClearValues();
         session.SetFileList(command.files, command.kind);
@@ -120,7 +131,9 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
     // Standard output takes its outputs in this order.
     std::vector<cli::Output> outputs;
     std::string tlm;
-    const bool csvToStdout = !options.AnyOutput();
+    // An archive run writes only the outputs asked for: adding a month of
+    // logs must not pour the whole mission onto the terminal.
+    const bool csvToStdout = !options.AnyOutput() && !options.archive;
     // The CSV exports are made from the tables as they are written.
     if (options.csvOut || csvToStdout)
         outputs.push_back({.what = "CSV export",
@@ -138,6 +151,8 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
         outputs.push_back({"hex-dump log", *options.hexdumpOut, events.HexDumpText(),
                            streamHexDumpFile ? &hexDumpFile : nullptr, streamHexDumpStdout ? &hexDumpStdout : nullptr});
     if (options.summaryOut) outputs.push_back({"source summary", *options.summaryOut, events.SummaryText()});
+    if (options.stationsReportOut)
+        outputs.push_back({"stations report", *options.stationsReportOut, archiveRun.stationsReport});
 
     // The states of the records the tables hold, as the CSV export has them.
     std::optional<LimitHistory> history;
@@ -154,8 +169,13 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
             cli::TellLimitsSummary(state, *history, stderr);
     }
 
-    const bool written = cli::WriteOutputs(
-        outputs, [&session](const std::string& path) { return session.IsInputFile(path); }, stderr);
+    const auto isInput = [&session, &archiveRun](const std::string& path) {
+        if (session.IsInputFile(path)) return true;
+        const auto identity = IdentityOf(path);
+        return identity && std::find(archiveRun.inputsRead.begin(), archiveRun.inputsRead.end(), *identity) !=
+                               archiveRun.inputsRead.end();
+    };
+    const bool written = cli::WriteOutputs(outputs, isInput, stderr);
 
     const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written;
     return cli::ExitStatus(failed, history ? &*history : nullptr);
@@ -201,11 +221,13 @@ int main(int argc, char** argv) {
          {std::pair{"--csv", &parsed.options.csvOut}, std::pair{"--avr-csv", &parsed.options.avrCsvOut},
           std::pair{"--tlm", &parsed.options.tlmOut}, std::pair{"--hexdump", &parsed.options.hexdumpOut},
           std::pair{"--summary", &parsed.options.summaryOut}, std::pair{"--log", &parsed.options.logOut},
-          std::pair{"--limits-report", &parsed.options.limitsReportOut}})
+          std::pair{"--limits-report", &parsed.options.limitsReportOut},
+          std::pair{"--stations-report", &parsed.options.stationsReportOut}})
         if (*target) outputs.emplace_back(option, **target);
     std::vector<std::string> inputs;
     for (const cli::OpenCommandArgs& command : parsed.options.commands)
         inputs.insert(inputs.end(), command.files.begin(), command.files.end());
+    if (parsed.options.archive) inputs.push_back(*parsed.options.archive);
     if (const std::string error = cli::SameOutputFileError(outputs, inputs); !error.empty()) {
         std::fprintf(stderr, "zelvora-decode: %s\n", error.c_str());
         return 2;

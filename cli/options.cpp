@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "archive/time_forms.h"
 #include "core/telemetry_state.h"
 
 namespace zelvora::cli {
@@ -40,11 +41,20 @@ std::string MissingFilesError(const OpenCommandArgs& list) {
 }
 
 // What is wrong with the options taken together; empty when nothing is.
-std::string CombinationError(const Options& options, bool recordGiven) {
+std::string CombinationError(const Options& options, bool recordGiven, bool stationGiven) {
     if (options.limitsReportOut && !options.limitsFile) return "--limits-report goes only with --limits FILE";
     // Standard input may be a log being read; "./-" names a file called "-".
     if (options.limitsFile == "-") return "--limits reads a file, not standard input";
+    if (!options.archive) {
+        for (const auto& [given, name] : {std::pair{stationGiven, "--station"}, std::pair{options.from.has_value(), "--from"},
+                                           std::pair{options.to.has_value(), "--to"},
+                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"}})
+            if (given) return std::string(name) + " goes only with --archive";
+    }
     if (options.kissTcp) {
+        for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"},
+                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"}})
+            if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
         // A live run writes its CSV as records come; the other outputs and
         // the file loads belong to runs that end with their input.
         if (!options.commands.empty()) return "--kiss-tcp reads no files: drop --kiss and --satnogs";
@@ -64,7 +74,7 @@ std::string CombinationError(const Options& options, bool recordGiven) {
     if (options.logExisting != ExistingFile::Refuse)
         return std::string(options.logExisting == ExistingFile::Append ? "--append-log" : "--replace-log") +
                " goes only with --kiss-tcp";
-    if (options.commands.empty()) return "no input: give --kiss FILE..., --satnogs FILE... or --kiss-tcp HOST:PORT";
+    if (options.commands.empty() && !options.archive) return "no input: give --kiss FILE..., --satnogs FILE... or --kiss-tcp HOST:PORT";
     return {};
 }
 
@@ -78,6 +88,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     OpenCommandArgs* openList = nullptr; // the list that plain arguments join
     bool recordGiven = false;
     bool maxRecordsGiven = false;
+    std::string station;
+    bool stationGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -104,8 +116,24 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
 
         if (arg == "--kiss" || arg == "--satnogs") {
-            options.commands.push_back({arg == "--kiss" ? OpenKind::Kiss : OpenKind::Satnogs, {}});
+            options.commands.push_back({arg == "--kiss" ? OpenKind::Kiss : OpenKind::Satnogs, {}, station});
             openList = &options.commands.back();
+            continue;
+        }
+
+        // Each --station names the station of the inputs after it.
+        if (arg == "--station") {
+            if (i + 1 >= args.size() || StartsWithDashes(args[i + 1])) return UsageError(arg + " needs a value");
+            station = args[++i];
+            stationGiven = true;
+            continue;
+        }
+        if (arg == "--from" || arg == "--to") {
+            std::optional<std::int64_t>& bound = arg == "--from" ? options.from : options.to;
+            if (bound) return UsageError("option given twice: " + arg);
+            if (i + 1 >= args.size() || StartsWithDashes(args[i + 1])) return UsageError(arg + " needs a value");
+            bound = archive::ParseRangeBound(args[++i]);
+            if (!bound) return UsageError(arg + " needs a UTC time YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, not " + args[i]);
             continue;
         }
 
@@ -118,6 +146,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--log") output = &options.logOut;
         else if (arg == "--limits") output = &options.limitsFile;
         else if (arg == "--limits-report") output = &options.limitsReportOut;
+        else if (arg == "--archive") output = &options.archive;
+        else if (arg == "--stations-report") output = &options.stationsReportOut;
         else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
             return UsageError("unknown option: " + arg);
 
@@ -131,6 +161,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (output != nullptr) {
             *output = value;
         } else if (arg == "--kiss-tcp") {
+            options.liveStation = station;
             HostPortParse address = ParseHostPort(value);
             if (!address.address) return UsageError("--kiss-tcp: " + address.error);
             options.kissTcp = std::move(address.address);
@@ -148,10 +179,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (openList != nullptr && openList->files.empty()) return UsageError(MissingFilesError(*openList));
-    if (std::string error = CombinationError(options, recordGiven); !error.empty()) return UsageError(std::move(error));
+    if (std::string error = CombinationError(options, recordGiven, stationGiven); !error.empty()) return UsageError(std::move(error));
     // A live source never ends: a limit would silently end its CSV after a
     // few passes.
     if (options.kissTcp && !maxRecordsGiven) options.maxRecords = 0;
+    // An archive is opened as a whole mission.
+    if (options.archive && !maxRecordsGiven) options.maxRecords = 0;
     return result;
 }
 
@@ -163,6 +196,9 @@ std::string UsageText() {
            "       zelvora-decode --kiss-tcp HOST:PORT [--csv OUT] [--log FILE] [--append-log |\n"
            "                      --replace-log] [--once]\n"
            "                      [--max-records N] [--limits FILE [--limits-report OUT]]\n"
+           "       zelvora-decode --archive DB [--station NAME] [--kiss FILE... | --satnogs FILE...]...\n"
+           "                      [--kiss-tcp HOST:PORT] [--from T] [--to T] [outputs]\n"
+           "                      [--stations-report OUT]\n"
            "       zelvora-decode --list-fields\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
@@ -187,7 +223,8 @@ std::string UsageText() {
            "  --limits-report OUT  write the state changes instead, one line each:\n"
            "                     time;key;from;to;value (STM32 records first, then AVR)\n"
            "                     OUT may be \"-\" for standard output; without any output\n"
-           "                     option the CSV export goes to standard output.\n"
+           "                     option the CSV export goes to standard output\n"
+           "                     (not with --archive).\n"
            "  --kiss-tcp HOST:PORT  decode live from a KISS TCP server (a TNC, a software\n"
            "                     decoder; [ADDRESS]:PORT for IPv6): the CSV header at once,\n"
            "                     then one line per STM32 record as it is made, written in\n"
@@ -201,12 +238,20 @@ std::string UsageText() {
            "  --replace-log      empty FILE first\n"
            "  --once             with --kiss-tcp: end when the connection ends; --limits\n"
            "                     tells or writes its states when the run ends\n"
+           "  --archive DB       add the inputs to the mission archive DB (created when\n"
+           "                     missing), then write the outputs from its records\n"
+           "                     (no record limit unless given)\n"
+           "  --station NAME     the station that received the inputs after it\n"
+           "  --from T, --to T   with --archive: only records received from T on, before T\n"
+           "                     (UTC, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)\n"
+           "  --stations-report OUT  write station;frames;first;last;only_here per station\n"
            "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "\n"
-           "Exit status: 0 success, 1 an input unreadable, a table full or an output\n"
-           "not written, or (--kiss-tcp) the server refused or could not be found,\n"
+           "Exit status: 0 success, 1 an input unreadable, a table full, an output not\n"
+           "written, the archive not opened or written, or (--kiss-tcp) the server\n"
+           "refused or could not be found,\n"
            "2 usage error (also a port out of range, a --log FILE that exists, or a\n"
            "fault in the --limits FILE, told as FILE:LINE: what), 3 a field went red\n"
            "under --limits and nothing else failed.\n";

@@ -1,6 +1,7 @@
 // Command-line options of zelvora-decode.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace zelvora::cli {
 struct OpenCommandArgs {
     OpenKind kind = OpenKind::Kiss;
     std::vector<std::string> files;
+    std::string station; // --station in force (with --archive); empty for none
 };
 
 struct Options {
@@ -36,8 +38,16 @@ struct Options {
     // An existing log FILE is refused unless --append-log or --replace-log says what to do.
     ExistingFile logExisting = ExistingFile::Refuse;
     bool once = false;                 // --once: end when the connection ends, no reconnecting
+    // --archive DB: the inputs are added to the mission archive, the outputs made from it.
+    std::optional<std::string> archive;
+    std::string liveStation; // --station in force at --kiss-tcp
+    std::optional<std::int64_t> from; // --from, --to: milliseconds since 1970 (UTC)
+    std::optional<std::int64_t> to;
+    std::optional<std::string> stationsReportOut;
 
-    bool AnyOutput() const { return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut; }
+    bool AnyOutput() const {
+        return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut;
+    }
 };
 
 enum class ParseOutcome { Run, Help, Version, ListFields, UsageError };

@@ -219,6 +219,7 @@ void KissStreamReader::Handle(std::span<const std::uint8_t> frame) {
     // with the AVR record of the same frame.
     if (stmAdded) events_.RecordAdded(FrameKind::Stm, state_.Count(FrameKind::Stm));
     if (avrAdded) events_.RecordAdded(FrameKind::Avr, state_.Count(FrameKind::Avr));
+    events_.TelemetryFrameDecoded({rxTime, data, frame[0], hits.stm, hits.avr});
 }
 
 void LatePlacement::PieceBegins(std::span<const std::uint8_t> piece) {

@@ -4,12 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "frame_kind.h"
 
 namespace zelvora {
+
+// A frame of telemetry length as the reader handled it: for a store that keeps
+// every telemetry frame (the mission archive), which decodes the bytes again
+// when it is read. stm and avr tell which records it made (or would have
+// made, had its table not been full).
+struct DecodedFrame {
+    std::string_view rxTime;            // the reception time text its records took
+    std::span<const std::uint8_t> data; // slots 1..kTelemetryDataBytes as the decoders read them
+    std::optional<std::uint8_t> command; // the KISS command byte; none for a SatNOGS line
+    bool stm = false;                   // the signatures it carries
+    bool avr = false;
+};
 
 class ReaderEvents {
 public:
@@ -33,6 +46,11 @@ public:
     // Sent once the frame that made it is decoded whole: a frame with both
     // signatures has made both records by then (STM32 told first).
     virtual void RecordAdded(FrameKind /*kind*/, int /*n*/) {}
+    // A frame has been handled, after its records' RecordAdded: the KISS
+    // reader sends every 82-byte frame (those the hex-dump log shows, with a
+    // signature or without), the SatNOGS reader every line with a signature.
+    // Valid during the call only.
+    virtual void TelemetryFrameDecoded(const DecodedFrame& /*frame*/) {}
     // One source-summary line, ending with CR LF (SatNOGS reader).
     virtual void SummaryLine(std::string_view /*line*/) {}
     // Load progress for the record counter (SatNOGS reader).

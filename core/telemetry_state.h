@@ -18,6 +18,9 @@
 namespace zelvora {
 
 inline constexpr int kFrameSlots = 512;     // slots 1..512
+// Data bytes of a telemetry frame (an 82-byte KISS frame less its command
+// byte): slots 1..81 hold every byte a decoder reads.
+inline constexpr std::size_t kTelemetryDataBytes = 81;
 // Records a table takes unless the user sets another limit (MAX_RECORDS in
 // conf.ini, --max-records); 0 there means no limit.
 inline constexpr int kTableCapacity = 1000;
@@ -37,6 +40,8 @@ public:
     }
     // Copies up to 512 bytes into slots 1.. in one step (the fast path of the readers).
     void PlaceRun(const std::uint8_t* bytes, std::size_t count);
+    // Slots 1..count (count <= 512) as they stand.
+    std::span<const std::uint8_t> FirstSlots(std::size_t count) const { return {slots_.data() + 1, count}; }
 
 private:
     std::array<std::uint8_t, kFrameSlots + 1> slots_{};

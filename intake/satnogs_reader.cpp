@@ -25,7 +25,7 @@ struct PassCounts {
     std::int64_t bytesReported = 0; // through BytesRead
 };
 
-void DecodeLine(TelemetryState& state, std::string_view line, PassCounts& counts) {
+void DecodeLine(TelemetryState& state, std::string_view line, ReaderEvents& events, PassCounts& counts) {
     state.SetRxTimeText(line.substr(0, kTimeLength));
     if (line.size() <= kPayloadStart) return;
     const std::string_view payload = line.substr(kPayloadStart);
@@ -36,6 +36,9 @@ void DecodeLine(TelemetryState& state, std::string_view line, PassCounts& counts
     if (hits.stm || hits.avr) ++counts.framesWithTelemetry;
     if (hits.stm && !DecodeStmFrame(state)) ++counts.stmDropped;
     if (hits.avr && !DecodeAvrFrame(state)) ++counts.avrDropped;
+    if (hits.stm || hits.avr)
+        events.TelemetryFrameDecoded(
+            {state.RxTime(), state.Frame().FirstSlots(kTelemetryDataBytes), std::nullopt, hits.stm, hits.avr});
 }
 
 std::string SummaryText(std::string_view label, std::int64_t number) {
@@ -131,7 +134,7 @@ bool DecodeKeptLinesNewestFirst(TelemetryState& state, std::string_view text, st
                 events.RunPendingEvents();
                 if (events.StopRequested()) return false;
             }
-            DecodeLine(state, current.piece, counts);
+            DecodeLine(state, current.piece, events, counts);
             --k;
         }
         current = previous;
@@ -150,9 +153,9 @@ void ReadText(TelemetryState& state, std::string_view text, ReaderEvents& events
         // The first line is a frame too (exports carry no header), unless it
         // only repeats kept line 1 (piece 1).
         stopped = !DecodeKeptLinesNewestFirst(state, text, census.keptLines, events, counts);
-        if (!stopped && !SameText(census.piece0, census.piece1)) DecodeLine(state, census.piece0, counts);
+        if (!stopped && !SameText(census.piece0, census.piece1)) DecodeLine(state, census.piece0, events, counts);
     } else if (census.pieceCount == 1) {
-        DecodeLine(state, census.piece0, counts);
+        DecodeLine(state, census.piece0, events, counts);
     }
 
     // A stopped pass reports the text up to where it stopped; a whole one all of it.

@@ -259,6 +259,40 @@ TEST(LiveCli, LimitsReportAsAFileRunDoes) {
     EXPECT_EQ(ReadFileBytes(dir / "live.csv"), LiveCsvOfPass(pass));
 }
 
+// A live run with --archive adds what it receives (in transactions of a
+// second): the archive then gives the CSV and hex-dump log of a file load of the pass.
+TEST(LiveCli, AnArchivedPassGivesTheOutputsOfItsFileLoad) {
+    const std::string sample = SamplePath("pass-2020-07-21.kss").string();
+    const std::string pass = ReadFileBytes(sample);
+    TempDir dir;
+    const std::string db = dir / "mission.db";
+    KissTcpServer server("127.0.0.1");
+    ASSERT_TRUE(server.Ok());
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    // --station names the inputs after it, the live source too.
+    BackgroundDecoder decoder({"--archive", db, "--station", "OK0ZV", "--kiss-tcp", address, "--once", "--csv",
+                               dir / "live.csv"},
+                              dir / "stderr");
+    ASSERT_TRUE(decoder.Started());
+    ASSERT_TRUE(server.Accept(kWait));
+    ASSERT_TRUE(server.Send(Begin(pass), Begin(pass) + pass.size(), [] { return 97; }));
+    server.DropClient();
+    EXPECT_EQ(decoder.Wait(), 0) << ReadFileBytes(dir / "stderr");
+    EXPECT_NE(ReadFileBytes(dir / "stderr").find("archive " + db + ": 58 frames added, 0 receptions added"),
+              std::string::npos)
+        << ReadFileBytes(dir / "stderr");
+
+    const DecoderRun file = RunDecoder({"--kiss", sample, "--csv", dir / "file.csv", "--hexdump", dir / "file.txt"});
+    ASSERT_EQ(file.exitCode, 0) << file.err;
+    const DecoderRun read = RunDecoder({"--archive", db, "--csv", dir / "archive.csv", "--hexdump", dir / "archive.txt",
+                                        "--stations-report", dir / "stations.csv"});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(ReadFileBytes(dir / "archive.csv"), ReadFileBytes(dir / "file.csv"));
+    EXPECT_EQ(ReadFileBytes(dir / "archive.txt"), ReadFileBytes(dir / "file.txt"));
+    const std::string stations = "station;frames;first;last;only_here\r\nOK0ZV;58;";
+    EXPECT_EQ(ReadFileBytes(dir / "stations.csv").substr(0, stations.size()), stations);
+}
+
 // Telemetry-sized STM32 frames without time stamps, each of its own bytes.
 std::string StmFrames(int count) {
     std::string frames;

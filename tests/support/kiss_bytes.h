@@ -31,6 +31,13 @@ inline Bytes Frame82(std::uint8_t command, std::size_t at = 0, const Bytes& insi
 // An 82-byte frame with the kind's signature right after the command byte.
 inline Bytes TelemetryFrame(FrameKind kind) { return Frame82(0x00, 1, SignatureBytes(kind)); }
 
+// A command-9 frame stamping `millis` (eight big-endian bytes).
+inline Bytes TimeStampFrame(std::uint64_t millis) {
+    Bytes frame{kTimeStampCommand};
+    for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<std::uint8_t>(millis >> shift));
+    return frame;
+}
+
 // KISS escaping of a frame's bytes (C0 -> DB DC, DB -> DB DD).
 inline Bytes Escaped(const Bytes& frame) {
     Bytes out;
