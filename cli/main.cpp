@@ -177,7 +177,7 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
     };
     const bool written = cli::WriteOutputs(outputs, isInput, stderr);
 
-    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written;
+    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written || archiveRun.fetchIncomplete;
     return cli::ExitStatus(failed, history ? &*history : nullptr);
 }
 

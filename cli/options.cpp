@@ -48,9 +48,13 @@ std::string CombinationError(const Options& options, bool recordGiven, bool stat
     if (!options.archive) {
         for (const auto& [given, name] : {std::pair{stationGiven, "--station"}, std::pair{options.from.has_value(), "--from"},
                                            std::pair{options.to.has_value(), "--to"},
-                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"}})
+                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"},
+                                           std::pair{options.satnogsDb.has_value(), "--satnogs-db"}})
             if (given) return std::string(name) + " goes only with --archive";
     }
+    if (!options.satnogsDb && (options.dbUrl || options.dbRate))
+        return std::string(options.dbUrl ? "--db-url" : "--db-rate") + " goes only with --satnogs-db";
+    if (options.kissTcp && options.satnogsDb) return "--kiss-tcp and --satnogs-db exclude each other";
     if (options.kissTcp) {
         for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"},
                                            std::pair{options.stationsReportOut.has_value(), "--stations-report"}})
@@ -148,12 +152,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--limits-report") output = &options.limitsReportOut;
         else if (arg == "--archive") output = &options.archive;
         else if (arg == "--stations-report") output = &options.stationsReportOut;
-        else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
+        else if (arg == "--db-url") output = &options.dbUrl;
+        else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp" && arg != "--satnogs-db" &&
+                 arg != "--db-rate")
             return UsageError("unknown option: " + arg);
 
         const bool givenBefore = output != nullptr      ? output->has_value()
                                  : arg == "--record"    ? recordGiven
                                  : arg == "--kiss-tcp"  ? options.kissTcp.has_value()
+                                 : arg == "--satnogs-db" ? options.satnogsDb.has_value()
+                                 : arg == "--db-rate"   ? options.dbRate.has_value()
                                                         : maxRecordsGiven;
         if (givenBefore) return UsageError("option given twice: " + arg);
         if (i + 1 >= args.size() || StartsWithDashes(args[i + 1])) return UsageError(arg + " needs a value");
@@ -165,6 +173,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             HostPortParse address = ParseHostPort(value);
             if (!address.address) return UsageError("--kiss-tcp: " + address.error);
             options.kissTcp = std::move(address.address);
+        } else if (arg == "--satnogs-db" || arg == "--db-rate") {
+            // A NORAD catalogue number; a rate of 1 to 6000 requests a minute.
+            const std::optional<int> number = ParseRecordLimit(value);
+            const int most = arg == "--db-rate" ? 6000 : 999999999;
+            if (!number || *number < 1 || *number > most)
+                return UsageError(arg + (arg == "--db-rate" ? " needs requests per minute, 1 to 6000, not "
+                                                            : " needs a NORAD catalogue number, not ") + value);
+            if (arg == "--db-rate") options.dbRate = number;
+            else options.satnogsDb = number;
         } else if (arg == "--max-records") {
             const std::optional<int> limit = ParseRecordLimit(value);
             if (!limit) return UsageError("--max-records needs an integer of at least 0, not " + value);
@@ -199,6 +216,7 @@ std::string UsageText() {
            "       zelvora-decode --archive DB [--station NAME] [--kiss FILE... | --satnogs FILE...]...\n"
            "                      [--kiss-tcp HOST:PORT] [--from T] [--to T] [outputs]\n"
            "                      [--stations-report OUT]\n"
+           "                      [--satnogs-db NORAD [--db-url BASE] [--db-rate N]]\n"
            "       zelvora-decode --list-fields\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
@@ -245,13 +263,22 @@ std::string UsageText() {
            "  --from T, --to T   with --archive: only records received from T on, before T\n"
            "                     (UTC, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)\n"
            "  --stations-report OUT  write station;frames;first;last;only_here per station\n"
+           "  --satnogs-db NORAD with --archive: fetch the satellite's frames from the SatNOGS\n"
+           "                     DB into the archive, each with its station; --from, --to\n"
+           "                     limit the fetch too; without --from it asks from where the\n"
+           "                     last whole fetch ended. The API key comes from\n"
+           "                     SATNOGS_DB_TOKEN or the file\n"
+           "                     $XDG_CONFIG_HOME/zelvora/satnogs-db-token (~/.config/...),\n"
+           "                     readable by its owner alone; never from the command line\n"
+           "  --db-url BASE      the SatNOGS DB (default https://db.satnogs.org)\n"
+           "  --db-rate N        requests per minute to it (default 6)\n"
            "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "\n"
            "Exit status: 0 success, 1 an input unreadable, a table full, an output not\n"
-           "written, the archive not opened or written, or (--kiss-tcp) the server\n"
-           "refused or could not be found,\n"
+           "written, the archive not opened or written, (--kiss-tcp) the server\n"
+           "refused or could not be found, or (--satnogs-db) not all was fetched,\n"
            "2 usage error (also a port out of range, a --log FILE that exists, or a\n"
            "fault in the --limits FILE, told as FILE:LINE: what), 3 a field went red\n"
            "under --limits and nothing else failed.\n";

@@ -44,6 +44,10 @@ struct Options {
     std::optional<std::int64_t> from; // --from, --to: milliseconds since 1970 (UTC)
     std::optional<std::int64_t> to;
     std::optional<std::string> stationsReportOut;
+    // --satnogs-db NORAD (with --archive): the satellite's frames fetched from the SatNOGS DB.
+    std::optional<std::int64_t> satnogsDb;
+    std::optional<std::string> dbUrl; // --db-url BASE
+    std::optional<int> dbRate;        // --db-rate N: requests per minute
 
     bool AnyOutput() const {
         return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut;
