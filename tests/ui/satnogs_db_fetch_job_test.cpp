@@ -128,6 +128,9 @@ private slots:
 
         // Opened again, the stored key is kept and not shown.
         SatnogsDbDialog again(std::nullopt, keyPath);
+        // Left in the build folder for a look at the dialog as a person sees it.
+        again.show();
+        again.grab().save(QStringLiteral(ZELVORA_BUILD_DIR "/satnogs-db-dialog.png"));
         QVERIFY(again.keyEdit->text().isEmpty());
         QVERIFY(!again.keyEdit->placeholderText().contains("typed-key"));
         QVERIFY(again.keyEdit->placeholderText().contains("a key is stored"));
