@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/sqlite_database.h"
+#include "tests/support/environment_setting.h"
 #include "tests/support/run_decoder.h"
 #include "tests/support/satnogs_db_server.h"
 
@@ -18,24 +19,6 @@ namespace zelvora::testing {
 namespace {
 
 constexpr const char* kKey = "cli-k3y-never-to-be-seen";
-
-// Sets or clears an environment variable (inherited by the decoder) for one scope.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~EnvironmentSetting() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::int64_t Count(const std::string& db, const char* sql) {
     archive::Database check;

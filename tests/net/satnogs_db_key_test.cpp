@@ -6,30 +6,14 @@
 
 #include <cstdlib>
 
+#include "tests/support/environment_setting.h"
 #include "tests/support/temp_folder.h"
 
 namespace zelvora::net {
 namespace {
 
+using testing::EnvironmentSetting;
 using testing::TempFolder;
-
-// Sets or clears an environment variable for one test, as it was after.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~EnvironmentSetting() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
