@@ -117,14 +117,16 @@ void SatnogsDbCommand::LoadEnded() {
     if (!finalMessage_ && !showPending_) return;
     // After the load's end has been handled whole, its report included.
     QTimer::singleShot(0, this, [this] {
+        if (showPending_) {
+            showPending_ = false;
+            ShowArchive();
+            // The fetch's summary waits for this showing's end.
+            if (parts_.loads->IsLoading()) return;
+        }
         if (finalMessage_) {
             // The fetch's own summary, in place of the archive's.
             parts_.status->Show(finalMessage_->first, {}, finalMessage_->second);
             finalMessage_.reset();
-        }
-        if (showPending_) {
-            showPending_ = false;
-            ShowArchive();
         }
     });
 }
