@@ -86,6 +86,8 @@ Form1::Form1(Form1Options options)
         *log_, [this](std::int64_t value) { presenter_->ShowProgress(value); },
         [this] { presenter_->RecordsReplaced(); });
     status_ = std::make_unique<StatusLine>(w_.Text4, options_.statusHold);
+    connect(selection_, &FieldSelection::chartFieldRefused, this,
+            [this](const QString& text) { status_->Show(text, {}, StatusKind::Refusal); });
     recordKeys_ = new RecordKeys(w_, *presenter_, this);
     recordKeys_->SortOutTextBoxes(this);
 
