@@ -357,26 +357,13 @@ FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, const
                 column.resize(static_cast<std::size_t>(wanted));
         }
         drawn.rows = wanted;
-        CollectTimes(state, kind, wanted);
+        drawn.times.AppendFrom(state.Table(kind), wanted);
         for (std::size_t s = 0; s < fields_.size(); ++s)
             if (KindOf(fields_[s]) == kind) CollectValues(state.Table(kind).Records(), wanted, s);
     }
     labelStep_ = LabelStepForRows(Rows());
     if (change != Columns::Unchanged) widestLabel_ = -1;
     return change;
-}
-
-// The rows' reception times as the engine read them when it made the
-// records; a row's text is kept only where it is no time, for its label.
-void FieldChart::CollectTimes(const TelemetryState& state, FrameKind kind, int rows) {
-    const std::span<const TelemetryRecord> records = state.Table(kind).Records();
-    const std::span<const ReceptionTime> times = state.Table(kind).Times();
-    RowTimes& rowTimes = RowsOf(kind).times;
-    rowTimes.Reserve(static_cast<std::size_t>(rows));
-    for (auto row = static_cast<std::size_t>(rowTimes.Count()); row < static_cast<std::size_t>(rows); ++row) {
-        const ReceptionTime time = times[row];
-        rowTimes.Append(time, time.Readable() ? std::string_view() : std::string_view(records[row].rxTime));
-    }
 }
 
 void FieldChart::CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series) {

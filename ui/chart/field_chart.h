@@ -164,7 +164,6 @@ private:
     // Brings the columns to records 1..rows of the kinds' tables and the given
     // fields, reading only what they do not hold yet.
     Columns UpdateColumns(const TelemetryState& state, const std::vector<int>& fields, KindCounts rows);
-    void CollectTimes(const TelemetryState& state, FrameKind kind, int rows);
     void CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series);
     // Hands the whole columns to new plottables in the current style and axis.
     void BuildPlottables();
