@@ -91,6 +91,10 @@ void Form1ChartFieldsTest::ctrlClickAddsAndTakesOutFields() {
     CtrlClick(grid.Option1[13]);
     QCOMPARE(WidgetsOf(window).Frame1->title(), QString("Battery Volt RX (V), PA Temp (C)"));
     QCOMPARE(ChosenFieldOf(window), 13); // the record view follows the field clicked
+    // Ctrl+Space on the focused button does what Ctrl+click does.
+    grid.Option1[13]->setFocus();
+    QTest::keyClick(grid.Option1[13], Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(chart->LegendTexts(), QStringList{"Battery Volt RX (V)"});
 }
 
 void Form1ChartFieldsTest::ninthFieldAndLastFieldAreRefused() {
