@@ -229,23 +229,18 @@ void FieldSetTest::keysAndVisibleTimeRange() {
     QVERIFY(ShowAtWindowSize(chart));
     chart.PlotFields(*state, {9, 8}, false);
     QCOMPARE(chart.ChartFieldKeys(), (std::vector<std::string>{"battery_voltage_tx", "battery_current_tx"}));
-    // Record axis: the times of the rows in view.
-    PlotOf(chart)->xAxis->setRange(2.6, 7.4); // rows 3 to 7
+    // Record numbers on the axis: no times to give.
+    QVERIFY(!chart.VisibleTimeRange());
+    // Both kinds: the time axis, whatever the switch; the view holds every record.
+    chart.PlotFields(*state, {9, 39}, false);
     auto range = chart.VisibleTimeRange();
     QVERIFY(range);
-    QCOMPARE(range->fromMillis, kStart + 2000);
-    QCOMPARE(range->toMillis, kStart + 6000);
-    // Time axis, both kinds: the span in view, within the records drawn.
-    chart.PlotFields(*state, {9, 39}, false);
-    range = chart.VisibleTimeRange();
-    QVERIFY(range);
-    QCOMPARE(range->fromMillis, kStart);
-    QCOMPARE(range->toMillis, kStart + 9500);
+    QVERIFY(range->first < Seconds(0) && range->second > Seconds(9500));
     PlotOf(chart)->xAxis->setRange(Seconds(3000), Seconds(8250));
     range = chart.VisibleTimeRange();
     QVERIFY(range);
-    QCOMPARE(range->fromMillis, kStart + 3000);
-    QCOMPARE(range->toMillis, kStart + 8250);
+    QCOMPARE(range->first, Seconds(3000));
+    QCOMPARE(range->second, Seconds(8250));
     QCOMPARE(chart.ChartFieldKeys(), (std::vector<std::string>{"battery_voltage_tx", "runtime"}));
 }
 

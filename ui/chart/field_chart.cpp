@@ -512,6 +512,13 @@ std::size_t FieldChart::PointCount(std::size_t s) const {
     return timeAxis_ ? drawn.timeOrder.size() : static_cast<std::size_t>(drawn.rows);
 }
 
+std::optional<std::pair<double, double>> FieldChart::VisibleTimeRange() const {
+    const bool anyTime = std::any_of(kindRows_.begin(), kindRows_.end(), [](const KindRows& kind) { return !kind.timeOrder.empty(); });
+    if (!timeAxis_ || fields_.empty() || !anyTime) return std::nullopt;
+    const QCPRange range = plot_->xAxis->range();
+    return std::pair{range.lower, range.upper};
+}
+
 double FieldChart::PointKey(std::size_t s, std::size_t i) const {
     const KindRows& drawn = SeriesRows(s);
     return timeAxis_ ? drawn.times.Seconds(drawn.timeOrder[i]) : static_cast<double>(i + 1);
@@ -832,34 +839,6 @@ std::vector<std::string> FieldChart::ChartFieldKeys() const {
     std::vector<std::string> keys;
     for (const int field : fields_) keys.emplace_back(kFields[static_cast<std::size_t>(field)].key);
     return keys;
-}
-
-std::optional<ChartTimeRange> FieldChart::VisibleTimeRange() const {
-    if (fields_.empty()) return std::nullopt;
-    const QCPRange view = plot_->xAxis->range();
-    if (timeAxis_) {
-        const bool anyTime = std::any_of(kindRows_.begin(), kindRows_.end(),
-                                         [](const KindRows& kind) { return !kind.timeOrder.empty(); });
-        const double from = std::max(view.lower, firstTime_);
-        const double to = std::min(view.upper, lastTime_);
-        if (!anyTime || from > to) return std::nullopt;
-        // Whole milliseconds that hold the span.
-        return ChartTimeRange{static_cast<std::int64_t>(std::floor(from * 1000.0)),
-                              static_cast<std::int64_t>(std::ceil(to * 1000.0))};
-    }
-    // The record axis: the rows in view may stand in any time order.
-    const KindRows& drawn = Primary();
-    const int firstRow = std::max(1, static_cast<int>(std::ceil(view.lower)));
-    const int lastRow = std::min(drawn.rows, static_cast<int>(std::floor(view.upper)));
-    std::optional<ChartTimeRange> range;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const ReceptionTime time = drawn.times.Time(row);
-        if (!time.Readable()) continue;
-        if (!range) range = ChartTimeRange{time.Millis(), time.Millis()};
-        range->fromMillis = std::min(range->fromMillis, time.Millis());
-        range->toMillis = std::max(range->toMillis, time.Millis());
-    }
-    return range;
 }
 
 bool FieldChart::HasRightAxis() const { return plot_->yAxis2->visible(); }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/telemetry_state.h"
@@ -57,11 +58,6 @@ inline const std::array<QColor, kMaxChartFields> kChartSeriesColors = {
     QColor(70, 130, 180), QColor(176, 48, 96),  QColor(46, 139, 87), QColor(106, 61, 154),
     QColor(0, 128, 128),  QColor(150, 95, 40), QColor(120, 120, 0), QColor(80, 80, 80)};
 
-// A span of reception times, milliseconds since 1970, both ends included.
-struct ChartTimeRange {
-    std::int64_t fromMillis = 0;
-    std::int64_t toMillis = 0;
-};
 
 class FieldChart : public QWidget {
     Q_OBJECT
@@ -102,6 +98,9 @@ public:
     bool TimeAxis() const { return timeAxisSwitch_; }
     // Whether the drawing uses the time axis: the switch, or fields of both kinds.
     bool TimeAxisInUse() const { return timeAxis_; }
+    // The reception times in view, in seconds since 1970; nullopt unless the
+    // horizontal axis shows the times of a drawn chart.
+    std::optional<std::pair<double, double>> VisibleTimeRange() const;
     // Records of the last drawing left out of the time axis.
     int UnreadableTimes() const { return unreadableTimes_; }
     // The limits drawn from now on, over the rows of any drawing; the value
@@ -110,11 +109,6 @@ public:
 
     // The keys of the fields drawn, in the chart's order; empty before a drawing.
     std::vector<std::string> ChartFieldKeys() const;
-    // The reception times of the records in view: on the time axis the view's
-    // span within the first and last record drawn, on the record axis the
-    // earliest and latest readable time of the rows in view. None before a
-    // drawing or when no record in view has a readable time.
-    std::optional<ChartTimeRange> VisibleTimeRange() const;
     // The second value axis at the right: shown, and its label (its units).
     bool HasRightAxis() const;
     QString RightAxisLabel() const;
