@@ -1,6 +1,7 @@
 // The field chart's draw times at many records (1,000,000 by default, or
-// the first argument): line and bars, record-number axis and time axis. For
-// each case the median of five runs (or the second argument) of
+// the first argument): line and bars, record-number axis and time axis, one
+// field and three fields on two value axes; and the X-Y plot of two fields.
+// For each case the median of five runs (or the second argument) of
 //   first draw  a new chart draws the field,
 //   redraw      the same chart draws it again (another field, style or load),
 //   one more    a record was appended and the chart draws again,
@@ -8,6 +9,8 @@
 //   pan         the view moves by a tenth and the chart repaints,
 //   zoom        the view narrows to a tenth around its middle and repaints,
 //   hover       the record under the pointer is looked up (full view, middle).
+// The three-field and X-Y cases end with their ratios to the one-field case
+// of the same run (line, record-number axis for the X-Y plot).
 // Run on the offscreen platform: QT_QPA_PLATFORM=offscreen zelvora-chart-bench [RECORDS [RUNS]]
 #include <QApplication>
 #include <algorithm>
@@ -23,12 +26,16 @@
 #include "core/telemetry_state.h"
 #include "core/time_text.h"
 #include "ui/chart/field_chart.h"
+#include "ui/chart/xy_plot.h"
 
 using namespace zelvora;
 
 namespace {
 
 constexpr int kField = 9; // Battery Volt TX
+// Three fields, two units: volts on the left, milliamperes and degrees on the right.
+const std::vector<int> kThreeFields = {9, 8, 12};
+constexpr int kXyX = 25, kXyY = 26; // the RSSI fields
 constexpr int kChartWidth = 673, kChartHeight = 273; // the chart's place in the window
 
 // Passes of 600 records a second apart, one every 100 minutes: a history of
@@ -52,6 +59,12 @@ void AddRecord(TelemetryState& state) {
     state.SetRxTimeText(TimeTextFromMillis(millis));
     TelemetryRecord* record = state.NewRecord(FrameKind::Stm);
     record->values[kField] = 7.4 + 0.6 * std::sin(n / 9000.0) + 0.05 * std::sin(n * 1.7);
+    record->values[8] = 120.0 + 40.0 * std::sin(n / 700.0) + 5.0 * std::sin(n * 2.3);
+    record->values[12] = 21.0 + 6.0 * std::sin(n / 40000.0);
+    // Two received strengths that go together, with some spread: a cloud, not a line.
+    const double strength = 2000.0 + 1500.0 * std::sin(n / 300.0);
+    record->values[kXyX] = std::round(strength + 200.0 * std::sin(n * 0.77));
+    record->values[kXyY] = std::round(0.8 * strength + 250.0 * std::sin(n * 1.31));
 }
 
 double Milliseconds(const std::function<void()>& work) {
@@ -69,17 +82,21 @@ struct CaseTimes {
     std::vector<double> first, redraw, oneMore, appended, pan, zoom, hover;
 };
 
-void Measure(TelemetryState& state, bool bars, bool timeAxis, CaseTimes& times) {
+void Measure(TelemetryState& state, bool bars, bool timeAxis, const std::vector<int>& fields, CaseTimes& times) {
     FieldChart chart;
     chart.resize(kChartWidth, kChartHeight);
     chart.show();
     QApplication::processEvents();
     chart.SetTimeAxis(timeAxis);
-    times.first.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
-    times.redraw.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
+    const auto draw = [&] {
+        if (fields.size() == 1) chart.PlotField(state, fields.front(), bars);
+        else chart.PlotFields(state, fields, bars);
+    };
+    times.first.push_back(Milliseconds(draw));
+    times.redraw.push_back(Milliseconds(draw));
     // Each case that adds a record adds one more to the history: two a round.
     AddRecord(state);
-    times.oneMore.push_back(Milliseconds([&] { chart.PlotField(state, kField, bars); }));
+    times.oneMore.push_back(Milliseconds(draw));
     AddRecord(state);
     times.appended.push_back(Milliseconds([&] { chart.PlotAppended(state); }));
     QCustomPlot* plot = chart.findChild<QCustomPlot*>(kChartPlotName);
@@ -98,6 +115,56 @@ void Measure(TelemetryState& state, bool bars, bool timeAxis, CaseTimes& times) 
     }));
 }
 
+// The X-Y plot: first draw, the same fields drawn again, pan, zoom and hover
+// (the point nearest the middle of the plot).
+void MeasureXy(const TelemetryState& state, CaseTimes& times) {
+    XyPlot plot;
+    plot.resize(kChartWidth, kChartHeight);
+    plot.show();
+    QApplication::processEvents();
+    times.first.push_back(Milliseconds([&] { plot.PlotFields(state, kXyX, kXyY); }));
+    times.redraw.push_back(Milliseconds([&] { plot.PlotFields(state, kXyX, kXyY); }));
+    auto* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
+    const QPoint middle = custom->axisRect()->rect().center();
+    times.hover.push_back(Milliseconds([&] { plot.PointToolTip(custom->mapTo(&plot, middle)); }));
+    QCPAxis* x = custom->xAxis;
+    QCPAxis* y = custom->yAxis;
+    const QCPRange fullX = x->range();
+    const QCPRange fullY = y->range();
+    times.pan.push_back(Milliseconds([&] {
+        x->setRange(fullX.lower - fullX.size() / 10, fullX.upper - fullX.size() / 10);
+        custom->replot();
+    }));
+    times.zoom.push_back(Milliseconds([&] {
+        x->setRange(fullX.center() - fullX.size() / 20, fullX.center() + fullX.size() / 20);
+        y->setRange(fullY.center() - fullY.size() / 20, fullY.center() + fullY.size() / 20);
+        custom->replot();
+    }));
+}
+
+struct Medians {
+    double first, redraw, oneMore, appended, pan, zoom, hover;
+};
+
+Medians MediansOf(const CaseTimes& times) {
+    const auto median = [](const std::vector<double>& values) { return values.empty() ? 0.0 : Median(values); };
+    return {median(times.first), median(times.redraw), median(times.oneMore), median(times.appended),
+            median(times.pan),   median(times.zoom),   median(times.hover)};
+}
+
+void PrintRow(const std::string& name, const Medians& m) {
+    std::printf("%-26s %11.1f %8.1f %9.1f %9.1f %7.1f %7.1f %7.2f\n", name.c_str(), m.first, m.redraw, m.oneMore,
+                m.appended, m.pan, m.zoom, m.hover);
+    std::fflush(stdout);
+}
+
+void PrintRatio(const std::string& name, const Medians& m, const Medians& base) {
+    const auto ratio = [](double value, double against) { return against > 0.0 ? value / against : 0.0; };
+    std::printf("%-26s %11.2f %8.2f %9.2f %9.2f %7.2f %7.2f %7.2f\n", name.c_str(), ratio(m.first, base.first),
+                ratio(m.redraw, base.redraw), ratio(m.oneMore, base.oneMore), ratio(m.appended, base.appended),
+                ratio(m.pan, base.pan), ratio(m.zoom, base.zoom), ratio(m.hover, base.hover));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,18 +178,28 @@ int main(int argc, char** argv) {
     const auto state = MakeHistory(records);
     std::printf("Field chart at %d records, %dx%d pixels: median of %d runs in ms\n", records, kChartWidth,
                 kChartHeight, runs);
-    std::printf("%-18s %11s %8s %9s %9s %7s %7s %7s\n", "case", "first draw", "redraw", "one more", "appended", "pan",
+    std::printf("%-26s %11s %8s %9s %9s %7s %7s %7s\n", "case", "first draw", "redraw", "one more", "appended", "pan",
                 "zoom", "hover");
-    for (const bool timeAxis : {false, true}) {
-        for (const bool bars : {false, true}) {
-            CaseTimes times;
-            for (int run = 0; run < runs; ++run) Measure(*state, bars, timeAxis, times);
-            const std::string name = std::string(bars ? "bars" : "line") + (timeAxis ? ", time axis" : ", index axis");
-            std::printf("%-18s %11.1f %8.1f %9.1f %9.1f %7.1f %7.1f %7.2f\n", name.c_str(), Median(times.first),
-                        Median(times.redraw), Median(times.oneMore), Median(times.appended), Median(times.pan),
-                        Median(times.zoom), Median(times.hover));
-            std::fflush(stdout);
+    // Cases 0..3 one field, 4..7 three fields, in the same order of style and axis.
+    std::vector<std::pair<std::string, Medians>> rows;
+    for (const auto& fields : {std::vector<int>{kField}, kThreeFields}) {
+        for (const bool timeAxis : {false, true}) {
+            for (const bool bars : {false, true}) {
+                CaseTimes times;
+                for (int run = 0; run < runs; ++run) Measure(*state, bars, timeAxis, fields, times);
+                const std::string name = std::string(fields.size() == 1 ? "" : "3 fields, ") + (bars ? "bars" : "line") +
+                                         (timeAxis ? ", time axis" : ", index axis");
+                rows.emplace_back(name, MediansOf(times));
+                PrintRow(name, rows.back().second);
+            }
         }
     }
+    CaseTimes xyTimes;
+    for (int run = 0; run < runs; ++run) MeasureXy(*state, xyTimes);
+    const Medians xy = MediansOf(xyTimes);
+    PrintRow("X-Y plot", xy); // no records are added to it: those columns stay 0
+    std::printf("\nRatios to the one-field case of the same style and axis (X-Y: to line, index axis)\n");
+    for (std::size_t i = 4; i < rows.size(); ++i) PrintRatio(rows[i].first, rows[i].second, rows[i - 4].second);
+    PrintRatio("X-Y plot", xy, rows[0].second);
     return 0;
 }

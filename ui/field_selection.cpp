@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <algorithm>
+
 #include "chart/field_chart.h"
 #include "core/field_table.h"
 #include "core/value_text.h"
@@ -28,6 +30,8 @@ FieldSelection::FieldSelection(const TelemetryState& state, const WindowLimits& 
 
 void FieldSelection::Option1_Click(int index, Source source) {
     if (index < 0 || index >= kFieldCount) return;
+    const PairGesture::Click click = source == Source::UserClick ? gesture_->TakeClick() : PairGesture::Click::Single;
+    if (click == PairGesture::Click::Toggle) return ToggleChartField(index);
     const auto i = static_cast<std::size_t>(index);
     selectedField_ = index;
     hasSelection_ = true;
@@ -37,11 +41,11 @@ void FieldSelection::Option1_Click(int index, Source source) {
     Frame1_->setTitle(unit.isEmpty() ? caption : caption + " (" + unit + ")");
 
     grid_.Highlight(index);
+    chartFields_.clear();
 
-    const bool pairAsked = source == Source::UserClick && gesture_->TakePairRequest();
-    if (!pairAsked) {
+    if (click != PairGesture::Click::Pair) {
         pairFirst_ = pairSecond_ = -1;
-        SetLimitLinesFor(index);
+        SetLimitLinesFor({index});
         MSChart2_->PlotField(state_, index, Check1_->isChecked());
         return;
     }
@@ -49,16 +53,65 @@ void FieldSelection::Option1_Click(int index, Source source) {
     if (pair.first < 0) return;
     pairFirst_ = pair.first;
     pairSecond_ = pair.second;
-    SetLimitLinesFor(pair.first, pair.second);
+    SetLimitLinesFor({pair.first, pair.second});
     MSChart2_->PlotFieldPair(state_, pair.first, pair.second);
 }
 
+void FieldSelection::ToggleChartField(int index) {
+    if (index < 0 || index >= kFieldCount) return;
+    // The chart as it stands is where the choice starts.
+    std::vector<int> fields = chartFields_;
+    if (fields.empty() && hasSelection_) {
+        if (pairFirst_ >= 0) fields = {pairFirst_, pairSecond_};
+        else fields = {selectedField_};
+    }
+    const auto found = std::find(fields.begin(), fields.end(), index);
+    const bool added = found == fields.end();
+    const QString caption = grid_.Option1[static_cast<std::size_t>(index)]->text();
+    if (!added) {
+        if (fields.size() == 1) {
+            emit chartFieldRefused(tr("%1 is the chart's only field: click another field to chart it instead").arg(caption));
+            return;
+        }
+        fields.erase(found);
+    } else {
+        if (fields.size() >= static_cast<std::size_t>(kMaxChartFields)) {
+            emit chartFieldRefused(tr("%1 not added: a chart shows at most %2 fields (Ctrl+click one of them to take it out)")
+                                       .arg(caption)
+                                       .arg(kMaxChartFields));
+            return;
+        }
+        fields.push_back(index);
+    }
+    chartFields_ = std::move(fields);
+    pairFirst_ = pairSecond_ = -1;
+    // The record view follows the field clicked, or the chart's last field when it went.
+    selectedField_ = added ? index : chartFields_.back();
+    hasSelection_ = true;
+    grid_.Highlight(selectedField_);
+    QStringList captions;
+    for (const int field : chartFields_) {
+        const auto i = static_cast<std::size_t>(field);
+        const QString unit = grid_.Label2[i]->text();
+        captions.append(unit.isEmpty() ? grid_.Option1[i]->text() : grid_.Option1[i]->text() + " (" + unit + ")");
+    }
+    Frame1_->setTitle(captions.join(", "));
+    PlotChartFields();
+}
+
+void FieldSelection::PlotChartFields() {
+    SetLimitLinesFor(chartFields_);
+    MSChart2_->PlotFields(state_, chartFields_, Check1_->isChecked());
+}
+
 void FieldSelection::RedrawChart() {
-    if (pairFirst_ >= 0) {
-        SetLimitLinesFor(pairFirst_, pairSecond_);
+    if (!chartFields_.empty()) {
+        PlotChartFields();
+    } else if (pairFirst_ >= 0) {
+        SetLimitLinesFor({pairFirst_, pairSecond_});
         MSChart2_->PlotFieldPair(state_, pairFirst_, pairSecond_);
     } else {
-        SetLimitLinesFor(selectedField_);
+        SetLimitLinesFor({selectedField_});
         MSChart2_->PlotField(state_, selectedField_, Check1_->isChecked());
     }
 }
@@ -71,11 +124,14 @@ bool SameBounds(const FieldLimits& a, const FieldLimits& b) {
 
 } // namespace
 
-void FieldSelection::SetLimitLinesFor(int first, int second) {
+void FieldSelection::SetLimitLinesFor(const std::vector<int>& fields) {
     std::vector<ChartLimitLine> lines;
-    const FieldLimits* limits = limits_.Of(first);
-    const FieldLimits* other = second >= 0 ? limits_.Of(second) : nullptr;
-    const bool drawn = limits && limits->HasBounds() && (second < 0 || (other && SameBounds(*limits, *other)));
+    const FieldLimits* limits = limits_.Of(fields.front());
+    const bool drawn = limits && limits->HasBounds() && std::all_of(fields.begin(), fields.end(), [&](int field) {
+        const FieldLimits* other = limits_.Of(field);
+        return other && SameBounds(*limits, *other) &&
+               kFields[static_cast<std::size_t>(field)].unit == kFields[static_cast<std::size_t>(fields.front())].unit;
+    });
     if (drawn) {
         const char separator = LocaleDecimalSeparator();
         const auto add = [&](const std::optional<double>& bound, CrossedBound name, bool red) {
@@ -92,17 +148,20 @@ void FieldSelection::SetLimitLinesFor(int first, int second) {
 
 void FieldSelection::ChartRecordsAppended() { MSChart2_->PlotAppended(state_); }
 
+// The switches keep the fields chosen with Ctrl+click; a pair goes back to the field selected.
 void FieldSelection::TimeAxis_Click(bool timeAxis) {
     pairFirst_ = pairSecond_ = -1;
     MSChart2_->SetTimeAxis(timeAxis);
-    SetLimitLinesFor(selectedField_);
+    if (!chartFields_.empty()) return PlotChartFields();
+    SetLimitLinesFor({selectedField_});
     MSChart2_->PlotField(state_, selectedField_, Check1_->isChecked());
 }
 
 void FieldSelection::Check1_Click() {
     pairFirst_ = pairSecond_ = -1;
     MSChart2_->SetBarStyle(Check1_->isChecked());
-    SetLimitLinesFor(selectedField_);
+    if (!chartFields_.empty()) return PlotChartFields();
+    SetLimitLinesFor({selectedField_});
     MSChart2_->PlotField(state_, selectedField_, Check1_->isChecked());
 }
 

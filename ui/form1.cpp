@@ -29,6 +29,7 @@
 #include "application_icon.h"
 #include "archive_commands.h"
 #include "chart/field_chart.h"
+#include "chart/xy_plot_command.h"
 #include "client_layout.h"
 #include "tab_control.h"
 #include "conf_file.h"
@@ -89,6 +90,8 @@ Form1::Form1(Form1Options options)
         *log_, [this](std::int64_t value) { presenter_->ShowProgress(value); },
         [this] { presenter_->RecordsReplaced(); });
     status_ = std::make_unique<StatusLine>(w_.Text4, options_.statusHold);
+    connect(selection_, &FieldSelection::chartFieldRefused, this,
+            [this](const QString& text) { status_->Show(text, {}, StatusKind::Refusal); });
     recordKeys_ = new RecordKeys(w_, *presenter_, this);
     recordKeys_->SortOutTextBoxes(this);
 
@@ -208,6 +211,8 @@ void Form1::BuildCommands() {
                                                               findChild<QMenu*>("MnuSettings")});
     live_ = std::make_unique<LiveCommand>(state_, *log_, *presenter_, *status_, liveWindow, lastKissTcp_,
                                           options_.liveClock);
+    xyPlot_ = new XyPlotCommand(state_, this);
+    connect(presenter_, &RecordPresenter::statesUpdated, xyPlot_, &XyPlotCommand::RecordsChanged);
     connect(live_.get(), &LiveCommand::phaseChanged, this, [this](LiveCommand::Phase phase) {
         w_.MnuConnectKissTcp->setText(phase == LiveCommand::Phase::Idle ? kConnectCaption : kDisconnectCaption);
     });
@@ -288,6 +293,8 @@ void Form1::ConnectMenus() {
     connect(w_.WriteAVRCSVFile, &QAction::triggered, this, &Form1::WriteAVRCSVFile_Click);
     connect(w_.MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
     connect(w_.MnuRecordLimit, &QAction::triggered, this, &Form1::MnuRecordLimit_Click);
+    connect(w_.MnuPlotXy, &QAction::triggered, xyPlot_, &XyPlotCommand::Run);
+    connect(w_.MSChart2, &FieldChart::plotXyRequested, xyPlot_, &XyPlotCommand::Run);
     connect(w_.MnuLoadLimits, &QAction::triggered, this, &Form1::MnuLoadLimits_Click);
     connect(w_.MnuClearLimits, &QAction::triggered, this, &Form1::MnuClearLimits_Click);
     connect(w_.CheckTimeAxis, &QCheckBox::clicked, this, [this](bool checked) {
@@ -366,7 +373,7 @@ void Form1::LoadRunning(bool running) {
     for (QWidget* widget : std::initializer_list<QWidget*>{w_.Frame1, w_.Command1, static_cast<QWidget*>(limitsTab_->LimitsTable)})
         widget->setEnabled(!running);
     presenter_->SetInputEnabled(!running);
-    for (QAction* action : {w_.WriteCSVFile, w_.WriteTLMFile, w_.WriteAVRCSVFile, w_.MnuRecordLimit, w_.MnuLoadLimits,
+    for (QAction* action : {w_.WriteCSVFile, w_.WriteTLMFile, w_.WriteAVRCSVFile, w_.MnuRecordLimit, w_.MnuPlotXy, w_.MnuLoadLimits,
                             w_.MnuClearLimits,
                             w_.MnuRecordPrevious, w_.MnuRecordNext, w_.MnuRecordFirst, w_.MnuRecordLast})
         action->setEnabled(!running);

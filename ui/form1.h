@@ -42,6 +42,7 @@ class RecentFiles;
 class RecentFilesMenu;
 class RecordPresenter;
 class WindowReaderEvents;
+class XyPlotCommand;
 
 struct Form1Options {
     std::unique_ptr<OpenFileDialog> dialog;   // Qt's file dialog when empty
@@ -181,6 +182,7 @@ private:
     std::unique_ptr<ExportCommands> exports_;
     std::unique_ptr<HexDumpCommands> hexDump_;
     QPointer<InfoWindow> info_;
+    XyPlotCommand* xyPlot_ = nullptr;
     bool exitRequested_ = false;
     ClientLayout* clientLayout_ = nullptr;   // the client area: the scrolled part and the bottom line
     ClientLayout* scrolledLayout_ = nullptr; // the grid, the record line and the chart

@@ -86,6 +86,8 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     w.MnuRecordLast = AddAction(record, "MnuRecordLast", "&Last", QKeySequence(Qt::CTRL | Qt::Key_End));
     record->addSeparator();
     w.MnuRecordLimit = AddAction(record, "MnuRecordLimit", "&Record Limit (MAX_RECORDS)...");
+    record->addSeparator();
+    w.MnuPlotXy = AddAction(record, "MnuPlotXy", "Plot &X-Y...");
     // A command on the menu bar itself.
     w.MnuInfo = bar->addAction("&Info");
     w.MnuInfo->setObjectName("MnuInfo");

@@ -57,6 +57,7 @@ struct Form1Widgets {
     QAction* MnuRecordFirst = nullptr;    // Ctrl+Home
     QAction* MnuRecordLast = nullptr;     // Ctrl+End
     QAction* MnuRecordLimit = nullptr;    // asks for MAX_RECORDS and keeps it in conf.ini
+    QAction* MnuPlotXy = nullptr;         // "Plot X-Y...": one field against another, in a window of its own
     QAction* MnuInfo = nullptr;
     TabControl* SSTab1 = nullptr;
     QWidget* telemetryPage = nullptr; // "HK Telemetry"

@@ -30,6 +30,12 @@ bool PairGesture::TakePairRequest() {
     return counts;
 }
 
+PairGesture::Click PairGesture::TakeClick() {
+    const bool control = clickModifiers_ && clickModifiers_->testFlag(Qt::ControlModifier);
+    const bool pair = TakePairRequest(); // consumes the Shift and right-button state either way
+    return control ? Click::Toggle : pair ? Click::Pair : Click::Single;
+}
+
 bool PairGesture::eventFilter(QObject* watched, QEvent* event) {
     const auto found = buttons_.constFind(watched);
     const bool onOptionButton = found != buttons_.constEnd();

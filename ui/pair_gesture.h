@@ -1,7 +1,8 @@
-// The pair gesture of a field click: Shift or the right mouse button pressed
+// The gestures of a field click: Shift or the right mouse button pressed
 // for this click asks for the pair chart. A key held down since an earlier
 // click does not count, as a key state that reports "pressed since the last
-// query" would have it.
+// query" would have it. Ctrl held for the click itself (mouse or Space on
+// the button) adds the field to the chart or takes it out.
 #pragma once
 
 #include <QHash>
@@ -25,6 +26,11 @@ public:
     // True when Shift is down for this click and was pressed (or not held) since
     // the previous query, or the right button was pressed for this click.
     bool TakePairRequest();
+
+    enum class Click { Single, Pair, Toggle };
+    // The same query, Ctrl first: Toggle when the click came with Ctrl held
+    // (a click the option button saw, not a selection made elsewhere).
+    Click TakeClick();
 
 signals:
     void rightPressed(int index);

@@ -57,10 +57,10 @@ void Form1KeyboardTest::recordMenuNamesTheShortcuts() {
     QStringList items;
     for (QAction* action : menu->actions())
         items << action->objectName() + " " + action->text() + " " + action->shortcut().toString();
-    // The record limit follows the steps, apart from them and without a key.
+    // The record limit follows the steps, apart from them and without a key; the X-Y plot apart again.
     QCOMPARE(items, (QStringList{"MnuRecordPrevious &Previous PgUp", "MnuRecordNext &Next PgDown",
                                  "MnuRecordFirst &First Ctrl+Home", "MnuRecordLast &Last Ctrl+End", "  ",
-                                 "MnuRecordLimit &Record Limit (MAX_RECORDS)... "}));
+                                 "MnuRecordLimit &Record Limit (MAX_RECORDS)... ", "  ", "MnuPlotXy Plot &X-Y... "}));
     // On the menu bar between "TLM File" and "Info".
     QStringList bar;
     for (QAction* action : window->menuBar()->actions()) bar << action->text();

@@ -227,6 +227,7 @@ inline Form1Widgets WidgetsOf(const QObject* window) {
     w.MnuRecordFirst = Control<QAction>(window, "MnuRecordFirst");
     w.MnuRecordLast = Control<QAction>(window, "MnuRecordLast");
     w.MnuRecordLimit = Control<QAction>(window, "MnuRecordLimit");
+    w.MnuPlotXy = Control<QAction>(window, "MnuPlotXy");
     w.MnuInfo = Control<QAction>(window, "MnuInfo");
     w.SSTab1 = Control<TabControl>(window, "SSTab1");
     w.telemetryPage = Control<QWidget>(window, "telemetryPage");

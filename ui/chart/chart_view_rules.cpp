@@ -33,6 +33,14 @@ std::vector<int> TickRows(int firstRow, int lastRow, int step) {
 
 std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>& series, bool includeZero,
                                          const std::vector<double>& marks) {
+    std::vector<const std::vector<double>*> columns;
+    columns.reserve(series.size());
+    for (const auto& values : series) columns.push_back(&values);
+    return ValueAxisRange(columns, includeZero, marks);
+}
+
+std::pair<double, double> ValueAxisRange(const std::vector<const std::vector<double>*>& series, bool includeZero,
+                                         const std::vector<double>& marks) {
     bool any = false;
     double lower = 0.0;
     double upper = 0.0;
@@ -44,7 +52,7 @@ std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>&
             any = true;
         }
     };
-    for (const auto& values : series) take(values);
+    for (const auto* values : series) take(*values);
     take(marks);
     if (!any) return {0.0, 1.0};
     if (includeZero) {

@@ -25,5 +25,8 @@ std::vector<int> TickRows(int firstRow, int lastRow, int step);
 // the finite `marks` (limit lines). {0, 1} when there is no finite value.
 std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>& series, bool includeZero,
                                          const std::vector<double>& marks = {});
+// The same over columns held elsewhere: one axis of a chart takes some of its series.
+std::pair<double, double> ValueAxisRange(const std::vector<const std::vector<double>*>& series, bool includeZero,
+                                         const std::vector<double>& marks = {});
 
 } // namespace zelvora

@@ -24,6 +24,8 @@ bool ColumnBars::DrawsColumns() const {
     if (!keyAxis || !mValueAxis || keyAxis->orientation() != Qt::Horizontal || keyAxis->rangeReversed() ||
         keyAxis->scaleType() != QCPAxis::stLinear || mDataContainer->isEmpty())
         return false;
+    // A plot too small for its axes (one not laid out yet, or with axes on both sides) has no columns.
+    if (keyAxis->axisRect()->width() <= 0) return false;
     QCPBarsDataContainer::const_iterator begin, end;
     VisibleRange(begin, end);
     return IsDense(end - begin, keyAxis->axisRect()->width());

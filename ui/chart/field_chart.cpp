@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,10 +34,13 @@ constexpr double kBarWidth = 0.8;     // in rows
 constexpr int kLabelGap = 4;          // pixels between two upright labels
 constexpr int kTurnedLabelGap = 1;    // pixels between two turned labels, side by side
 constexpr int kSmallestLabelPixels = 7; // turned labels are drawn no smaller
-const QColor kFirstSeriesColor(70, 130, 180);
-const QColor kSecondSeriesColor(176, 48, 96);
+constexpr int kLegendColumnGap = 8;     // pixels between two legend entries side by side
 
 bool IsField(int index) { return index >= 0 && index < kFieldCount; }
+
+FrameKind KindOf(int field) { return kFields[static_cast<std::size_t>(field)].source; }
+
+QString UnitOf(int field) { return Latin1(kFields[static_cast<std::size_t>(field)].unit); }
 
 // Spaces between neighbouring records looked at for the usual spacing.
 constexpr std::size_t kSpacingSamples = 4096;
@@ -69,6 +73,10 @@ FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot
     baseLabelFont_ = plot_->xAxis->tickLabelFont();
     valueTicker_ = QSharedPointer<ValueAxisTicker>::create();
     plot_->yAxis->setTicker(valueTicker_);
+    // The second value axis, for units other than the first field's.
+    rightTicker_ = QSharedPointer<ValueAxisTicker>::create();
+    plot_->yAxis2->setTicker(rightTicker_);
+    plot_->yAxis2->setVisible(false);
     plot_->xAxis->setSubTicks(false);
     plot_->xAxis->grid()->setVisible(false);
 
@@ -88,9 +96,21 @@ FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot
     // A resize changes the room per label; turn the labels when they start to overlap.
     connect(plot_, &QCustomPlot::afterLayout, this, [this] {
         const double before = plot_->xAxis->tickLabelRotation();
+        const int wrapBefore = plot_->legend->wrap();
         UpdateLabelRotation();
-        if (plot_->xAxis->tickLabelRotation() != before) plot_->replot(QCustomPlot::rpQueuedReplot);
+        UpdateLegendWrap();
+        if (plot_->xAxis->tickLabelRotation() != before || plot_->legend->wrap() != wrapBefore)
+            plot_->replot(QCustomPlot::rpQueuedReplot);
     });
+
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName("MSChart2Menu");
+    QAction* plotXy = contextMenu_->addAction(tr("Plot &X-Y..."));
+    plotXy->setObjectName("ChartPlotXy");
+    connect(plotXy, &QAction::triggered, this, &FieldChart::plotXyRequested);
+    plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { contextMenu_->popup(plot_->mapToGlobal(position)); });
 
     ResetView();
 }
@@ -100,32 +120,55 @@ FieldChart::~FieldChart() = default;
 void FieldChart::PlotField(const TelemetryState& state, int index, bool barStyle) {
     if (!IsField(index)) return;
     barStyle_ = barStyle;
-    const FrameKind kind = kFields[static_cast<std::size_t>(index)].source;
-    Draw(state, kind, state.Count(kind), {index});
+    fieldSet_ = false;
+    KindCounts rows{};
+    rows[static_cast<std::size_t>(KindOf(index))] = state.Count(KindOf(index));
+    Draw(state, {index}, rows);
 }
 
 void FieldChart::PlotFieldPair(const TelemetryState& state, int first, int second) {
     if (!IsField(first) || !IsField(second)) return;
     if (second < first) std::swap(first, second); // the lower index is series 1
-    Draw(state, FrameKind::Stm, state.Count(FrameKind::Stm), {first, second});
+    fieldSet_ = false;
+    Draw(state, {first, second}, {state.Count(FrameKind::Stm), 0});
+}
+
+void FieldChart::PlotFields(const TelemetryState& state, const std::vector<int>& fields, bool barStyle) {
+    std::vector<int> drawn;
+    for (const int field : fields)
+        if (IsField(field) && drawn.size() < static_cast<std::size_t>(kMaxChartFields)) drawn.push_back(field);
+    if (drawn.empty()) return;
+    barStyle_ = barStyle;
+    fieldSet_ = true;
+    Draw(state, drawn, {state.Count(FrameKind::Stm), state.Count(FrameKind::Avr)});
 }
 
 void FieldChart::PlotAppended(const TelemetryState& state) {
     if (fields_.empty()) return;
-    const int rows = state.Count(kind_);
-    if (rows < rows_ || barStyle_ != drawnBarStyle_ || timeAxis_ != drawnTimeAxis_ || &state != state_ ||
-        state.Revision(kind_) != revision_) {
-        Draw(state, kind_, rows, fields_);
+    KindCounts rows{};
+    KindCounts firstNewRows{};
+    bool redraw = barStyle_ != drawnBarStyle_ || WantsTimeAxis(fields_) != drawnTimeAxis_ || &state != state_;
+    bool more = false;
+    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
+        if (!Uses(kind)) continue;
+        const auto k = static_cast<std::size_t>(kind);
+        const KindRows& drawn = RowsOf(kind);
+        rows[k] = state.Count(kind);
+        firstNewRows[k] = drawn.rows + 1;
+        redraw = redraw || rows[k] < drawn.rows || state.Revision(kind) != drawn.revision;
+        more = more || rows[k] > drawn.rows;
+    }
+    if (redraw) {
+        Draw(state, fields_, rows);
         return;
     }
-    if (rows == rows_) return;
+    if (!more) return;
     const auto [fullLower, fullUpper] = FullKeyRange();
     const QCPRange view = plot_->xAxis->range();
     const bool fullView = view.lower == fullLower && view.upper == fullUpper;
 
-    const int firstNewRow = rows_ + 1;
-    UpdateColumns(state, kind_, rows, fields_);
-    if (!AddRowsToPlottables(firstNewRow)) {
+    UpdateColumns(state, fields_, rows);
+    if (!AddRowsToPlottables(firstNewRows)) {
         // A new time goes in between: the points are ordered anew.
         BuildPlottables();
         ResetView();
@@ -185,6 +228,17 @@ void FieldChart::SetLimitLines(std::vector<ChartLimitLine> lines) {
 }
 
 void FieldChart::SetTimeAxis(bool timeAxis) {
+    timeAxisSwitch_ = timeAxis;
+    UseTimeAxis(WantsTimeAxis(fields_));
+}
+
+bool FieldChart::WantsTimeAxis(const std::vector<int>& fields) const {
+    const bool bothKinds = std::any_of(fields.begin(), fields.end(), [](int f) { return KindOf(f) == FrameKind::Stm; }) &&
+                           std::any_of(fields.begin(), fields.end(), [](int f) { return KindOf(f) == FrameKind::Avr; });
+    return timeAxisSwitch_ || bothKinds;
+}
+
+void FieldChart::UseTimeAxis(bool timeAxis) {
     if (timeAxis == timeAxis_) return;
     timeAxis_ = timeAxis;
     if (timeAxis_) {
@@ -201,7 +255,8 @@ void FieldChart::SetTimeAxis(bool timeAxis) {
 void FieldChart::ShowTimeTicks() {
     // Without a time to show the time axis would count from 01.01.1970; it
     // shows no ticks then, as the record axis shows none without records.
-    const bool shown = !timeAxis_ || !timeOrder_.empty();
+    const bool shown = !timeAxis_ || std::any_of(kindRows_.begin(), kindRows_.end(),
+                                                 [](const KindRows& kind) { return !kind.timeOrder.empty(); });
     plot_->xAxis->setTicks(shown);
     plot_->xAxis->setTickLabels(shown);
 }
@@ -209,44 +264,44 @@ void FieldChart::ShowTimeTicks() {
 // The same rows, fields, style and axis as the drawing shown: nothing is read
 // or handed over again, the view only goes back to all rows. More rows: only
 // they are read and added.
-void FieldChart::Draw(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields) {
-    rows = std::clamp(rows, 0, state.Count(kind));
-    const int drawnRows = rows_;
+void FieldChart::Draw(const TelemetryState& state, const std::vector<int>& fields, KindCounts rows) {
+    UseTimeAxis(WantsTimeAxis(fields));
+    KindCounts drawnRows{};
+    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
+        const auto k = static_cast<std::size_t>(kind);
+        rows[k] = std::clamp(rows[k], 0, state.Count(kind));
+        drawnRows[k] = RowsOf(kind).rows + 1;
+    }
     const bool sameLook = plot_->plottableCount() == static_cast<int>(fields.size()) && drawnBarStyle_ == barStyle_ &&
-                          drawnTimeAxis_ == timeAxis_;
-    const Columns columns = UpdateColumns(state, kind, rows, fields);
+                          drawnTimeAxis_ == timeAxis_ && drawnFieldSet_ == fieldSet_;
+    const Columns columns = UpdateColumns(state, fields, rows);
     if (plot_->legend->layout() != plot_->plotLayout()) {
         plot_->plotLayout()->addElement(1, 0, plot_->legend);
         plot_->plotLayout()->setRowStretchFactor(1, 0.001);
     }
     if (!sameLook || columns == Columns::New ||
-        (columns == Columns::Appended && !AddRowsToPlottables(drawnRows + 1))) {
+        (columns == Columns::Appended && !AddRowsToPlottables(drawnRows))) {
         drawnBarStyle_ = barStyle_;
         drawnTimeAxis_ = timeAxis_;
+        drawnFieldSet_ = fieldSet_;
         BuildPlottables();
     }
     ResetView();
+    UpdateLegendWrap();
     plot_->replot();
 }
 
-FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, FrameKind kind, int rows,
-                                              const std::vector<int>& fields) {
+bool FieldChart::Uses(FrameKind kind) const {
+    return std::any_of(fields_.begin(), fields_.end(), [kind](int field) { return KindOf(field) == kind; });
+}
+
+const FieldChart::KindRows& FieldChart::SeriesRows(std::size_t s) const { return RowsOf(KindOf(fields_[s])); }
+
+FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, const std::vector<int>& fields,
+                                              KindCounts rows) {
     Columns change = Columns::Unchanged;
-    // Another table, or this one emptied since: nothing read before holds.
-    if (&state != state_ || state.Revision(kind) != revision_ || kind != kind_) {
-        state_ = &state;
-        revision_ = state.Revision(kind);
-        kind_ = kind;
-        rowTimes_.Clear();
-        for (std::vector<double>& column : values_) column.clear();
-        change = Columns::New;
-    }
-    if (rows < rowTimes_.Count()) {
-        rowTimes_.Truncate(rows);
-        change = Columns::New;
-    } else if (rows > rowTimes_.Count() && change == Columns::Unchanged) {
-        change = Columns::Appended;
-    }
+    const bool otherState = &state != state_;
+    state_ = &state;
     // A field drawn before keeps its column; a new field takes the memory of one no longer drawn.
     if (fields != fields_) change = Columns::New;
     std::vector<std::vector<double>> previous = std::move(values_);
@@ -273,27 +328,42 @@ FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, Frame
         }
     }
     fields_ = fields;
-    for (std::vector<double>& column : values_)
-        if (column.size() > static_cast<std::size_t>(rows)) column.resize(static_cast<std::size_t>(rows));
+    kind_ = KindOf(fields_.front());
 
-    rows_ = rows;
-    labelStep_ = LabelStepForRows(rows_);
-    CollectTimes(state, kind, rows);
-    for (std::size_t s = 0; s < fields_.size(); ++s) CollectValues(state.Table(kind).Records(), rows, s);
+    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
+        KindRows& drawn = RowsOf(kind);
+        if (!Uses(kind)) {
+            drawn = KindRows{}; // memory follows the kinds drawn
+            continue;
+        }
+        // Another table, or this one emptied since: nothing read before holds.
+        const int wanted = rows[static_cast<std::size_t>(kind)];
+        if (otherState || drawn.revision != state.Revision(kind)) {
+            drawn.revision = state.Revision(kind);
+            drawn.times.Clear();
+            for (std::size_t s = 0; s < fields_.size(); ++s)
+                if (KindOf(fields_[s]) == kind) values_[s].clear();
+            change = Columns::New;
+        }
+        if (wanted < drawn.times.Count()) {
+            drawn.times.Truncate(wanted);
+            change = Columns::New;
+        } else if (wanted > drawn.times.Count() && change == Columns::Unchanged) {
+            change = Columns::Appended;
+        }
+        for (std::size_t s = 0; s < fields_.size(); ++s) {
+            std::vector<double>& column = values_[s];
+            if (KindOf(fields_[s]) == kind && column.size() > static_cast<std::size_t>(wanted))
+                column.resize(static_cast<std::size_t>(wanted));
+        }
+        drawn.rows = wanted;
+        drawn.times.AppendFrom(state.Table(kind), wanted);
+        for (std::size_t s = 0; s < fields_.size(); ++s)
+            if (KindOf(fields_[s]) == kind) CollectValues(state.Table(kind).Records(), wanted, s);
+    }
+    labelStep_ = LabelStepForRows(Rows());
     if (change != Columns::Unchanged) widestLabel_ = -1;
     return change;
-}
-
-// The rows' reception times as the engine read them when it made the
-// records; a row's text is kept only where it is no time, for its label.
-void FieldChart::CollectTimes(const TelemetryState& state, FrameKind kind, int rows) {
-    const std::span<const TelemetryRecord> records = state.Table(kind).Records();
-    const std::span<const ReceptionTime> times = state.Table(kind).Times();
-    rowTimes_.Reserve(static_cast<std::size_t>(rows));
-    for (auto row = static_cast<std::size_t>(rowTimes_.Count()); row < static_cast<std::size_t>(rows); ++row) {
-        const ReceptionTime time = times[row];
-        rowTimes_.Append(time, time.Readable() ? std::string_view() : std::string_view(records[row].rxTime));
-    }
 }
 
 void FieldChart::CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series) {
@@ -310,41 +380,49 @@ void FieldChart::BuildPlottables() {
     // The old plottables give up their share of the point buffers, which are then filled again in place.
     plot_->clearPlottables();
     OrderPoints();
+    AssignValueAxes();
     for (std::size_t s = 0; s < fields_.size(); ++s) AddSeries(s);
 }
 
-bool FieldChart::AddRowsToPlottables(int firstRow) {
+bool FieldChart::AddRowsToPlottables(KindCounts firstRows) {
     // The columns hold the new rows already; on the time axis the points follow them.
-    const std::size_t firstPoint = timeAxis_ ? timeOrder_.size() : static_cast<std::size_t>(firstRow - 1);
+    KindCounts firstPoints{};
     const int unreadableBefore = unreadableTimes_;
-    if (timeAxis_) {
-        for (int row = firstRow; row <= rows_; ++row) {
-            const ReceptionTime time = rowTimes_.Time(row);
+    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
+        if (!Uses(kind)) continue;
+        KindRows& drawn = RowsOf(kind);
+        const auto k = static_cast<std::size_t>(kind);
+        firstPoints[k] = timeAxis_ ? static_cast<int>(drawn.timeOrder.size()) : firstRows[k] - 1;
+        if (!timeAxis_) continue;
+        for (int row = firstRows[k]; row <= drawn.rows; ++row) {
+            const ReceptionTime time = drawn.times.Time(row);
             if (!time.Readable()) {
+                ++drawn.unreadableTimes;
                 ++unreadableTimes_;
                 continue;
             }
-            if (!timeOrder_.empty() && time.Millis() < rowTimes_.Time(timeOrder_.back()).Millis()) return false;
-            timeOrder_.push_back(row);
+            if (!drawn.timeOrder.empty() && time.Millis() < drawn.times.Time(drawn.timeOrder.back()).Millis()) return false;
+            drawn.timeOrder.push_back(row);
         }
-        UpdateTimeBounds();
     }
+    if (timeAxis_) UpdateTimeBounds();
     for (std::size_t s = 0; s < fields_.size(); ++s) {
         // The plottable's points become its own, so adding to them copies nothing more.
         barPoints_[s] = {};
         linePoints_[s] = {};
         QCPAbstractPlottable* plottable = plot_->plottable(static_cast<int>(s));
-        for (std::size_t i = firstPoint; i < PointCount(); ++i) {
+        const auto first = static_cast<std::size_t>(firstPoints[static_cast<std::size_t>(KindOf(fields_[s]))]);
+        for (std::size_t i = first; i < PointCount(s); ++i) {
             const double value = PointValue(s, i);
             if (auto* bars = qobject_cast<QCPBars*>(plottable)) {
-                if (std::isfinite(value)) bars->addData(PointKey(i), value);
+                if (std::isfinite(value)) bars->addData(PointKey(s, i), value);
             } else if (auto* graph = qobject_cast<QCPGraph*>(plottable)) {
-                graph->addData(PointKey(i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN());
+                graph->addData(PointKey(s, i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN());
             }
         }
         if (auto* bars = qobject_cast<QCPBars*>(plottable); bars && timeAxis_)
             bars->setWidth(timeBarWidth_ / static_cast<double>(fields_.size()));
-        if (auto* line = qobject_cast<SampledLine*>(plottable); line && timeAxis_) line->SetLongestJoin(longestJoin_);
+        if (auto* line = qobject_cast<SampledLine*>(plottable); line && timeAxis_) line->SetLongestJoin(SeriesRows(s).longestJoin);
         if (unreadableTimes_ != unreadableBefore) plottable->setName(SeriesName(s));
     }
     return true;
@@ -354,91 +432,119 @@ bool FieldChart::AddRowsToPlottables(int firstRow) {
 // with the records without a readable time left out.
 void FieldChart::OrderPoints() {
     unreadableTimes_ = 0;
-    if (!timeAxis_) {
-        timeOrder_ = {}; // memory follows the axis in use
-        ShowTimeTicks();
-        return;
+    for (KindRows& drawn : kindRows_) {
+        drawn.unreadableTimes = 0;
+        if (!timeAxis_) {
+            drawn.timeOrder = {}; // memory follows the axis in use
+            continue;
+        }
+        std::vector<int>& order = drawn.timeOrder;
+        order.clear();
+        ReserveWithRoom(order, static_cast<std::size_t>(drawn.rows));
+        bool ordered = true;
+        std::int64_t last = std::numeric_limits<std::int64_t>::min();
+        for (int row = 1; row <= drawn.rows; ++row) {
+            const ReceptionTime time = drawn.times.Time(row);
+            if (!time.Readable()) continue;
+            ordered = ordered && time.Millis() >= last;
+            last = time.Millis();
+            order.push_back(row);
+        }
+        drawn.unreadableTimes = drawn.rows - static_cast<int>(order.size());
+        unreadableTimes_ += drawn.unreadableTimes;
+        // Logs are mostly in time order already: no sort then. Otherwise the
+        // times sort beside their rows, so that rows of one time stay in row order.
+        if (!ordered) {
+            std::vector<std::pair<std::int64_t, int>> timed;
+            timed.reserve(order.size());
+            for (const int row : order) timed.emplace_back(drawn.times.Time(row).Millis(), row);
+            std::sort(timed.begin(), timed.end());
+            for (std::size_t i = 0; i < timed.size(); ++i) order[i] = timed[i].second;
+        }
     }
-    timeOrder_.clear();
-    ReserveWithRoom(timeOrder_, static_cast<std::size_t>(rows_));
-    bool ordered = true;
-    std::int64_t last = std::numeric_limits<std::int64_t>::min();
-    for (int row = 1; row <= rows_; ++row) {
-        const ReceptionTime time = rowTimes_.Time(row);
-        if (!time.Readable()) continue;
-        ordered = ordered && time.Millis() >= last;
-        last = time.Millis();
-        timeOrder_.push_back(row);
-    }
-    unreadableTimes_ = rows_ - static_cast<int>(timeOrder_.size());
-    // Logs are mostly in time order already: no sort then. Otherwise the
-    // times sort beside their rows, so that rows of one time stay in row order.
-    if (!ordered) {
-        std::vector<std::pair<std::int64_t, int>> timed;
-        timed.reserve(timeOrder_.size());
-        for (const int row : timeOrder_) timed.emplace_back(rowTimes_.Time(row).Millis(), row);
-        std::sort(timed.begin(), timed.end());
-        for (std::size_t i = 0; i < timed.size(); ++i) timeOrder_[i] = timed[i].second;
-    }
-    UpdateTimeBounds();
+    if (timeAxis_) UpdateTimeBounds();
+    else ShowTimeTicks();
 }
 
 void FieldChart::UpdateTimeBounds() {
     ShowTimeTicks();
-    firstTime_ = timeOrder_.empty() ? 0.0 : RowSeconds(timeOrder_.front());
-    lastTime_ = timeOrder_.empty() ? 1.0 : RowSeconds(timeOrder_.back());
+    bool any = false;
+    std::size_t points = 0;
+    for (const KindRows& drawn : kindRows_) {
+        if (drawn.timeOrder.empty()) continue;
+        const double first = drawn.times.Seconds(drawn.timeOrder.front());
+        const double last = drawn.times.Seconds(drawn.timeOrder.back());
+        firstTime_ = any ? std::min(firstTime_, first) : first;
+        lastTime_ = any ? std::max(lastTime_, last) : last;
+        points += drawn.timeOrder.size();
+        any = true;
+    }
+    if (!any) {
+        firstTime_ = 0.0;
+        lastTime_ = 1.0;
+    }
     // Bars as wide as the mean gap between records allows, at least most of a second.
     timeBarWidth_ = kBarWidth;
-    if (timeOrder_.size() > 1)
-        timeBarWidth_ = kBarWidth * std::max(1.0, (lastTime_ - firstTime_) / static_cast<double>(timeOrder_.size() - 1));
-    longestJoin_ = LongestJoin(UsualSpacing());
+    if (points > 1) timeBarWidth_ = kBarWidth * std::max(1.0, (lastTime_ - firstTime_) / static_cast<double>(points - 1));
+    // Each kind keeps its own rhythm.
+    for (KindRows& drawn : kindRows_) drawn.longestJoin = LongestJoin(UsualSpacing(drawn));
 }
 
-double FieldChart::UsualSpacing() const {
+double FieldChart::UsualSpacing(const KindRows& drawn) const {
     // The median of the spaces between neighbouring records, from a few
     // thousand of them spread over all: the passes' own rhythm, which the
     // few long silences between passes do not move.
-    const std::size_t spaces = timeOrder_.size() < 2 ? 0 : timeOrder_.size() - 1;
+    const std::vector<int>& order = drawn.timeOrder;
+    const std::size_t spaces = order.size() < 2 ? 0 : order.size() - 1;
     if (spaces == 0) return 0.0;
     const std::size_t step = spaces / kSpacingSamples + 1;
     std::vector<double> sample;
     sample.reserve(spaces / step + 1);
-    for (std::size_t i = 0; i < spaces; i += step) sample.push_back(RowSeconds(timeOrder_[i + 1]) - RowSeconds(timeOrder_[i]));
+    for (std::size_t i = 0; i < spaces; i += step)
+        sample.push_back(drawn.times.Seconds(order[i + 1]) - drawn.times.Seconds(order[i]));
     const auto middle = sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2);
     std::nth_element(sample.begin(), middle, sample.end());
     return *middle;
 }
 
+std::size_t FieldChart::PointCount(std::size_t s) const {
+    const KindRows& drawn = SeriesRows(s);
+    return timeAxis_ ? drawn.timeOrder.size() : static_cast<std::size_t>(drawn.rows);
+}
+
 std::optional<std::pair<double, double>> FieldChart::VisibleTimeRange() const {
-    if (!timeAxis_ || PointCount() == 0) return std::nullopt;
+    const bool anyTime = std::any_of(kindRows_.begin(), kindRows_.end(), [](const KindRows& kind) { return !kind.timeOrder.empty(); });
+    if (!timeAxis_ || fields_.empty() || !anyTime) return std::nullopt;
     const QCPRange range = plot_->xAxis->range();
     return std::pair{range.lower, range.upper};
 }
 
-std::size_t FieldChart::PointCount() const { return timeAxis_ ? timeOrder_.size() : static_cast<std::size_t>(rows_); }
-
-double FieldChart::PointKey(std::size_t i) const { return timeAxis_ ? RowSeconds(timeOrder_[i]) : static_cast<double>(i + 1); }
+double FieldChart::PointKey(std::size_t s, std::size_t i) const {
+    const KindRows& drawn = SeriesRows(s);
+    return timeAxis_ ? drawn.times.Seconds(drawn.timeOrder[i]) : static_cast<double>(i + 1);
+}
 
 double FieldChart::PointValue(std::size_t s, std::size_t i) const {
-    return values_[s][timeAxis_ ? static_cast<std::size_t>(timeOrder_[i] - 1) : i];
+    return values_[s][timeAxis_ ? static_cast<std::size_t>(SeriesRows(s).timeOrder[i] - 1) : i];
 }
 
 // Series `s` in the current style, named by its field's caption.
 void FieldChart::AddSeries(std::size_t s) {
-    const QColor color = s == 0 ? kFirstSeriesColor : kSecondSeriesColor;
+    const QColor color = kChartSeriesColors[s % kChartSeriesColors.size()];
     if (barStyle_) {
         AddBarSeries(s, color);
-        if (fields_.size() == 2) {
-            // A pair's bars stand side by side in their row. The group
+        if (fields_.size() > 1) {
+            // Several series' bars stand side by side in their row. The group
             // outlives its bars, so one is kept rather than a new one per drawing.
-            if (!pairBars_) {
-                pairBars_ = new QCPBarsGroup(plot_);
-                pairBars_->setSpacing(0);
+            if (!barsGroup_) {
+                barsGroup_ = new QCPBarsGroup(plot_);
+                barsGroup_->setSpacing(0);
             }
+            const int shares = static_cast<int>(fields_.size());
             auto* bars = static_cast<ColumnBars*>(plot_->plottable(plot_->plottableCount() - 1));
-            bars->setWidth(bars->width() / 2);
-            bars->setBarsGroup(pairBars_);
-            bars->ShareColumns(static_cast<int>(s), 2); // at many rows too, neither covers the other
+            bars->setWidth(bars->width() / shares);
+            bars->setBarsGroup(barsGroup_);
+            bars->ShareColumns(static_cast<int>(s), shares); // at many rows too, none covers another
         }
     } else {
         AddLineSeries(s, color);
@@ -448,10 +554,45 @@ void FieldChart::AddSeries(std::size_t s) {
 
 QString FieldChart::SeriesName(std::size_t s) const {
     QString name = Latin1(kFields[static_cast<std::size_t>(fields_[s])].caption);
-    if (timeAxis_ && unreadableTimes_ > 0)
-        name += unreadableTimes_ == 1 ? tr(" (1 record without a readable time left out)")
-                                      : tr(" (%1 records without a readable time left out)").arg(unreadableTimes_);
+    if (fieldSet_) {
+        // Chosen fields name their unit, and which axis they are read on when there are two.
+        const QString unit = UnitOf(fields_[s]);
+        const bool right = s < onRightAxis_.size() && onRightAxis_[s];
+        if (right) name += unit.isEmpty() ? tr(" (right axis)") : tr(" (%1, right axis)").arg(unit);
+        else if (!unit.isEmpty()) name += " (" + unit + ")";
+    }
+    // On a chart of both frame kinds each kind counts its own records.
+    const int unreadable = fieldSet_ ? SeriesRows(s).unreadableTimes : unreadableTimes_;
+    if (timeAxis_ && unreadable > 0)
+        name += unreadable == 1 ? tr(" (1 record without a readable time left out)")
+                                : tr(" (%1 records without a readable time left out)").arg(unreadable);
     return name;
+}
+
+void FieldChart::AssignValueAxes() {
+    // The first field's unit reads on the left; any other on the right. Two
+    // units are the rule; a third and more share the right axis, which names
+    // them all, as their legend entries do.
+    onRightAxis_.assign(fields_.size(), false);
+    const QString firstUnit = UnitOf(fields_.front());
+    QStringList rightUnits;
+    for (std::size_t s = 1; fieldSet_ && s < fields_.size(); ++s) {
+        const QString unit = UnitOf(fields_[s]);
+        if (unit == firstUnit) continue;
+        onRightAxis_[s] = true;
+        const QString shown = unit.isEmpty() ? tr("no unit") : unit;
+        if (!rightUnits.contains(shown)) rightUnits.append(shown);
+    }
+    const bool twoAxes = !rightUnits.isEmpty();
+    rightAxisLabel_ = rightUnits.join(", ");
+    leftAxisLabel_ = twoAxes ? (firstUnit.isEmpty() ? tr("no unit") : firstUnit) : QString();
+    plot_->yAxis->setLabel(leftAxisLabel_);
+    plot_->yAxis2->setLabel(rightAxisLabel_);
+    plot_->yAxis2->setVisible(twoAxes);
+}
+
+QCPAxis* FieldChart::ValueAxisOf(std::size_t s) const {
+    return s < onRightAxis_.size() && onRightAxis_[s] ? plot_->yAxis2 : plot_->yAxis;
 }
 
 void FieldChart::AddBarSeries(std::size_t s, QColor color) {
@@ -459,12 +600,13 @@ void FieldChart::AddBarSeries(std::size_t s, QColor color) {
     // Bars cannot show a gap: rows without a finite value get no bar.
     QVector<QCPBarsData>& points = barPoints_[s];
     points.clear();
-    ReserveWithRoom(points, PointCount());
-    for (std::size_t i = 0; i < PointCount(); ++i) {
+    const std::size_t count = PointCount(s);
+    ReserveWithRoom(points, count);
+    for (std::size_t i = 0; i < count; ++i) {
         const double value = PointValue(s, i);
-        if (std::isfinite(value)) points.append(QCPBarsData(PointKey(i), value));
+        if (std::isfinite(value)) points.append(QCPBarsData(PointKey(s, i), value));
     }
-    auto* bars = new ColumnBars(plot_->xAxis, plot_->yAxis);
+    auto* bars = new ColumnBars(plot_->xAxis, ValueAxisOf(s));
     bars->setWidth(timeAxis_ ? timeBarWidth_ : kBarWidth);
     // Close to the fill: with a thousand bars of less than a pixel the outline is most of what shows.
     bars->setPen(QPen(color.darker(115), kBarPenWidth));
@@ -477,19 +619,38 @@ void FieldChart::AddLineSeries(std::size_t s, QColor color) {
     // The line breaks at NaN; infinities are gaps as well.
     QVector<QCPGraphData>& points = linePoints_[s];
     points.clear();
-    ReserveWithRoom(points, PointCount());
-    for (std::size_t i = 0; i < PointCount(); ++i) {
+    const std::size_t count = PointCount(s);
+    ReserveWithRoom(points, count);
+    for (std::size_t i = 0; i < count; ++i) {
         const double value = PointValue(s, i);
-        points.append(QCPGraphData(PointKey(i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN()));
+        points.append(QCPGraphData(PointKey(s, i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN()));
     }
-    auto* graph = new SampledLine(plot_->xAxis, plot_->yAxis);
+    auto* graph = new SampledLine(plot_->xAxis, ValueAxisOf(s));
     graph->setPen(QPen(color, kLinePenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     graph->setBrush(Qt::NoBrush);
     graph->setLineStyle(QCPGraph::lsLine);
     // A dot as wide as the line keeps a value between two gaps (or a single row) visible.
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, kLinePenWidth));
     graph->data()->set(points, true);
-    if (timeAxis_) graph->SetLongestJoin(longestJoin_);
+    if (timeAxis_) graph->SetLongestJoin(SeriesRows(s).longestJoin);
+}
+
+void FieldChart::UpdateLegendWrap() {
+    // The entries fill rows from the left; a row takes as many as fit, so
+    // that eight fields with their units stay readable rather than run off
+    // the plot's side.
+    const int count = plot_->legend->itemCount();
+    if (count < 2) return;
+    int widest = 0;
+    for (int i = 0; i < count; ++i)
+        if (QCPAbstractLegendItem* item = plot_->legend->item(i)) widest = std::max(widest, item->minimumOuterSizeHint().width());
+    const QMargins margins = plot_->legend->margins();
+    const int room = std::max(1, plot_->width() - margins.left() - margins.right());
+    const int columns = std::clamp(room / std::max(1, widest + kLegendColumnGap), 1, count);
+    if (plot_->legend->wrap() != columns) {
+        plot_->legend->setWrap(columns);
+        plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
 }
 
 void FieldChart::ResetView() {
@@ -505,15 +666,30 @@ void FieldChart::ResetView() {
 }
 
 void FieldChart::ResetValueAxis() {
-    const auto [lower, upper] = ValueAxisRange(values_, barStyle_ && rows_ > 0, limitValues_);
+    const bool includeZero = barStyle_ && std::any_of(kindRows_.begin(), kindRows_.end(),
+                                                      [](const KindRows& kind) { return kind.rows > 0; });
+    if (!plot_->yAxis2->visible()) {
+        const auto [lower, upper] = ValueAxisRange(values_, includeZero, limitValues_);
+        valueTicker_->SetRange(lower, upper);
+        plot_->yAxis->setRange(lower, upper);
+        return;
+    }
+    // The limit lines stand on the left axis.
+    std::vector<const std::vector<double>*> left;
+    std::vector<const std::vector<double>*> right;
+    for (std::size_t s = 0; s < values_.size(); ++s) (ValueAxisOf(s) == plot_->yAxis2 ? right : left).push_back(&values_[s]);
+    const auto [lower, upper] = ValueAxisRange(left, includeZero, limitValues_);
     valueTicker_->SetRange(lower, upper);
     plot_->yAxis->setRange(lower, upper);
+    const auto [rightLower, rightUpper] = ValueAxisRange(right, includeZero);
+    rightTicker_->SetRange(rightLower, rightUpper);
+    plot_->yAxis2->setRange(rightLower, rightUpper);
 }
 
 std::pair<double, double> FieldChart::FullKeyRange() const {
     if (timeAxis_) return TimeBounds();
-    if (rows_ == 0) return {0.0, 1.0};
-    return {0.5, rows_ + 0.5};
+    if (Rows() == 0) return {0.0, 1.0};
+    return {0.5, Rows() + 0.5};
 }
 
 std::pair<double, double> FieldChart::TimeBounds() const {
@@ -526,14 +702,14 @@ std::pair<double, double> FieldChart::TimeBounds() const {
 void FieldChart::KeepRangeInsideRows(const QCPRange& range) {
     const auto [timeFirst, timeLast] = TimeBounds();
     const double first = timeAxis_ ? timeFirst : 0.5;
-    const double last = timeAxis_ ? timeLast : rows_ == 0 ? 1.0 : rows_ + 0.5;
+    const double last = timeAxis_ ? timeLast : Rows() == 0 ? 1.0 : Rows() + 0.5;
     const double minimumSize = std::min(4.0, last - first);
     QCPRange bounded = range;
     if (bounded.size() > last - first) bounded = QCPRange(first, last);
     if (bounded.size() < minimumSize) bounded = QCPRange(bounded.center() - minimumSize / 2, bounded.center() + minimumSize / 2);
     if (bounded.lower < first) bounded = QCPRange(first, first + bounded.size());
     if (bounded.upper > last) bounded = QCPRange(last - bounded.size(), last);
-    if (rows_ == 0 && !timeAxis_) bounded = QCPRange(0.0, 1.0);
+    if (Rows() == 0 && !timeAxis_) bounded = QCPRange(0.0, 1.0);
     if (bounded.lower != range.lower || bounded.upper != range.upper) {
         plot_->xAxis->setRange(bounded); // emits rangeChanged again, now inside
         return;
@@ -546,13 +722,13 @@ void FieldChart::UpdateCategoryTicks() {
     auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(plot_->xAxis->ticker());
     if (timeAxis_ || !ticker) return;
     ticker->clear();
-    if (rows_ == 0) {
+    if (Rows() == 0) {
         viewStep_ = 1;
         return;
     }
     const QCPRange range = plot_->xAxis->range();
     const int firstRow = std::max(1, static_cast<int>(std::ceil(range.lower)));
-    const int lastRow = std::min(rows_, static_cast<int>(std::floor(range.upper)));
+    const int lastRow = std::min(Rows(), static_cast<int>(std::floor(range.upper)));
     // The full view follows the drawing's rule; a zoomed view applies it to the rows in view.
     const int rowsInView = static_cast<int>(std::lround(range.size()));
     viewStep_ = std::max(1, LabelStepForRows(rowsInView));
@@ -599,14 +775,14 @@ bool FieldChart::LabelsWouldOverlap(int step) const {
     return widest != 0 && room < widest + kLabelGap;
 }
 
-QString FieldChart::RowLabel(int row) const { return Latin1(rowTimes_.Label(row)); }
+QString FieldChart::RowLabel(int row) const { return Latin1(Primary().times.Label(row)); }
 
 int FieldChart::WidestLabel() const {
     if (widestLabel_ >= 0) return widestLabel_;
     // Times of day repeat from day to day: each distinct label is measured once.
     const QFontMetrics metrics(baseLabelFont_);
     widestLabel_ = 0;
-    for (const std::string& label : rowTimes_.DistinctLabels())
+    for (const std::string& label : Primary().times.DistinctLabels())
         widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(Latin1(label)));
     return widestLabel_;
 }
@@ -629,38 +805,60 @@ QString FieldChart::PointToolTip(QPoint position) const {
     for (int i = 0; plottable && i < plot_->plottableCount(); ++i)
         if (plot_->plottable(i) == plottable) series = i;
     if (series < 0 || series >= static_cast<int>(values_.size()) || dataIndex < 0 || !plottable->interface1D()) return {};
+    const auto s = static_cast<std::size_t>(series);
+    const KindRows& drawn = SeriesRows(s);
     const double key = plottable->interface1D()->dataMainKey(dataIndex);
     int row = static_cast<int>(std::lround(key));
     if (timeAxis_) {
         // The point's record by binary search over the sorted times: no scan of the rows.
-        const auto found = std::lower_bound(timeOrder_.begin(), timeOrder_.end(), key,
-                                            [this](int r, double k) { return RowSeconds(r) < k; });
-        if (found == timeOrder_.end() || RowSeconds(*found) != key) return {};
+        const auto found = std::lower_bound(drawn.timeOrder.begin(), drawn.timeOrder.end(), key,
+                                            [&drawn](int r, double k) { return drawn.times.Seconds(r) < k; });
+        if (found == drawn.timeOrder.end() || drawn.times.Seconds(*found) != key) return {};
         row = *found;
     }
-    if (row < 1 || row > rows_) return {};
+    if (row < 1 || row > drawn.rows) return {};
 
-    const double value = values_[static_cast<std::size_t>(series)][static_cast<std::size_t>(row - 1)];
+    const double value = values_[s][static_cast<std::size_t>(row - 1)];
     const QString separator = QLocale().decimalPoint();
     const std::string valueText = GeneralText(value, separator.isEmpty() ? '.' : separator.at(0).toLatin1());
     // The whole reception time, date and time, on either axis: the row labels
     // give the time of day only. A text that is no time gives its label.
-    const std::string text = rowTimes_.Text(row);
-    const QString when = text.empty() ? RowLabel(row) : Latin1(text);
-    const FieldSpec& field = kFields[static_cast<std::size_t>(fields_[static_cast<std::size_t>(series)])];
+    const std::string text = drawn.times.Text(row);
+    const QString when = text.empty() ? Latin1(drawn.times.Label(row)) : Latin1(text);
+    const FieldSpec& field = kFields[static_cast<std::size_t>(fields_[s])];
     QString shown = Latin1(valueText);
     if (!field.unit.empty()) shown += ' ' + Latin1(field.unit);
-    return tr("Record %1\n%2\n%3: %4").arg(row).arg(when, Latin1(field.caption), shown);
+    // Both kinds number their records from 1: a chart of both says whose record it is.
+    const QString record = Uses(FrameKind::Stm) && Uses(FrameKind::Avr)
+                               ? (field.source == FrameKind::Stm ? tr("STM32 record %1") : tr("AVR record %1")).arg(row)
+                               : tr("Record %1").arg(row);
+    return tr("%1\n%2\n%3: %4").arg(record, when, Latin1(field.caption), shown);
+}
+
+std::vector<std::string> FieldChart::ChartFieldKeys() const {
+    std::vector<std::string> keys;
+    for (const int field : fields_) keys.emplace_back(kFields[static_cast<std::size_t>(field)].key);
+    return keys;
+}
+
+bool FieldChart::HasRightAxis() const { return plot_->yAxis2->visible(); }
+
+QString FieldChart::RightAxisLabel() const { return plot_->yAxis2->visible() ? rightAxisLabel_ : QString(); }
+
+QString FieldChart::LeftAxisLabel() const { return leftAxisLabel_; }
+
+bool FieldChart::SeriesOnRightAxis(int series) const {
+    return series >= 0 && static_cast<std::size_t>(series) < onRightAxis_.size() && onRightAxis_[static_cast<std::size_t>(series)];
 }
 
 int FieldChart::SeriesCount() const { return plot_->plottableCount(); }
 
-int FieldChart::RowCount() const { return rows_; }
+int FieldChart::RowCount() const { return Rows(); }
 
 QStringList FieldChart::RowLabels() const {
     QStringList labels;
-    labels.reserve(rows_);
-    for (int row = 1; row <= rows_; ++row) labels.append(RowLabel(row));
+    labels.reserve(Rows());
+    for (int row = 1; row <= Rows(); ++row) labels.append(RowLabel(row));
     return labels;
 }
 

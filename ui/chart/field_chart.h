@@ -1,6 +1,7 @@
-// The field chart: one field (or a pair) over all records, as bars or a line,
-// row labels from the records' reception times. A thin wrapper around a
-// QCustomPlot that offers only what the window needs.
+// The field chart: one field (or a pair, or up to eight chosen fields) over
+// all records, as bars or a line, row labels from the records' reception
+// times. A thin wrapper around a QCustomPlot that offers only what the
+// window needs.
 #pragma once
 
 #include <QColor>
@@ -12,8 +13,9 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <span>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,9 @@ class QCustomPlot;
 class QCPBarsGroup;
 class QCPBarsData;
 class QCPGraphData;
+class QCPAxis;
 class QCPRange;
+class QMenu;
 
 namespace zelvora {
 
@@ -45,6 +49,16 @@ struct ChartLimitLine {
 inline const QColor kChartLimitRedColor(190, 0, 0);
 inline const QColor kChartLimitYellowColor(215, 160, 0);
 
+// Fields one chart draws at most.
+inline constexpr int kMaxChartFields = 8;
+// The series' colours in order: dark and saturated enough for a heavy line
+// and a bar's outline on the white plot, told apart from each other and from
+// the limit lines' red and yellow.
+inline const std::array<QColor, kMaxChartFields> kChartSeriesColors = {
+    QColor(70, 130, 180), QColor(176, 48, 96),  QColor(46, 139, 87), QColor(106, 61, 154),
+    QColor(0, 128, 128),  QColor(150, 95, 40), QColor(120, 120, 0), QColor(80, 80, 80)};
+
+
 class FieldChart : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +72,14 @@ public:
     // Draws the pair over stmCount records in the style of the last PlotField
     // or SetBarStyle call.
     void PlotFieldPair(const TelemetryState& state, int first, int second);
+    // Draws the chosen fields (1 to kMaxChartFields, in their order; more are
+    // left out) over all records of their frame kinds: each its colour and a
+    // legend entry with its unit. The first field's unit owns the value axis
+    // on the left; every other unit goes to a second axis on the right,
+    // labelled with its units, and its fields' legend entries say so. Records
+    // of the two frame kinds share no record numbers, so a chart of both
+    // places each record by its reception time whatever the time-axis switch.
+    void PlotFields(const TelemetryState& state, const std::vector<int>& fields, bool barStyle);
     // After records were appended to the table of the last drawing (a live
     // session), adds them to the drawing: at many rows far cheaper than
     // drawing anew, and the view stays where the user put it (a view of all
@@ -73,7 +95,9 @@ public:
     // than record numbers; records whose time cannot be read are left out and
     // counted in the legend. Changes the mode only; the caller redraws.
     void SetTimeAxis(bool timeAxis);
-    bool TimeAxis() const { return timeAxis_; }
+    bool TimeAxis() const { return timeAxisSwitch_; }
+    // Whether the drawing uses the time axis: the switch, or fields of both kinds.
+    bool TimeAxisInUse() const { return timeAxis_; }
     // The reception times in view, in seconds since 1970; nullopt unless the
     // horizontal axis shows the times of a drawn chart.
     std::optional<std::pair<double, double>> VisibleTimeRange() const;
@@ -82,6 +106,15 @@ public:
     // The limits drawn from now on, over the rows of any drawing; the value
     // axis reaches to them. The caller redraws (or the next drawing shows them).
     void SetLimitLines(std::vector<ChartLimitLine> lines);
+
+    // The keys of the fields drawn, in the chart's order; empty before a drawing.
+    std::vector<std::string> ChartFieldKeys() const;
+    // The second value axis at the right: shown, and its label (its units).
+    bool HasRightAxis() const;
+    QString RightAxisLabel() const;
+    QString LeftAxisLabel() const;
+    // The chart's context menu ("Plot X-Y..."), shown on a right click on the plot.
+    QMenu* ContextMenu() const { return contextMenu_; }
 
     // What the chart holds, for tests and tool tips. The plot itself is the
     // child named kChartPlotName.
@@ -93,6 +126,11 @@ public:
     int LabelStep() const;                   // d, or 0 with automatic labelling
     QColor SeriesColor(int series) const;    // fill colour (pairs)
     double SeriesPenWidth(int series) const; // in pixels
+    bool SeriesOnRightAxis(int series) const;
+
+signals:
+    // The context menu's "Plot X-Y...".
+    void plotXyRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,35 +138,62 @@ protected:
 private:
     // What the columns kept between drawings lack for a drawing.
     enum class Columns { Unchanged, Appended, New };
+    // Records 1..n of each frame kind's table, by FrameKind.
+    using KindCounts = std::array<int, 2>;
+    // What the chart keeps of one frame kind's table between drawings, while
+    // a field of that kind is drawn.
+    struct KindRows {
+        std::optional<std::uint64_t> revision; // of the table read; none while the kind is not drawn
+        int rows = 0;
+        RowTimes times;
+        // Time axis: the rows of the points, in time order (rows of one time
+        // in row order), so that a point's record is found by binary search.
+        std::vector<int> timeOrder;
+        int unreadableTimes = 0;
+        double longestJoin = 0.0; // seconds; longer spaces between records break a line
+    };
 
-    // One drawing: the given fields of the kind's records 1..rows in the current style.
-    void Draw(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields);
-    // Brings the columns to records 1..rows of the kind's table and the given
+    // One drawing: the given fields of their kinds' records 1..rows in the current style.
+    void Draw(const TelemetryState& state, const std::vector<int>& fields, KindCounts rows);
+    // Brings the columns to records 1..rows of the kinds' tables and the given
     // fields, reading only what they do not hold yet.
-    Columns UpdateColumns(const TelemetryState& state, FrameKind kind, int rows, const std::vector<int>& fields);
-    void CollectTimes(const TelemetryState& state, FrameKind kind, int rows);
+    Columns UpdateColumns(const TelemetryState& state, const std::vector<int>& fields, KindCounts rows);
     void CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series);
     // Hands the whole columns to new plottables in the current style and axis.
     void BuildPlottables();
-    // Adds rows firstRow..rows_ to the plottables of a drawing in the same
-    // style and axis; false when a new time lies before the last one drawn
-    // (the points then need a new order).
-    bool AddRowsToPlottables(int firstRow);
+    // Adds each kind's rows from firstRows on to the plottables of a drawing
+    // in the same style and axis; false when a new time lies before the last
+    // one drawn of its kind (the points then need a new order).
+    bool AddRowsToPlottables(KindCounts firstRows);
     // Puts the time axis' points in time order; the points are then read
-    // through PointKey and PointValue, i from 0 to PointCount() - 1.
+    // through PointKey and PointValue, i from 0 to PointCount(s) - 1.
     void OrderPoints();
     // The first and last time drawn, the time axis' bar width and the longest
     // space a line joins.
     void UpdateTimeBounds();
     // The time axis shows its ticks only when it holds a time.
     void ShowTimeTicks();
-    double UsualSpacing() const;
-    std::size_t PointCount() const;
-    double PointKey(std::size_t i) const;
+    // The axis a drawing of these fields uses, and its ticker.
+    bool WantsTimeAxis(const std::vector<int>& fields) const;
+    void UseTimeAxis(bool timeAxis);
+    double UsualSpacing(const KindRows& kind) const;
+    bool Uses(FrameKind kind) const;
+    KindRows& RowsOf(FrameKind kind) { return kindRows_[static_cast<std::size_t>(kind)]; }
+    const KindRows& RowsOf(FrameKind kind) const { return kindRows_[static_cast<std::size_t>(kind)]; }
+    const KindRows& SeriesRows(std::size_t s) const;
+    // The first field's kind: the record axis and its labels.
+    const KindRows& Primary() const { return RowsOf(kind_); }
+    std::size_t PointCount(std::size_t s) const;
+    double PointKey(std::size_t s, std::size_t i) const;
     double PointValue(std::size_t s, std::size_t i) const;
     void AddSeries(std::size_t s);
     void AddBarSeries(std::size_t s, QColor color);
     void AddLineSeries(std::size_t s, QColor color);
+    // Which series go to the right axis, its label, and the axis shown or hidden.
+    void AssignValueAxes();
+    QCPAxis* ValueAxisOf(std::size_t s) const;
+    // Legend entries side by side, as many to a row as fit the plot's width.
+    void UpdateLegendWrap();
     // The full view of the drawing: all rows, the value axis over the finite values.
     void ResetView();
     void ResetValueAxis();
@@ -142,7 +207,6 @@ private:
     bool LabelsWouldOverlap(int step) const;
     // The label of row `row` (from 1): the time of day of its reception time.
     QString RowLabel(int row) const;
-    double RowSeconds(int row) const { return rowTimes_.Seconds(row); }
     // The widest row label in pixels of baseLabelFont_, measured when first
     // asked for after a drawing (each distinct label once).
     int WidestLabel() const;
@@ -153,13 +217,17 @@ private:
     // "Record n", the record's reception date and time and the series' caption,
     // value and unit of the point under `position`; empty when there is none.
     QString PointToolTip(QPoint position) const;
+    int Rows() const { return Primary().rows; }
 
     QCustomPlot* plot_ = nullptr;
-    QCPBarsGroup* pairBars_ = nullptr; // side by side bars of a pair; one for the chart's life
+    QMenu* contextMenu_ = nullptr;
+    QCPBarsGroup* barsGroup_ = nullptr; // side by side bars of several series; one for the chart's life
     bool barStyle_ = true;
-    bool drawnBarStyle_ = true;      // style and axis of the last drawing
+    bool drawnBarStyle_ = true;      // style, axis and legend of the last drawing
     bool drawnTimeAxis_ = false;
-    int rows_ = 0;
+    bool drawnFieldSet_ = false;
+    // The drawing is of chosen fields (PlotFields): units in the legend, a second axis.
+    bool fieldSet_ = false;
     int labelStep_ = 0;
     int viewStep_ = 1;               // label step of the rows now in view
     // The columns, kept between drawings: read once from the table, extended
@@ -169,31 +237,31 @@ private:
     // thread waits while the window calls them (LoadRelay), so the columns
     // are what the chart shows between, while that thread writes the table.
     const TelemetryState* state_ = nullptr; // the state the columns were read from
-    std::uint64_t revision_ = 0;     // of the table read
     FrameKind kind_ = FrameKind::Stm;
+    std::array<KindRows, 2> kindRows_;
     std::vector<int> fields_;        // field index per series
-    std::vector<std::vector<double>> values_; // per series, one per row
-    RowTimes rowTimes_;
+    std::vector<std::vector<double>> values_; // per series, one per row of its kind
+    std::vector<bool> onRightAxis_;  // per series
+    QString leftAxisLabel_;
+    QString rightAxisLabel_;
     // The points handed to the plottables, per series: kept between drawings
     // so that their memory is filled again rather than allocated again.
-    std::array<QVector<QCPBarsData>, 2> barPoints_;
-    std::array<QVector<QCPGraphData>, 2> linePoints_;
+    std::array<QVector<QCPBarsData>, kMaxChartFields> barPoints_;
+    std::array<QVector<QCPGraphData>, kMaxChartFields> linePoints_;
     mutable int widestLabel_ = -1;   // WidestLabel(), -1 until measured
     int widestTickLabel_ = 0;        // pixels of the widest label now on the axis
     QFont baseLabelFont_;            // the row labels' font while upright
     QSharedPointer<ValueAxisTicker> valueTicker_;
+    QSharedPointer<ValueAxisTicker> rightTicker_;
     std::vector<ChartLimitLine> limitLines_;
     std::vector<double> limitValues_; // the lines' values, for the value axis
-    bool timeAxis_ = false;
+    bool timeAxisSwitch_ = false; // the user's choice
+    bool timeAxis_ = false;       // the axis in use
     int unreadableTimes_ = 0;
-    // Time axis: the rows of the points, in time order (rows of one time in
-    // row order), so that a point's record is found by binary search; the
-    // first and last time.
-    std::vector<int> timeOrder_;
+    // Time axis: the first and last time of all kinds drawn.
     double firstTime_ = 0.0;
     double lastTime_ = 1.0;
     double timeBarWidth_ = 0.0; // seconds; the time axis leaves room for half a bar at either end
-    double longestJoin_ = 0.0;  // seconds; longer spaces between records break a line
 };
 
 // Rows per label and tick above 40 rows: rows / 40 rounded half to even;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <unordered_set>
 
 #include "chart_view_rules.h"
@@ -41,6 +42,16 @@ void RowTimes::AppendUnreadable(std::string_view text) {
     const std::string_view cut = text.size() > kRowLabelFirst ? text.substr(kRowLabelFirst, kRowLabelLength) : std::string_view();
     label.length = static_cast<std::uint8_t>(cut.copy(label.text, sizeof label.text));
     unreadable_.push_back(label);
+}
+
+void RowTimes::AppendFrom(const RecordTable& table, int rows) {
+    const std::span<const TelemetryRecord> records = table.Records();
+    const std::span<const ReceptionTime> times = table.Times();
+    Reserve(static_cast<std::size_t>(rows));
+    for (auto row = static_cast<std::size_t>(Count()); row < static_cast<std::size_t>(rows); ++row) {
+        const ReceptionTime time = times[row];
+        Append(time, time.Readable() ? std::string_view() : std::string_view(records[row].rxTime));
+    }
 }
 
 std::string RowTimes::Label(int row) const {

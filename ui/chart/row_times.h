@@ -26,6 +26,9 @@ public:
         if (!time.Readable()) AppendUnreadable(text);
         times_.push_back(time);
     }
+    // Rows Count() + 1..rows from the table's records: their times as the
+    // engine read them when it made the records, and the texts that are no time.
+    void AppendFrom(const RecordTable& table, int rows);
     int Count() const { return static_cast<int>(times_.size()); }
     // Row `row` (from 1, within 1..Count()).
     ReceptionTime Time(int row) const { return times_[static_cast<std::size_t>(row - 1)]; }

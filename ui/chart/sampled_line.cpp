@@ -36,6 +36,8 @@ bool SampledLine::DrawsColumns() const {
         keyAxis->scaleType() != QCPAxis::stLinear || valueAxis->scaleType() != QCPAxis::stLinear ||
         mLineStyle != lsLine || mPen.style() == Qt::NoPen)
         return false;
+    // A plot too small for its axes (one not laid out yet, or with axes on both sides) has no columns.
+    if (keyAxis->axisRect()->width() <= 0) return false;
     return SamplesColumns();
 }
 
