@@ -47,7 +47,8 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
     }
 
     // Records only for what is made of them: an import alone reads nothing back.
-    if (options.csvOut || options.avrCsvOut || options.tlmOut || options.hexdumpOut || options.limitsFile) {
+    if (options.csvOut || options.avrCsvOut || options.tlmOut || options.hexdumpOut || options.limitsFile ||
+        options.extractOut) {
         events.SetCurrentPath(path);
         if (!archive->ReadRecords({options.from, options.to}, state, events)) {
             say(archive->Error());

@@ -19,6 +19,7 @@
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
 #include "export/csv_export.h"
+#include "export/field_extract.h"
 #include "export/field_list.h"
 #include "export/file_writer.h"
 #include "export/hex_dump_writer.h"
@@ -153,6 +154,12 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
     if (options.summaryOut) outputs.push_back({"source summary", *options.summaryOut, events.SummaryText()});
     if (options.stationsReportOut)
         outputs.push_back({"stations report", *options.stationsReportOut, archiveRun.stationsReport});
+    if (options.extractOut)
+        outputs.push_back({.what = "field extract",
+                           .target = *options.extractOut,
+                           .produce = [&](const ByteSink& sink) {
+                               WriteFieldExtract(state, options.extractFields, cli::RangeOf(options), separator, sink);
+                           }});
 
     // The states of the records the tables hold, as the CSV export has them.
     std::optional<LimitHistory> history;
@@ -222,7 +229,8 @@ int main(int argc, char** argv) {
           std::pair{"--tlm", &parsed.options.tlmOut}, std::pair{"--hexdump", &parsed.options.hexdumpOut},
           std::pair{"--summary", &parsed.options.summaryOut}, std::pair{"--log", &parsed.options.logOut},
           std::pair{"--limits-report", &parsed.options.limitsReportOut},
-          std::pair{"--stations-report", &parsed.options.stationsReportOut}})
+          std::pair{"--stations-report", &parsed.options.stationsReportOut},
+          std::pair{"--extract", &parsed.options.extractOut}})
         if (*target) outputs.emplace_back(option, **target);
     std::vector<std::string> inputs;
     for (const cli::OpenCommandArgs& command : parsed.options.commands)

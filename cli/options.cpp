@@ -4,6 +4,7 @@
 
 #include "archive/time_forms.h"
 #include "core/telemetry_state.h"
+#include "export/field_extract.h"
 
 namespace zelvora::cli {
 
@@ -41,19 +42,24 @@ std::string MissingFilesError(const OpenCommandArgs& list) {
 }
 
 // What is wrong with the options taken together; empty when nothing is.
-std::string CombinationError(const Options& options, bool recordGiven, bool stationGiven) {
+std::string CombinationError(const Options& options, bool recordGiven, bool stationGiven, bool fieldsGiven) {
     if (options.limitsReportOut && !options.limitsFile) return "--limits-report goes only with --limits FILE";
+    if (fieldsGiven != options.extractOut.has_value())
+        return fieldsGiven ? "--fields goes only with --extract OUT" : "--extract needs --fields KEY,KEY,...";
     // Standard input may be a log being read; "./-" names a file called "-".
     if (options.limitsFile == "-") return "--limits reads a file, not standard input";
     if (!options.archive) {
-        for (const auto& [given, name] : {std::pair{stationGiven, "--station"}, std::pair{options.from.has_value(), "--from"},
-                                           std::pair{options.to.has_value(), "--to"},
+        for (const auto& [given, name] : {std::pair{stationGiven, "--station"},
                                            std::pair{options.stationsReportOut.has_value(), "--stations-report"}})
             if (given) return std::string(name) + " goes only with --archive";
+        // A file load's range selects the lines of the outputs made in time order.
+        for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"}})
+            if (given && !options.extractOut) return std::string(name) + " goes only with --archive or --extract";
     }
     if (options.kissTcp) {
         for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"},
-                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"}})
+                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"},
+                                           std::pair{options.extractOut.has_value(), "--extract"}})
             if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
         // A live run writes its CSV as records come; the other outputs and
         // the file loads belong to runs that end with their input.
@@ -90,6 +96,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     bool maxRecordsGiven = false;
     std::string station;
     bool stationGiven = false;
+    bool fieldsGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -137,6 +144,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             continue;
         }
 
+        if (arg == "--fields") {
+            if (fieldsGiven) return UsageError("option given twice: " + arg);
+            if (i + 1 >= args.size() || StartsWithDashes(args[i + 1])) return UsageError(arg + " needs a value");
+            FieldKeysParse keys = ParseFieldKeys(args[++i]);
+            if (!keys.error.empty()) return UsageError("--fields: " + keys.error);
+            options.extractFields = std::move(keys.fields);
+            fieldsGiven = true;
+            continue;
+        }
+
         std::optional<std::string>* output = nullptr;
         if (arg == "--csv") output = &options.csvOut;
         else if (arg == "--avr-csv") output = &options.avrCsvOut;
@@ -148,6 +165,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--limits-report") output = &options.limitsReportOut;
         else if (arg == "--archive") output = &options.archive;
         else if (arg == "--stations-report") output = &options.stationsReportOut;
+        else if (arg == "--extract") output = &options.extractOut;
         else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
             return UsageError("unknown option: " + arg);
 
@@ -179,7 +197,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (openList != nullptr && openList->files.empty()) return UsageError(MissingFilesError(*openList));
-    if (std::string error = CombinationError(options, recordGiven, stationGiven); !error.empty()) return UsageError(std::move(error));
+    if (std::string error = CombinationError(options, recordGiven, stationGiven, fieldsGiven); !error.empty()) return UsageError(std::move(error));
     // A live source never ends: a limit would silently end its CSV after a
     // few passes.
     if (options.kissTcp && !maxRecordsGiven) options.maxRecords = 0;
@@ -199,6 +217,7 @@ std::string UsageText() {
            "       zelvora-decode --archive DB [--station NAME] [--kiss FILE... | --satnogs FILE...]...\n"
            "                      [--kiss-tcp HOST:PORT] [--from T] [--to T] [outputs]\n"
            "                      [--stations-report OUT]\n"
+           "       zelvora-decode ... --fields KEY,KEY,... --extract OUT [--from T] [--to T]\n"
            "       zelvora-decode --list-fields\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
@@ -245,6 +264,10 @@ std::string UsageText() {
            "  --from T, --to T   with --archive: only records received from T on, before T\n"
            "                     (UTC, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)\n"
            "  --stations-report OUT  write station;frames;first;last;only_here per station\n"
+           "  --fields KEY,KEY,...  the fields of --extract, by key (see --list-fields)\n"
+           "  --extract OUT      write time;KEY;KEY... and one line per record that holds\n"
+           "                     any of the fields, in reception time order; --from and\n"
+           "                     --to choose its records in a file load too\n"
            "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"
            "  --version          show the version\n"

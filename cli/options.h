@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/telemetry_state.h"
+#include "export/record_order.h"
 #include "export/appending_file.h"
 #include "intake/open_command.h"
 #include "live/host_port.h"
@@ -44,11 +45,18 @@ struct Options {
     std::optional<std::int64_t> from; // --from, --to: milliseconds since 1970 (UTC)
     std::optional<std::int64_t> to;
     std::optional<std::string> stationsReportOut;
+    // --fields KEY,... --extract OUT: the chosen fields, one line per record in time order.
+    std::vector<int> extractFields; // field indices, in the order given
+    std::optional<std::string> extractOut;
 
     bool AnyOutput() const {
-        return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut;
+        return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut ||
+               extractOut;
     }
 };
+
+// The range --from and --to give (open ends when not given).
+inline MillisRange RangeOf(const Options& options) { return {options.from, options.to}; }
 
 enum class ParseOutcome { Run, Help, Version, ListFields, UsageError };
 
