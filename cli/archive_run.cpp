@@ -16,7 +16,7 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
     const std::string& path = *options.archive;
     auto say = [messages](const std::string& text) { std::fprintf(messages, "zelvora-decode: %s\n", text.c_str()); };
     std::string error;
-    const std::unique_ptr<archive::MissionArchive> archive = archive::MissionArchive::Open(path, error);
+    std::unique_ptr<archive::MissionArchive> archive = archive::MissionArchive::Open(path, error);
     if (!archive) {
         say(error);
         return run;
@@ -48,9 +48,9 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
 
     // Records only for what is made of them: an import alone reads nothing back.
     if (options.csvOut || options.avrCsvOut || options.tlmOut || options.hexdumpOut || options.limitsFile ||
-        options.extractOut) {
+        options.AnyTimeOrderedOutput()) {
         events.SetCurrentPath(path);
-        if (!archive->ReadRecords({options.from, options.to}, state, events)) {
+        if (!archive->ReadRecords({options.from, options.to}, state, events, &run.frames)) {
             say(archive->Error());
             return run;
         }
@@ -65,6 +65,7 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
         run.stationsReport = StationsReportBytes(*stations);
     }
     run.ok = true;
+    if (options.influxOut) run.archive = std::move(archive);
     return run;
 }
 

@@ -2,6 +2,7 @@
 // the command line in order, as successive commands in one run of the window
 // would, then writes the requested outputs.
 #include <algorithm>
+#include <functional>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "archive_run.h"
+#include "influx_output.h"
 #include "cli_events.h"
 #include "limits_outcome.h"
 #include "live_run.h"
@@ -23,6 +25,7 @@
 #include "export/field_list.h"
 #include "export/file_writer.h"
 #include "export/hex_dump_writer.h"
+#include "export/influx_lines.h"
 #include "export/limits_report.h"
 #include "export/temporary_files.h"
 #include "export/tlm_report.h"
@@ -115,8 +118,13 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
             return 1;
         }
     }
+    LoadSources sources;
     for (const cli::OpenCommandArgs& command : options.archive ? std::vector<cli::OpenCommandArgs>{} : options.commands) {
         ResetCountsForOpen(state, command.kind);
+        sources.CommandStarts(state,
+                              std::string(archive::SourceKindName(command.kind == OpenKind::Kiss ? archive::SourceKind::Kiss
+                                                                                                 : archive::SourceKind::Satnogs)),
+                              command.station);
         view.ClearValues();
         session.SetFileList(command.files, command.kind);
         session.LoadList(state, events, [&events](const std::string& path) {
@@ -161,6 +169,15 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
                                WriteFieldExtract(state, options.extractFields, cli::RangeOf(options), separator, sink);
                            }});
 
+    cli::InfluxReceptions receptionsOf(state, sources, archiveRun);
+    InfluxCounts influxCounts;
+    if (options.influxOut)
+        outputs.push_back({.what = "InfluxDB line protocol",
+                           .target = *options.influxOut,
+                           .produce = [&](const ByteSink& sink) {
+                               influxCounts = WriteInfluxLines(state, cli::RangeOf(options), std::ref(receptionsOf), sink);
+                           }});
+
     // The states of the records the tables hold, as the CSV export has them.
     std::optional<LimitHistory> history;
     if (limits) {
@@ -183,8 +200,10 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
                                archiveRun.inputsRead.end();
     };
     const bool written = cli::WriteOutputs(outputs, isInput, stderr);
+    if (options.influxOut) cli::TellInfluxCounts(influxCounts, archiveRun.archive != nullptr, stderr);
+    if (!receptionsOf.Fault().empty()) std::fprintf(stderr, "zelvora-decode: %s\n", receptionsOf.Fault().c_str());
 
-    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written;
+    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written || !receptionsOf.Fault().empty();
     return cli::ExitStatus(failed, history ? &*history : nullptr);
 }
 
@@ -230,7 +249,7 @@ int main(int argc, char** argv) {
           std::pair{"--summary", &parsed.options.summaryOut}, std::pair{"--log", &parsed.options.logOut},
           std::pair{"--limits-report", &parsed.options.limitsReportOut},
           std::pair{"--stations-report", &parsed.options.stationsReportOut},
-          std::pair{"--extract", &parsed.options.extractOut}})
+          std::pair{"--extract", &parsed.options.extractOut}, std::pair{"--influx", &parsed.options.influxOut}})
         if (*target) outputs.emplace_back(option, **target);
     std::vector<std::string> inputs;
     for (const cli::OpenCommandArgs& command : parsed.options.commands)

@@ -49,17 +49,19 @@ std::string CombinationError(const Options& options, bool recordGiven, bool stat
     // Standard input may be a log being read; "./-" names a file called "-".
     if (options.limitsFile == "-") return "--limits reads a file, not standard input";
     if (!options.archive) {
-        for (const auto& [given, name] : {std::pair{stationGiven, "--station"},
-                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"}})
-            if (given) return std::string(name) + " goes only with --archive";
+        if (options.stationsReportOut) return "--stations-report goes only with --archive";
+        // The station of a file load's inputs tags their points.
+        if (stationGiven && !options.influxOut) return "--station goes only with --archive or --influx";
         // A file load's range selects the lines of the outputs made in time order.
         for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"}})
-            if (given && !options.extractOut) return std::string(name) + " goes only with --archive or --extract";
+            if (given && !options.AnyTimeOrderedOutput())
+                return std::string(name) + " goes only with --archive, --extract or --influx";
     }
     if (options.kissTcp) {
         for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"},
                                            std::pair{options.stationsReportOut.has_value(), "--stations-report"},
-                                           std::pair{options.extractOut.has_value(), "--extract"}})
+                                           std::pair{options.extractOut.has_value(), "--extract"},
+                                           std::pair{options.influxOut.has_value(), "--influx"}})
             if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
         // A live run writes its CSV as records come; the other outputs and
         // the file loads belong to runs that end with their input.
@@ -166,6 +168,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--archive") output = &options.archive;
         else if (arg == "--stations-report") output = &options.stationsReportOut;
         else if (arg == "--extract") output = &options.extractOut;
+        else if (arg == "--influx") output = &options.influxOut;
         else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
             return UsageError("unknown option: " + arg);
 
@@ -218,6 +221,7 @@ std::string UsageText() {
            "                      [--kiss-tcp HOST:PORT] [--from T] [--to T] [outputs]\n"
            "                      [--stations-report OUT]\n"
            "       zelvora-decode ... --fields KEY,KEY,... --extract OUT [--from T] [--to T]\n"
+           "       zelvora-decode ... --influx OUT\n"
            "       zelvora-decode --list-fields\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
@@ -260,14 +264,18 @@ std::string UsageText() {
            "  --archive DB       add the inputs to the mission archive DB (created when\n"
            "                     missing), then write the outputs from its records\n"
            "                     (no record limit unless given)\n"
-           "  --station NAME     the station that received the inputs after it\n"
-           "  --from T, --to T   with --archive: only records received from T on, before T\n"
+           "  --station NAME     the station that received the inputs after it (with\n"
+           "                     --archive, or with --influx to tag their points)\n"
+           "  --from T, --to T   only records received from T on, before T: with --archive\n"
+           "                     all outputs, in a file load --extract and --influx\n"
            "                     (UTC, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)\n"
            "  --stations-report OUT  write station;frames;first;last;only_here per station\n"
            "  --fields KEY,KEY,...  the fields of --extract, by key (see --list-fields)\n"
            "  --extract OUT      write time;KEY;KEY... and one line per record that holds\n"
-           "                     any of the fields, in reception time order; --from and\n"
-           "                     --to choose its records in a file load too\n"
+           "                     any of the fields, in reception time order\n"
+           "  --influx OUT       write InfluxDB line protocol: a point per record (per\n"
+           "                     reception with --archive), measurement zelvora, tags\n"
+           "                     frame, source, station; fields by key, beacon; time in ns\n"
            "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"
            "  --version          show the version\n"

@@ -48,11 +48,14 @@ struct Options {
     // --fields KEY,... --extract OUT: the chosen fields, one line per record in time order.
     std::vector<int> extractFields; // field indices, in the order given
     std::optional<std::string> extractOut;
+    std::optional<std::string> influxOut; // --influx OUT: InfluxDB line protocol, a point per reception
 
     bool AnyOutput() const {
         return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut ||
-               extractOut;
+               extractOut || influxOut;
     }
+    // The outputs made from the records in reception time order, which --from and --to select in a file load too.
+    bool AnyTimeOrderedOutput() const { return extractOut || influxOut; }
 };
 
 // The range --from and --to give (open ends when not given).
