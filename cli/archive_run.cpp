@@ -65,7 +65,7 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
         run.stationsReport = StationsReportBytes(*stations);
     }
     run.ok = true;
-    if (options.influxOut) run.archive = std::move(archive);
+    if (options.AnyInflux()) run.archive = std::move(archive);
     return run;
 }
 

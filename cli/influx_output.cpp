@@ -1,5 +1,7 @@
 #include "influx_output.h"
 
+#include <functional>
+
 namespace zelvora::cli {
 
 void InfluxReceptions::operator()(RecordRef record, std::vector<InfluxReception>& out) {
@@ -15,6 +17,22 @@ void InfluxReceptions::operator()(RecordRef record, std::vector<InfluxReception>
     for (const auto& reception : receptions_)
         out.push_back({reception.millis == archive::kUnreadableMillis ? std::nullopt : std::optional(reception.millis),
                        reception.sourceKind, reception.station});
+}
+
+bool SendInflux(const net::InfluxTarget& target, const TelemetryState& state, const MillisRange& range,
+                InfluxReceptions& receptionsOf, InfluxCounts& counts, std::FILE* messages) {
+    net::HttpClient client;
+    net::InfluxWriter writer(client, target);
+    counts = WriteInfluxLines(state, range, std::ref(receptionsOf),
+                              [&writer](std::string_view piece) { writer.Append(piece); });
+    if (!writer.Finish()) {
+        std::fprintf(messages, "zelvora-decode: --influx-url: %s\n", writer.Error().c_str());
+        return false;
+    }
+    std::fprintf(messages, "zelvora-decode: --influx-url: %lld points written to %s in %lld request%s\n",
+                 static_cast<long long>(writer.LinesWritten()), target.server.c_str(),
+                 static_cast<long long>(writer.Requests()), writer.Requests() == 1 ? "" : "s");
+    return true;
 }
 
 void TellInfluxCounts(const InfluxCounts& counts, bool perReception, std::FILE* messages) {

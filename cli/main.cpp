@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -63,7 +64,8 @@ bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string
     return true;
 }
 
-int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
+int Run(const cli::Options& options, const std::optional<LimitSet>& limits,
+        const std::optional<net::InfluxTarget>& influxTarget) {
     const char separator = LocaleDecimalSeparator();
     // Ctrl+C or a kill by a script leaves the old outputs and no temporary file.
     RemoveTemporariesOnTermination();
@@ -200,10 +202,13 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
                                archiveRun.inputsRead.end();
     };
     const bool written = cli::WriteOutputs(outputs, isInput, stderr);
-    if (options.influxOut) cli::TellInfluxCounts(influxCounts, archiveRun.archive != nullptr, stderr);
+    // After the files: a server that refuses the points leaves them written.
+    const bool sent = !influxTarget || cli::SendInflux(*influxTarget, state, cli::RangeOf(options), receptionsOf,
+                                                       influxCounts, stderr);
+    if (options.AnyInflux()) cli::TellInfluxCounts(influxCounts, archiveRun.archive != nullptr, stderr);
     if (!receptionsOf.Fault().empty()) std::fprintf(stderr, "zelvora-decode: %s\n", receptionsOf.Fault().c_str());
 
-    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written || !receptionsOf.Fault().empty();
+    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written || !sent || !receptionsOf.Fault().empty();
     return cli::ExitStatus(failed, history ? &*history : nullptr);
 }
 
@@ -270,5 +275,16 @@ int main(int argc, char** argv) {
         limits = std::move(read.limits);
     }
     if (parsed.options.kissTcp) return cli::RunLive(parsed.options, limits, LocaleDecimalSeparator());
-    return Run(parsed.options, limits);
+    // The server's address is the user's to mend before anything runs; the
+    // token comes from the environment only.
+    std::optional<net::InfluxTarget> influxTarget;
+    if (parsed.options.influxUrl) {
+        net::InfluxTargetParse target = net::InfluxTargetOf(*parsed.options.influxUrl, std::getenv("INFLUX_TOKEN"));
+        if (!target.target) {
+            std::fprintf(stderr, "zelvora-decode: %s\n", target.error.c_str());
+            return 2;
+        }
+        influxTarget = std::move(target.target);
+    }
+    return Run(parsed.options, limits, influxTarget);
 }

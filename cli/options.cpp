@@ -51,7 +51,7 @@ std::string CombinationError(const Options& options, bool recordGiven, bool stat
     if (!options.archive) {
         if (options.stationsReportOut) return "--stations-report goes only with --archive";
         // The station of a file load's inputs tags their points.
-        if (stationGiven && !options.influxOut) return "--station goes only with --archive or --influx";
+        if (stationGiven && !options.AnyInflux()) return "--station goes only with --archive or --influx";
         // A file load's range selects the lines of the outputs made in time order.
         for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"}})
             if (given && !options.AnyTimeOrderedOutput())
@@ -61,7 +61,8 @@ std::string CombinationError(const Options& options, bool recordGiven, bool stat
         for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"},
                                            std::pair{options.stationsReportOut.has_value(), "--stations-report"},
                                            std::pair{options.extractOut.has_value(), "--extract"},
-                                           std::pair{options.influxOut.has_value(), "--influx"}})
+                                           std::pair{options.influxOut.has_value(), "--influx"},
+                                           std::pair{options.influxUrl.has_value(), "--influx-url"}})
             if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
         // A live run writes its CSV as records come; the other outputs and
         // the file loads belong to runs that end with their input.
@@ -169,6 +170,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--stations-report") output = &options.stationsReportOut;
         else if (arg == "--extract") output = &options.extractOut;
         else if (arg == "--influx") output = &options.influxOut;
+        else if (arg == "--influx-url") output = &options.influxUrl;
         else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
             return UsageError("unknown option: " + arg);
 
@@ -221,7 +223,7 @@ std::string UsageText() {
            "                      [--kiss-tcp HOST:PORT] [--from T] [--to T] [outputs]\n"
            "                      [--stations-report OUT]\n"
            "       zelvora-decode ... --fields KEY,KEY,... --extract OUT [--from T] [--to T]\n"
-           "       zelvora-decode ... --influx OUT\n"
+           "       zelvora-decode ... --influx OUT | --influx-url URL\n"
            "       zelvora-decode --list-fields\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
@@ -265,9 +267,10 @@ std::string UsageText() {
            "                     missing), then write the outputs from its records\n"
            "                     (no record limit unless given)\n"
            "  --station NAME     the station that received the inputs after it (with\n"
-           "                     --archive, or with --influx to tag their points)\n"
+           "                     --archive, or with --influx or --influx-url to tag\n"
+           "                     their points)\n"
            "  --from T, --to T   only records received from T on, before T: with --archive\n"
-           "                     all outputs, in a file load --extract and --influx\n"
+           "                     all outputs, in a file load --extract and --influx(-url)\n"
            "                     (UTC, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)\n"
            "  --stations-report OUT  write station;frames;first;last;only_here per station\n"
            "  --fields KEY,KEY,...  the fields of --extract, by key (see --list-fields)\n"
@@ -276,6 +279,10 @@ std::string UsageText() {
            "  --influx OUT       write InfluxDB line protocol: a point per record (per\n"
            "                     reception with --archive), measurement zelvora, tags\n"
            "                     frame, source, station; fields by key, beacon; time in ns\n"
+           "  --influx-url URL   send the same points to an InfluxDB server, 5,000 a\n"
+           "                     request: URL http://HOST:8086/?db=DATABASE (1.x) or\n"
+           "                     http://HOST:8086/?org=ORG&bucket=BUCKET (2.x); the token\n"
+           "                     only from the environment variable INFLUX_TOKEN\n"
            "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"
            "  --version          show the version\n"

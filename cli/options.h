@@ -49,13 +49,15 @@ struct Options {
     std::vector<int> extractFields; // field indices, in the order given
     std::optional<std::string> extractOut;
     std::optional<std::string> influxOut; // --influx OUT: InfluxDB line protocol, a point per reception
+    std::optional<std::string> influxUrl; // --influx-url URL: the same points sent to a server
 
     bool AnyOutput() const {
         return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut ||
-               extractOut || influxOut;
+               extractOut || influxOut || influxUrl;
     }
+    bool AnyInflux() const { return influxOut || influxUrl; }
     // The outputs made from the records in reception time order, which --from and --to select in a file load too.
-    bool AnyTimeOrderedOutput() const { return extractOut || influxOut; }
+    bool AnyTimeOrderedOutput() const { return extractOut || AnyInflux(); }
 };
 
 // The range --from and --to give (open ends when not given).

@@ -14,18 +14,19 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 constexpr std::int64_t kNanosPerMilli = 1000000;
 constexpr std::int64_t kLastMillis = INT64_MAX / kNanosPerMilli;
 
-// Escapes each character of `special` with a backslash; a backslash before
-// one of them, or at the end, is doubled so that it does not escape what follows.
+// Escapes each character of `special` with a backslash. A backslash before
+// one of them is doubled so that it does not escape it (InfluxDB 1.x then
+// keeps both); one at the end would escape the separator after the text,
+// and no form of it parses there: it becomes U+FFFD.
 void AppendEscaped(std::string_view text, std::string_view special, std::string& out) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\n' || c == '\r') {
+        if (c == '\n' || c == '\r' || (c == '\\' && i + 1 == text.size())) {
             out += kReplacement;
             continue;
         }
         if (c == '\\') {
-            const bool beforeSpecial = i + 1 == text.size() || special.find(text[i + 1]) != std::string_view::npos;
-            out += beforeSpecial ? "\\\\" : "\\";
+            out += special.find(text[i + 1]) != std::string_view::npos ? "\\\\" : "\\";
             continue;
         }
         if (special.find(c) != std::string_view::npos) out += '\\';

@@ -25,9 +25,9 @@ namespace zelvora {
 inline constexpr std::string_view kInfluxMeasurement = "zelvora";
 
 // Escapes as the line protocol reference asks, appended to out. Line protocol
-// cannot carry a line feed or a carriage return in any of these: each becomes
-// U+FFFD. A backslash that would escape the character after it (or the
-// separator after the text) is doubled, so the point still parses.
+// cannot carry a line feed or a carriage return in any of these, nor a tag or
+// key that ends with a backslash: each becomes U+FFFD. A backslash before a
+// character that is escaped is doubled, so the point still parses.
 // Measurements: commas and spaces.
 void AppendInfluxMeasurement(std::string_view text, std::string& out);
 // Tag keys, tag values and field keys: commas, equals signs and spaces.

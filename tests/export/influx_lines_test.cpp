@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"key_quote", Part::Key, "say\"hi", "say\"hi"},
         EscapeCase{"key_backslash_inside", Part::Key, "a\\b", "a\\b"},
         EscapeCase{"key_backslash_before_space", Part::Key, "a\\ b", "a\\\\\\ b"},
-        EscapeCase{"key_backslash_at_end", Part::Key, "dl0\\", "dl0\\\\"},
+        // No form of a final backslash parses (it would escape the separator).
+        EscapeCase{"key_backslash_at_end", Part::Key, "dl0\\", "dl0\xEF\xBF\xBD"},
         EscapeCase{"key_line_feed", Part::Key, "a\nb\r", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
         // Station names are kept as given (UTF-8 from a terminal or an API).
         EscapeCase{"key_utf8_as_is", Part::Key, "Plze\xC5\x88", "Plze\xC5\x88"},
