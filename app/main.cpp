@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/application_icon.h"
+#include "ui/archive_commands.h"
 #include "ui/form1.h"
 #include "window_command_line.h"
 
@@ -53,6 +54,12 @@ int main(int argc, char* argv[]) {
     for (const QString& arg : QApplication::arguments().mid(1)) left.push_back(QFile::encodeName(arg).toStdString());
     QStringList files;
     for (const std::string& file : zelvora::WindowFiles(left)) files << QFile::decodeName(QByteArray::fromStdString(file));
-    if (!files.isEmpty()) QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
+    const std::optional<QString> archive =
+        line.archiveFile ? std::optional(QFile::decodeName(QByteArray::fromStdString(*line.archiveFile))) : std::nullopt;
+    QTimer::singleShot(0, &window, [&window, files, archive] {
+        // With files, the archive is shown once they are added to it.
+        if (archive && !window.ArchiveCommand().OpenArchive(*archive, files.isEmpty())) return;
+        if (!files.isEmpty()) window.OpenFiles(files);
+    });
     return QApplication::exec();
 }

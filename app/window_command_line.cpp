@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "core/version.h"
@@ -11,8 +12,15 @@ namespace zelvora {
 namespace {
 
 constexpr std::string_view kEndOfOptions = "--";
-constexpr std::string_view kLimits = "--limits";
-constexpr std::string_view kLimitsWithValue = "--limits=";
+// Our options that take a FILE, given as "--name FILE" or "--name=FILE".
+constexpr std::array<std::string_view, 2> kOwnOptionsWithFile = {"--limits", "--archive"};
+
+// The option of ours that `arg` gives its FILE with "=", if any.
+std::optional<std::string_view> OwnOptionWithValue(std::string_view arg) {
+    for (const std::string_view name : kOwnOptionsWithFile)
+        if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') return name;
+    return std::nullopt;
+}
 
 // The options QGuiApplication, QApplication and the X11 platform take from
 // the command line, written with one "-" (Qt takes "--" as well).
@@ -46,14 +54,17 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
     WindowCommandLine line;
     for (auto arg = args.begin(); arg != end; ++arg) {
         if (!IsOption(*arg)) continue; // a file, or "-" for standard input
-        if (*arg == kLimits) {
-            if (std::next(arg) == end) return {WindowCommand::UsageError, "--limits needs a FILE", {}};
-            line.limitsFile = *++arg;
-            continue;
+        std::optional<std::string_view> own = OwnOptionWithValue(*arg);
+        std::string value;
+        if (own) {
+            value = arg->substr(own->size() + 1);
+        } else if (Among(kOwnOptionsWithFile, *arg)) {
+            own = *std::find(kOwnOptionsWithFile.begin(), kOwnOptionsWithFile.end(), *arg);
+            if (std::next(arg) != end) value = *++arg;
         }
-        if (arg->starts_with(kLimitsWithValue)) {
-            if (arg->size() == kLimitsWithValue.size()) return {WindowCommand::UsageError, "--limits needs a FILE", {}};
-            line.limitsFile = arg->substr(kLimitsWithValue.size());
+        if (own) {
+            if (value.empty()) return {WindowCommand::UsageError, std::string(*own) + " needs a FILE", {}};
+            (*own == "--limits" ? line.limitsFile : line.archiveFile) = value;
             continue;
         }
         const std::string_view qt = QtSpelling(*arg);
@@ -74,9 +85,9 @@ std::vector<std::string> WindowFiles(const std::vector<std::string>& qtLeft) {
     for (auto arg = qtLeft.begin(); arg != qtLeft.end(); ++arg) {
         if (options && *arg == kEndOfOptions) {
             options = false;
-        } else if (options && *arg == kLimits) {
+        } else if (options && Among(kOwnOptionsWithFile, *arg)) {
             if (std::next(arg) != qtLeft.end()) ++arg; // its FILE
-        } else if (!(options && arg->starts_with(kLimitsWithValue))) {
+        } else if (!(options && OwnOptionWithValue(*arg))) {
             files.push_back(*arg);
         }
     }
@@ -84,7 +95,7 @@ std::vector<std::string> WindowFiles(const std::vector<std::string>& qtLeft) {
 }
 
 std::string WindowUsageText() {
-    return "Usage: zelvora [--limits FILE] [FILE...]\n"
+    return "Usage: zelvora [--limits FILE] [--archive DB] [FILE...]\n"
            "       zelvora --help | --version\n"
            "\n"
            "Opens the window of the Zelvora telemetry decoder and loads the files given:\n"
@@ -93,6 +104,8 @@ std::string WindowUsageText() {
            "\n"
            "  --limits FILE  judge the values by this limits file (TOML) for this run,\n"
            "                 in place of the one File > Load Limits... remembered\n"
+           "  --archive DB   open this mission archive (created when new) and add the\n"
+           "                 files given to it, as File > Open Archive... does\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "  --             the arguments that follow are files, also when they begin with \"-\"\n"

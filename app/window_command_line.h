@@ -15,12 +15,13 @@ struct WindowCommandLine {
     WindowCommand command = WindowCommand::Run;
     std::string error; // for UsageError: what was wrong, one line
     std::optional<std::string> limitsFile; // --limits FILE (the last one given)
+    std::optional<std::string> archiveFile; // --archive DB (the last one given)
 };
 
 // `args`: the arguments after the program's name, as given. --help, then
 // --version, anywhere before "--" wins over everything else; --limits FILE
-// (or --limits=FILE) names the limits file of this run, and without its
-// FILE is a usage error; Qt's own options (-platform NAME, -style NAME, ...)
+// (or --limits=FILE) names the limits file of this run and --archive DB the
+// mission archive to open; either without its FILE is a usage error; Qt's own options (-platform NAME, -style NAME, ...)
 // and their values are left to Qt; any other argument beginning with "-"
 // before "--" is a usage error.
 WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args);

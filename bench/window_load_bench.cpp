@@ -5,8 +5,9 @@
 // while the log was being read (up to its last byte, before the window
 // shows the records and draws the chart), the peak memory per record held,
 // and the hex-dump log's memory per byte of its text. Given a limits file,
-// the window judges every record by it. Prints one "name value" line per
-// figure. Run on the offscreen platform or a display.
+// the window judges every record by it. With --archive DB it opens that
+// mission archive instead, to its whole mission drawn. Prints one "name
+// value" line per figure. Run on the offscreen platform or a display.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 
 #include "window_bench_support.h"
+#include "ui/archive_commands.h"
 #include "ui/form1.h"
 #include "ui/load_progress.h"
 #include "ui/hex_dump_view.h"
@@ -40,8 +42,9 @@ long PeakResidentBytes() {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    const bool archive = argc == 3 && std::string(argv[1]) == "--archive";
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s LOG.kss [LIMITS.toml]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LOG.kss [LIMITS.toml] | --archive DB\n", argv[0]);
         return 2;
     }
     QTemporaryDir settings;
@@ -49,11 +52,11 @@ int main(int argc, char* argv[]) {
     if (!unlimited) return 1;
     zelvora::Form1Options options = std::move(*unlimited);
     // With a limits file every record is judged as the window takes it.
-    if (argc == 3) options.limitsFile = std::string(argv[2]);
+    if (argc == 3 && !archive) options.limitsFile = std::string(argv[2]);
     zelvora::Form1 window(std::move(options));
     window.show();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    if (argc == 3 && !window.Limits().Loaded()) {
+    if (argc == 3 && !archive && !window.Limits().Loaded()) {
         std::fprintf(stderr, "%s: the limits file %s does not read\n", argv[0], argv[2]);
         return 1;
     }
@@ -84,7 +87,14 @@ int main(int argc, char* argv[]) {
     });
     clock.start();
     ticker.start();
-    window.OpenFiles({QString::fromLocal8Bit(argv[1])});
+    if (archive) {
+        if (!window.ArchiveCommand().OpenArchive(QString::fromLocal8Bit(argv[2]))) {
+            std::fprintf(stderr, "%s: the archive %s does not open\n", argv[0], argv[2]);
+            return 1;
+        }
+    } else {
+        window.OpenFiles({QString::fromLocal8Bit(argv[1])});
+    }
     QApplication::exec();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 

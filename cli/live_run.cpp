@@ -14,6 +14,7 @@
 #include <string>
 
 #include "archive/mission_archive.h"
+#include "archive/second_batches.h"
 #include "cli_events.h"
 #include "core/record_view.h"
 #include "export/appending_file.h"
@@ -69,58 +70,6 @@ private:
     AppendingFile file_;
 };
 
-// A live run's frames go into the mission archive a second at a time, each
-// second one transaction: a crash loses at most the last second.
-class LiveArchive {
-public:
-    LiveArchive(archive::MissionArchive* archive, archive::ReceptionSource source)
-        : archive_(archive), source_(std::move(source)) {}
-
-    bool Enabled() const { return archive_ != nullptr; }
-    bool Failed() const { return failed_; }
-    const std::string& Error() const { return archive_->Error(); }
-    const archive::AddedCounts& Added() const { return added_; }
-
-    void Add(const DecodedFrame& frame) {
-        if (archive_ == nullptr || failed_) return;
-        if (!archive_->InBatch()) {
-            if (!archive_->BeginBatch(source_)) {
-                failed_ = true;
-                return;
-            }
-            batchStart_ = std::chrono::steady_clock::now();
-        }
-        if (!archive_->Add(frame)) {
-            archive_->RollbackBatch();
-            failed_ = true;
-        }
-    }
-    // Commits the open batch once it has run a second (or at once when `now`).
-    void CommitWhenDue(bool now = false) {
-        if (archive_ == nullptr || failed_ || !archive_->InBatch()) return;
-        if (!now && std::chrono::steady_clock::now() - batchStart_ < std::chrono::seconds(1)) return;
-        if (!archive_->CommitBatch()) {
-            failed_ = true;
-            return;
-        }
-        added_ += archive_->BatchCounts();
-    }
-    // How long poll may wait before the open batch is due.
-    int WaitMillis() const {
-        if (archive_ == nullptr || !archive_->InBatch()) return -1;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            batchStart_ + std::chrono::seconds(1) - std::chrono::steady_clock::now());
-        return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
-    }
-
-private:
-    archive::MissionArchive* archive_;
-    archive::ReceptionSource source_;
-    std::chrono::steady_clock::time_point batchStart_;
-    archive::AddedCounts added_;
-    bool failed_ = false;
-};
-
 // The reader's notifications in a live run: each STM32 record goes to the
 // CSV as it is made, with the AVR record of the same index as it stands then;
 // a table that fills is told at once (a run may go on for weeks); the
@@ -128,7 +77,7 @@ private:
 class LiveEvents final : public ReaderEvents {
 public:
     LiveEvents(const TelemetryState& state, LiveCsv& csv, CliEvents& messages, bool logged, LimitHistory* history,
-               LiveArchive& archive)
+               archive::SecondBatches& archive)
         : state_(state), csv_(csv), messages_(messages), logged_(logged), history_(history), archive_(archive) {}
 
     void TelemetryFrameDecoded(const DecodedFrame& frame) override { archive_.Add(frame); }
@@ -156,7 +105,7 @@ private:
     CliEvents& messages_;
     bool logged_;
     LimitHistory* history_;
-    LiveArchive& archive_;
+    archive::SecondBatches& archive_;
 };
 
 void Say(const std::string& message) { std::fprintf(stderr, "zelvora-decode: %s\n", message.c_str()); }
@@ -171,7 +120,7 @@ enum class ConnectionEnd { Stopped, Closed, OutputFailed };
 
 // Moves the connection's bytes into the session until the peer closes it,
 // it fails, a stop signal comes or the CSV can no longer be written.
-ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv, LiveArchive& archive,
+ConnectionEnd Pump(int fd, int stopFd, LiveSession& session, const LiveCsv& csv, archive::SecondBatches& archive,
                    bool& logFailureTold, std::string& why) {
     std::array<std::uint8_t, LiveSession::kFeedSliceBytes> buffer;
     pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
@@ -244,7 +193,7 @@ int RunLive(const Options& options, const std::optional<LimitSet>& limits, char 
             return 1;
         }
     }
-    LiveArchive liveArchive(missionArchive.get(), {options.liveStation, archive::SourceKind::Live, addressText});
+    archive::SecondBatches liveArchive(missionArchive.get(), {options.liveStation, archive::SourceKind::Live, addressText});
     LiveEvents events(state, csv, messages, options.logOut.has_value(), history ? &*history : nullptr, liveArchive);
     LiveSession session(state, events);
     // Neither output changes before both can be written: the CSV is opened

@@ -76,8 +76,25 @@ void LoadSession::SetFileList(std::vector<std::string> paths, OpenKind kind) {
     fileListKind_ = kind;
 }
 
+void LoadSession::KeepFromExports(const std::string& path) {
+    if (const auto identity = IdentityOf(path)) {
+        if (std::find(inputsRead_.begin(), inputsRead_.end(), *identity) == inputsRead_.end())
+            inputsRead_.push_back(*identity);
+    }
+}
+
 bool LoadSession::LoadList(TelemetryState& state, ReaderEvents& events,
                            const std::function<bool(const std::string&)>& beforeFile) {
+    return ForEachFile(beforeFile, [&](OpenKind kind, const std::string& path) {
+        if (kind == OpenKind::Kiss) {
+            ReadKissLog(state, path, events);
+        } else {
+            ReadSatnogsCsv(state, path, events);
+        }
+    });
+}
+
+bool LoadSession::ForEachFile(const std::function<bool(const std::string&)>& beforeFile, const FileReading& readFile) {
     // beforeFile lets pending events run, and one of them may start another
     // command that replaces the list: this load goes on with its own copy.
     const std::vector<std::string> entries = fileList_;
@@ -85,16 +102,8 @@ bool LoadSession::LoadList(TelemetryState& state, ReaderEvents& events,
     for (const std::string& entry : entries) {
         currentInputPath_ = entry;
         if (beforeFile && !beforeFile(entry)) return false;
-        if (const auto identity = IdentityOf(entry)) {
-            if (std::find(inputsRead_.begin(), inputsRead_.end(), *identity) == inputsRead_.end()) {
-                inputsRead_.push_back(*identity);
-            }
-        }
-        if (kind == OpenKind::Kiss) {
-            ReadKissLog(state, entry, events);
-        } else {
-            ReadSatnogsCsv(state, entry, events);
-        }
+        KeepFromExports(entry);
+        readFile(kind, entry);
     }
     return true;
 }

@@ -40,6 +40,8 @@ public:
     // from `path`: they must not take the name of a file read before, whose
     // exports they would replace.
     void NameRecordsAfter(std::string path) { currentInputPath_ = std::move(path); }
+    // A file no export may replace though it was not read as input (a mission archive).
+    void KeepFromExports(const std::string& path);
 
     // Runs the load loop over the list: for each entry sets the current
     // input path, calls beforeFile(path) (status text, pending events; it
@@ -47,6 +49,10 @@ public:
     // Returns false when beforeFile stopped the load.
     bool LoadList(TelemetryState& state, ReaderEvents& events,
                   const std::function<bool(const std::string&)>& beforeFile = {});
+    // The same loop with another reading of each file (adding it to an
+    // archive, say): readFile(kind, path) in place of the reader.
+    using FileReading = std::function<void(OpenKind, const std::string&)>;
+    bool ForEachFile(const std::function<bool(const std::string&)>& beforeFile, const FileReading& readFile);
 
 private:
     std::vector<std::string> fileList_;

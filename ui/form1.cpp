@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include "application_icon.h"
+#include "archive_commands.h"
 #include "chart/field_chart.h"
 #include "client_layout.h"
 #include "tab_control.h"
@@ -191,7 +192,7 @@ void Form1::BuildCommands() {
     // The window answers the commands' questions itself, privately.
     LoadWindow& loadWindow = *this;
     LiveWindow& liveWindow = *this;
-    loads_ = std::make_unique<LoadCommands>(state_, session_, *events_, *status_, *progress_, loadWindow);
+    loads_ = std::make_unique<LoadCommands>(state_, session_, *events_, *status_, *progress_, loadWindow, archive_);
     recentMenu_ = new RecentFilesMenu(
         findChild<QMenu*>("MnuFile"), w_.MenuFileExit,
         *recentFiles_,
@@ -207,6 +208,14 @@ void Form1::BuildCommands() {
                                           options_.liveClock);
     connect(live_.get(), &LiveCommand::phaseChanged, this, [this](LiveCommand::Phase phase) {
         w_.MnuConnectKissTcp->setText(phase == LiveCommand::Phase::Idle ? kConnectCaption : kDisconnectCaption);
+    });
+    ArchiveParts archiveParts{this, w_.MnuOpenArchive, w_.MnuCloseArchive, &archive_, loads_.get(), live_.get(),
+                              &session_, status_.get(), options_.messages.get(),
+                              [this] { return lastFolder_->Folder(); },
+                              [this] { return w_.MSChart2->VisibleTimeRange(); }};
+    archiveCommands_ = std::make_unique<ArchiveCommands>(std::move(archiveParts));
+    presenter_->SetStationsOfRecord([this](FrameKind kind, int n) {
+        return archive_.IsOpen() ? archive_.StationsOfRecord(kind, n) : std::vector<std::string>{};
     });
 }
 
@@ -345,6 +354,7 @@ void Form1::LoadRunning(bool running) {
                             w_.MnuClearLimits,
                             w_.MnuRecordPrevious, w_.MnuRecordNext, w_.MnuRecordFirst, w_.MnuRecordLast})
         action->setEnabled(!running);
+    if (!running && archiveCommands_) archiveCommands_->LoadEnded();
 }
 
 void Form1::StoppedToClose() {

@@ -21,10 +21,12 @@
 #include "load_commands.h"
 #include "status_line.h"
 #include "user_messages.h"
+#include "window_archive.h"
 #include "window_limits.h"
 
 namespace zelvora {
 
+class ArchiveCommands;
 class ClientLayout;
 class ExportCommands;
 class FieldGrid;
@@ -93,6 +95,8 @@ public:
     const std::string& ImageFolder() const { return imageFolder_; }
     LiveCommand& Live() { return *live_; }
     const WindowLimits& Limits() const { return limits_; }
+    WindowArchive& Archive() { return archive_; }
+    ArchiveCommands& ArchiveCommand() { return *archiveCommands_; }
     bool IsLoading() const override;
     // The Stop button and Esc while a load runs.
     void StopLoad();
@@ -149,6 +153,8 @@ private:
     TelemetryState state_;
     LoadSession session_;
     WindowLimits limits_;
+    // Before the loads, which read into it on their thread.
+    WindowArchive archive_;
     std::string imageFolder_;
     std::string confPath_;
     KissTcpTarget lastKissTcp_; // the server conf.ini remembers
@@ -176,6 +182,8 @@ private:
     // Last, so that it goes first: the session ends while the log tab, the
     // status line and the tables it writes still exist.
     std::unique_ptr<LiveCommand> live_;
+    // After the live command: it keeps the session's last second before the session ends.
+    std::unique_ptr<ArchiveCommands> archiveCommands_;
 };
 
 } // namespace zelvora

@@ -67,6 +67,8 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     w.MenuFileOpen = AddAction(file, "MenuFileOpen", "&Open Kissfile");
     w.MnuOpenServerlog = AddAction(file, "MnuOpenServerlog", "Open &SatNOGS CSV");
     w.MnuConnectKissTcp = AddAction(file, "MnuConnectKissTcp", "&Connect KISS TCP...");
+    w.MnuOpenArchive = AddAction(file, "MnuOpenArchive", "Open &Archive...");
+    w.MnuCloseArchive = AddAction(file, "MnuCloseArchive", "Close Arc&hive");
     w.MnuLoadLimits = AddAction(file, "MnuLoadLimits", "Load &Limits...");
     w.MnuClearLimits = AddAction(file, "MnuClearLimits", "Cl&ear Limits");
     w.MenuFileExit = AddAction(file, "MenuFileExit", "E&xit");

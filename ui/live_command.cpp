@@ -27,7 +27,12 @@ public:
         stmDropped += stm;
         avrDropped += avr;
     }
+    void TelemetryFrameDecoded(const DecodedFrame& frame) override {
+        if (frameSink) frameSink(frame);
+    }
     void Restart() { frames = stmDropped = avrDropped = 0; }
+
+    std::function<void(const DecodedFrame&)> frameSink;
 
     std::int64_t frames = 0;
     std::int64_t stmDropped = 0;
@@ -83,6 +88,8 @@ LiveCommand::~LiveCommand() {
 }
 
 std::int64_t LiveCommand::Frames() const { return events_->frames; }
+
+void LiveCommand::SetFrameSink(std::function<void(const DecodedFrame&)> sink) { events_->frameSink = std::move(sink); }
 
 QString LiveCommand::Address() const { return QString("%1:%2").arg(target_.host).arg(target_.port); }
 

@@ -80,11 +80,16 @@ public:
     // Ends the session: closes the connection and the KISS log. Nothing
     // happens when idle.
     void Disconnect();
+    // Every telemetry-sized frame the session decodes also goes to `sink`
+    // (the mission archive, while one is open); none when empty.
+    void SetFrameSink(std::function<void(const DecodedFrame&)> sink);
     // Starts the attempt that the schedule holds back at once (tests).
     void RetryNow();
 
     Phase CurrentPhase() const { return phase_; }
     bool IsActive() const { return phase_ != Phase::Idle; }
+    // The server as "host:port".
+    QString Address() const;
     const LiveConnection& Connection() const { return *connection_; }
     // Telemetry-sized frames of the session so far.
     std::int64_t Frames() const;
@@ -119,7 +124,6 @@ private:
     void SliceRead();
     void ShowArrivals();
     void ShowConnected();
-    QString Address() const;
 
     TelemetryState& state_;
     LogTab& log_;

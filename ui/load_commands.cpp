@@ -7,6 +7,7 @@
 #include "load_relay.h"
 #include "qt_text.h"
 #include "status_line.h"
+#include "window_archive.h"
 #include "window_reader_events.h"
 
 namespace zelvora {
@@ -16,8 +17,9 @@ bool IsSatnogsName(const std::string& path) {
 }
 
 LoadCommands::LoadCommands(TelemetryState& state, LoadSession& session, WindowReaderEvents& events,
-                           StatusLine& status, LoadProgress& progress, LoadWindow& window)
-    : state_(state), session_(session), events_(events), status_(status), progress_(progress), window_(window) {}
+                           StatusLine& status, LoadProgress& progress, LoadWindow& window, WindowArchive& archive)
+    : state_(state), session_(session), events_(events), status_(status), progress_(progress), window_(window),
+      archive_(archive) {}
 
 LoadCommands::~LoadCommands() {
     // The thread reads into state the window owns: it ends before the window does.
@@ -51,6 +53,17 @@ bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
 bool LoadCommands::Reopen(OpenKind kind, const std::string& path) {
     const std::vector<std::string> paths{path};
     return RunCommand(kind, &paths, [this](LoadEnd end) { CommandEnded(end); });
+}
+
+bool LoadCommands::ShowArchive() {
+    if (loading_) {
+        status_.Show(kLoadRunningRefusal, {}, StatusKind::Refusal);
+        return false;
+    }
+    window_.CommandStarts();
+    ResetCountsForOpen(state_, OpenKind::Kiss);
+    StartLoad([this](LoadEnd end) { CommandEnded(end); }, Reading::ArchiveOnly);
+    return true;
 }
 
 void LoadCommands::CommandEnded(LoadEnd end) {
@@ -125,35 +138,58 @@ bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* cho
     return true;
 }
 
-void LoadCommands::StartLoad(LoadDone done) {
+void LoadCommands::StartLoad(LoadDone done, Reading reading) {
     loading_ = true;
     stopRequested_ = false;
     done_ = std::move(done);
     events_.BeginLoad();
     std::int64_t totalBytes = 0;
-    for (const std::string& path : session_.FileList()) {
-        const QFileInfo info(PathText(path));
-        if (info.isFile()) totalBytes += info.size();
+    if (reading == Reading::List) {
+        for (const std::string& path : session_.FileList()) {
+            const QFileInfo info(PathText(path));
+            if (info.isFile()) totalBytes += info.size();
+        }
     }
     progress_.Begin(totalBytes);
     window_.LoadRunning(true);
 
     relay_ = std::make_shared<LoadRelay>(events_, &context_);
-    thread_ = std::thread([this, relay = relay_] {
-        session_.LoadList(state_, *relay, [this, &relay](const std::string& path) {
-            if (relay->StopRequested()) return false;
-            relay->Enqueue([this, path] {
-                const QString shown = PathText(path);
-                status_.Show(shown, {shown});
-                events_.BeginFile(path);
-            });
-            // A stop asked for before the window showed the file is in time.
-            relay->Sync();
-            return !relay->StopRequested();
-        });
+    thread_ = std::thread([this, reading, relay = relay_] {
+        ReadOnThread(*relay, reading);
         relay->Enqueue([this] { EndLoad(); });
         relay->Sync();
     });
+}
+
+void LoadCommands::ReadOnThread(LoadRelay& relay, Reading reading) {
+    const auto beforeFile = [this, &relay](const std::string& path) {
+        if (relay.StopRequested()) return false;
+        relay.Enqueue([this, path] {
+            const QString shown = PathText(path);
+            status_.Show(shown, {shown});
+            events_.BeginFile(path);
+        });
+        // A stop asked for before the window showed the file is in time.
+        relay.Sync();
+        return !relay.StopRequested();
+    };
+    if (!archive_.IsOpen()) {
+        session_.LoadList(state_, relay, beforeFile);
+        return;
+    }
+    archive_.BeginLoad();
+    if (reading == Reading::List) {
+        session_.ForEachFile(beforeFile, [this, &relay](OpenKind kind, const std::string& path) {
+            archive_.AddFile(kind, path, relay);
+        });
+    }
+    // What was added before a stop is shown all the same.
+    relay.Enqueue([this, path = archive_.Path()] {
+        status_.Show(kReadingArchive);
+        events_.BeginArchive(path);
+    });
+    relay.Sync();
+    archive_.ReadRange(state_, relay);
 }
 
 void LoadCommands::EndLoad() {
@@ -168,17 +204,33 @@ void LoadCommands::EndLoad() {
     stopRequested_ = false;
     if (stopped) listLeft_.reset();
     else listLeft_ = TablesNow();
-    const QString report = events_.LoadReport(state_.MaxRecords());
+    const QString report = EndReport();
     if (stopped && !closeRequested_) {
         const QString text = report.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report;
         status_.Show(text, events_.ReportPaths(), report.isEmpty() ? StatusKind::Answer : StatusKind::Error);
     } else if (!report.isEmpty()) {
-        // Unreadable files, a full table, files without telemetry.
-        status_.Show(report, events_.ReportPaths(), StatusKind::Error);
+        // Unreadable files, a full table, files without telemetry, an archive that could not be written.
+        const bool failed = !events_.LoadReport(state_.MaxRecords()).isEmpty() || !archive_.LoadError().isEmpty();
+        status_.Show(report, events_.ReportPaths(), failed ? StatusKind::Error : StatusKind::Answer);
     }
     LoadDone done = std::move(done_);
     done_ = nullptr;
     if (done) done(stopped ? LoadEnd::Stopped : LoadEnd::Finished);
+}
+
+QString LoadCommands::EndReport() const {
+    QStringList parts;
+    if (archive_.IsOpen()) {
+        // What the load added comes first: it is what the user asked for.
+        const QString added = archive_.AddedText();
+        if (!added.isEmpty()) parts << added;
+        const QString error = archive_.LoadError();
+        if (!error.isEmpty()) parts << error;
+    }
+    const QString report = events_.LoadReport(state_.MaxRecords());
+    if (!report.isEmpty()) parts << report;
+    if (archive_.IsOpen() && parts.isEmpty()) parts << archive_.ShownText(state_);
+    return parts.join("; ");
 }
 
 } // namespace zelvora

@@ -27,6 +27,7 @@ namespace zelvora {
 class LoadProgress;
 class LoadRelay;
 class StatusLine;
+class WindowArchive;
 class WindowReaderEvents;
 
 inline constexpr const char* kTooManyFilesMessage = "Es wurden zu viele Dateien ausgew\xE4hlt!";
@@ -34,6 +35,7 @@ inline constexpr const char* kLoadRunningRefusal = "A load is still running: the
 inline constexpr const char* kDropRefusal = "A load is still running: the dropped files were not loaded.";
 inline constexpr const char* kStoppingLoad = "Stopping the load ...";
 inline constexpr const char* kLoadStoppedByUser = "The load was stopped; what was read before is kept";
+inline constexpr const char* kReadingArchive = "Reading the archive ...";
 
 // What a load asks of the window around it.
 class LoadWindow {
@@ -61,9 +63,10 @@ class LoadCommands {
 public:
     // The loads write `state` and `session`; `events` takes the readers'
     // notifications on the window's thread; `status` and `progress` tell how
-    // the load goes.
+    // the load goes. While `archive` is open, a load adds its files to it and
+    // then shows the archive's range.
     LoadCommands(TelemetryState& state, LoadSession& session, WindowReaderEvents& events, StatusLine& status,
-                 LoadProgress& progress, LoadWindow& window);
+                 LoadProgress& progress, LoadWindow& window, WindowArchive& archive);
     // Stops a running load and waits for its thread.
     ~LoadCommands();
     LoadCommands(const LoadCommands&) = delete;
@@ -79,6 +82,9 @@ public:
     // A remembered file read again with the command that opened it. Returns
     // false when refused because a load is running.
     bool Reopen(OpenKind kind, const std::string& path);
+    // Shows the open archive's range anew (both tables reset), adding
+    // nothing. Returns false when refused because a load is running.
+    bool ShowArchive();
 
     // From the start of a command's load to the window's handling of its end,
     // which joins the reading thread first.
@@ -97,7 +103,13 @@ private:
     // Starts the command; `done` runs when its load has ended (at once when
     // the dialog's selection was too large). False when refused.
     bool RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done);
-    void StartLoad(LoadDone done);
+    // The load's thread reads the list (adding it to the archive, when one
+    // is open, and then reading the archive), or only the archive.
+    enum class Reading { List, ArchiveOnly };
+    void StartLoad(LoadDone done, Reading reading = Reading::List);
+    void ReadOnThread(LoadRelay& relay, Reading reading);
+    // The status line's report at a load's end.
+    QString EndReport() const;
     void EndLoad();
     void CommandEnded(LoadEnd end);
     bool Stop();
@@ -124,6 +136,7 @@ private:
     StatusLine& status_;
     LoadProgress& progress_;
     LoadWindow& window_;
+    WindowArchive& archive_;
     QObject context_; // the window's thread, where the relay hands on
     bool loading_ = false;
     bool stopRequested_ = false;

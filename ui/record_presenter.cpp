@@ -37,11 +37,19 @@ void RecordPresenter::ShowRecordAtBar() {
         widgets_.Text2->clear();
         widgets_.grid->ClearValues();
         widgets_.Label6->clear();
+        widgets_.Label6->setToolTip(QString());
         widgets_.Label1->clear();
         return;
     }
     SetFittedText(widgets_.Text2, SansFont(), Latin1(view_.counterText));
     std::array<ValueMark, kFieldCount> marks;
+    std::array<std::string, 2> receivedBy; // STM32, AVR
+    if (stationsOf_) {
+        for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
+            if (view_.position <= state_.Count(kind))
+                receivedBy[kind == FrameKind::Stm ? 0 : 1] = ReceivedByText(stationsOf_(kind, view_.position));
+        }
+    }
     if (limits_.Loaded()) {
         const char separator = LocaleDecimalSeparator();
         for (const FieldSpec& field : kFields) {
@@ -55,9 +63,25 @@ void RecordPresenter::ShowRecordAtBar() {
             mark.note = LimitNote(*limits, mark.state, value, separator);
         }
     }
+    for (const FieldSpec& field : kFields) {
+        const std::string& stations = receivedBy[field.source == FrameKind::Stm ? 0 : 1];
+        std::string& note = marks[static_cast<std::size_t>(field.index)].note;
+        if (!stations.empty()) note = note.empty() ? stations : note + "\n" + stations;
+    }
     widgets_.grid->SetValueTexts(view_.valueTexts, marks);
     widgets_.Label6->setText(Latin1(view_.rxTimeLabel));
+    widgets_.Label6->setToolTip(Latin1(receivedBy[0]));
     widgets_.Label1->setText(Latin1(view_.beaconLabel));
+}
+
+std::string ReceivedByText(const std::vector<std::string>& stations) {
+    if (stations.empty()) return {};
+    std::string text = "Received by ";
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        if (i > 0) text += i + 1 == stations.size() ? " and " : ", ";
+        text += stations[i].empty() ? "a station without a name" : stations[i];
+    }
+    return text;
 }
 
 void RecordPresenter::RecordsReplaced() {

@@ -8,6 +8,9 @@
 #include <QAbstractSlider>
 #include <QObject>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/record_view.h"
 
@@ -62,6 +65,11 @@ public:
     void LimitsChanged();
     // Shows record n (clamped to the records) as the scroll bar would.
     void GoTo(int n);
+    // Names the stations that received record n of a table (a mission
+    // archive's records): the value boxes' and the reception time's tool
+    // tips say them. None when empty or when it names none.
+    using StationsOfRecord = std::function<std::vector<std::string>(FrameKind, int)>;
+    void SetStationsOfRecord(StationsOfRecord stations) { stationsOf_ = std::move(stations); }
 
 signals:
     // The limits' states follow the records taken (after RecordsReplaced,
@@ -82,6 +90,11 @@ private:
     RecordViewWidgets widgets_;
     FieldSelection& selection_;
     RecordView view_;
+    StationsOfRecord stationsOf_;
 };
+
+// "Received by DK0ZEL and OK1KPI": the stations of a record; a reception
+// without a named station is "a station without a name".
+std::string ReceivedByText(const std::vector<std::string>& stations);
 
 } // namespace zelvora

@@ -60,4 +60,18 @@ QString QtUserMessages::AskOpenPath(QWidget* parent, const QString& title, const
     return dialog.selectedFiles().front();
 }
 
+// A save dialog that does not ask before "replacing": choosing an existing
+// archive opens it, a new name creates one.
+QString QtUserMessages::AskArchivePath(QWidget* parent, const QString& title, const QString& startFolder) {
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::Accept, "&Open");
+    dialog.setNameFilters({"Mission Archives (*.db *.sqlite)", "All Files (*)"});
+    dialog.setDefaultSuffix("db");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
 } // namespace zelvora

@@ -41,6 +41,12 @@ public:
         (void)parent, (void)title, (void)startFolder, (void)nameFilters;
         return {};
     }
+    // A mission archive to open, or the name of a new one, chosen at
+    // `startFolder`; empty when cancelled (also where no one can answer).
+    virtual QString AskArchivePath(QWidget* parent, const QString& title, const QString& startFolder) {
+        (void)parent, (void)title, (void)startFolder;
+        return {};
+    }
 };
 
 class QtUserMessages : public UserMessages {
@@ -52,6 +58,7 @@ public:
     QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested) override;
     QString AskOpenPath(QWidget* parent, const QString& title, const QString& startFolder,
                         const QStringList& nameFilters) override;
+    QString AskArchivePath(QWidget* parent, const QString& title, const QString& startFolder) override;
 };
 
 } // namespace zelvora

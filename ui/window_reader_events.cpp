@@ -70,7 +70,7 @@ void WindowReaderEvents::InputShrank(std::string_view path, std::int64_t sizeWhe
 
 void WindowReaderEvents::FramesCounted(std::int64_t framesSeen, std::int64_t framesWithTelemetry) {
     // An unreadable file has been named already; it held nothing to count.
-    if (framesWithTelemetry > 0 || currentUnreadable_) return;
+    if (framesWithTelemetry > 0 || currentUnreadable_ || currentIsArchive_) return;
     const QString what = framesSeen == 0 ? QString("no frames")
                          : framesSeen == 1 ? QString("1 frame, none from this satellite")
                                            : QString("%1 frames, none from this satellite").arg(framesSeen);
@@ -90,11 +90,18 @@ void WindowReaderEvents::FramesDropped(std::int64_t stmDropped, std::int64_t avr
 void WindowReaderEvents::BeginFile(const std::string& path) {
     currentPath_ = PathText(path);
     currentUnreadable_ = false;
+    currentIsArchive_ = false;
+}
+
+void WindowReaderEvents::BeginArchive(const std::string& path) {
+    BeginFile(path);
+    currentIsArchive_ = true;
 }
 
 void WindowReaderEvents::BeginLoad() {
     currentPath_.clear();
     currentUnreadable_ = false;
+    currentIsArchive_ = false;
     unreadable_.clear();
     noTelemetry_.clear();
     shrank_.clear();

@@ -45,6 +45,8 @@ public:
     void BeginLoad();
     // The file the readers' next notifications are about (file-system bytes).
     void BeginFile(const std::string& path);
+    // The mission archive is read next: a range without frames is no fault of a file.
+    void BeginArchive(const std::string& path);
     // What the status line says after the load: unreadable inputs, files
     // that shrank while read, files without telemetry and dropped frames; empty when there is nothing to tell.
     // A full table names the limit in force, `recordLimit`, the file in
@@ -61,6 +63,7 @@ private:
     bool busy_ = false;
     QString currentPath_;
     bool currentUnreadable_ = false;
+    bool currentIsArchive_ = false;
     QStringList unreadable_;     // "Could not read <path>: <reason>"
     QStringList noTelemetry_;    // "<path> held no telemetry: ..."
     QStringList shrank_;         // "<path> shrank while it was read ..."

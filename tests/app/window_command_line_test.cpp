@@ -60,32 +60,48 @@ void WindowCommandLineTest::parses_data() {
                                                 << "--limits needs a FILE";
     QTest::newRow("--limits's file only up to --") << QStringList{"--limits", "--", "a.kss"}
                                                    << WindowCommand::UsageError << "--limits needs a FILE";
+    QTest::newRow("--archive without its file") << QStringList{"a.kss", "--archive"} << WindowCommand::UsageError
+                                                << "--archive needs a FILE";
+    QTest::newRow("--archive= without its file") << QStringList{"--archive="} << WindowCommand::UsageError
+                                                 << "--archive needs a FILE";
+    QTest::newRow("an option that only begins like ours") << QStringList{"--archives=x.db"}
+                                                           << WindowCommand::UsageError << "unknown option: --archives=x.db";
 }
 
-// --limits names the run's limits file; it and its file are no file to load.
+// --limits names the run's limits file and --archive its mission archive;
+// they and their files are no file to load.
 void WindowCommandLineTest::takesTheLimitsFile_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("limitsFile"); // "(none)" when none is given
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("none") << QStringList{"a.kss", "--", "b.csv"} << "(none)" << QStringList{"a.kss", "b.csv"};
+    QTest::addColumn<QString>("archiveFile"); // "(none)" when none is given
+    QTest::newRow("none") << QStringList{"a.kss", "--", "b.csv"} << "(none)" << QStringList{"a.kss", "b.csv"}
+                          << "(none)";
     QTest::newRow("before the files") << QStringList{"--limits", "ops.toml", "a.kss"} << "ops.toml"
-                                      << QStringList{"a.kss"};
+                                      << QStringList{"a.kss"} << "(none)";
     QTest::newRow("after the files, with =") << QStringList{"a.kss", "--limits=ops.toml"} << "ops.toml"
-                                             << QStringList{"a.kss"};
+                                             << QStringList{"a.kss"} << "(none)";
     QTest::newRow("the last one wins") << QStringList{"--limits", "a.toml", "--limits", "b.toml"} << "b.toml"
-                                       << QStringList{};
+                                       << QStringList{} << "(none)";
     QTest::newRow("a file named like the option after --")
         << QStringList{"--limits", "ops.toml", "--", "--limits", "x.kss"} << "ops.toml"
-        << QStringList{"--limits", "x.kss"};
+        << QStringList{"--limits", "x.kss"} << "(none)";
+    QTest::newRow("an archive and a limits file")
+        << QStringList{"--archive", "m.db", "a.kss", "--limits=ops.toml"} << "ops.toml" << QStringList{"a.kss"}
+        << "m.db";
+    QTest::newRow("an archive with =, a file after --") << QStringList{"--archive=m.db", "--", "--archive"}
+                                                        << "(none)" << QStringList{"--archive"} << "m.db";
 }
 
 void WindowCommandLineTest::takesTheLimitsFile() {
     QFETCH(QStringList, args);
     QFETCH(QString, limitsFile);
     QFETCH(QStringList, files);
+    QFETCH(QString, archiveFile);
     const WindowCommandLine line = ParseWindowCommandLine(Args(args));
     QCOMPARE(line.command, WindowCommand::Run);
     QCOMPARE(line.limitsFile ? QString::fromStdString(*line.limitsFile) : QString("(none)"), limitsFile);
+    QCOMPARE(line.archiveFile ? QString::fromStdString(*line.archiveFile) : QString("(none)"), archiveFile);
     QStringList left;
     for (const std::string& file : WindowFiles(Args(args))) left << QString::fromStdString(file);
     QCOMPARE(left, files);

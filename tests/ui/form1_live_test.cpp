@@ -38,6 +38,8 @@
 #include "log_tab.h"
 #include "tests/support/kiss_pieces.h"
 #include "tests/support/recording_events.h"
+#include "archive/mission_archive.h"
+#include "archive_commands.h"
 #include "window_test_support.h"
 
 using namespace zelvora;
@@ -202,6 +204,7 @@ private slots:
     void passesInPiecesGiveWhatTheFileGives_data();
     void passesInPiecesGiveWhatTheFileGives();
     void recordViewFollowsTheNewestUnlessScrolledAway();
+    void sessionIsKeptInTheOpenArchiveAndShownMerged();
     void pairChartStaysAPairAsRecordsArrive();
     void unstampedSourceGetsClockTimesAndItsLogReloads();
     void lostConnectionIsRetriedWithLongerWaitsUntilDisconnect();
@@ -287,6 +290,45 @@ void Form1LiveTest::passesInPiecesGiveWhatTheFileGives() {
     QVERIFY(live.window.messages->messages.isEmpty());
     // The log of the session is a KISS log that opens to the same records.
     CompareRecords(ReadAlone({{OpenKind::Kiss, logPath}}), file->state);
+}
+
+// With an archive open, a session's frames are kept in it as they come, and
+// when it ends the window shows them merged with what the archive held.
+void Form1LiveTest::sessionIsKeptInTheOpenArchiveAndShownMerged() {
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/mission.db";
+    LiveTestWindow live;
+    QVERIFY(live.window->ArchiveCommand().OpenArchive(path));
+    QVERIFY(WaitForLoad(live.window));
+    live.window.dialog->Select(Bytes(SampleSatnogs()));
+    live.window->MnuOpenServerlog_Click();
+    QVERIFY(WaitForLoad(live.window));
+
+    live.Connect();
+    live.SendPieceAndShow(samplePass_);
+    // A second after its first frame the session's frames are in the file
+    // for every reader of the archive, while the session goes on.
+    const auto keptFrames = [&] {
+        std::string error;
+        const auto reader = archive::MissionArchive::Open(Bytes(path), error);
+        return reader ? reader->FrameCount().value_or(-1) : -1;
+    };
+    RunUntil([&] { return keptFrames() == 82; });
+    QCOMPARE(keptFrames(), std::int64_t{82});
+    live.Command()->trigger(); // Disconnect
+    QVERIFY(WaitForLoad(live.window));
+
+    TelemetryState expected;
+    ReaderEvents quiet;
+    ReadKissLog(expected, Bytes(SampleKiss()), quiet);
+    ReadSatnogsCsv(expected, Bytes(SampleSatnogs()), quiet);
+    CompareRecords(live.window->State(), expected);
+    QVERIFY(WidgetsOf(live.window).Text4->toolTip().startsWith("58 frames added, 0 already kept (other stations)"));
+    std::string error;
+    const auto archive = archive::MissionArchive::Open(Bytes(path), error);
+    QVERIFY2(archive, error.c_str());
+    const auto stations = archive->Stations();
+    QVERIFY(stations && stations->size() == 1);
 }
 
 void Form1LiveTest::recordViewFollowsTheNewestUnlessScrolledAway() {

@@ -157,7 +157,8 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     const QList<std::pair<const char*, const char*>> items = {
         {"MenuFileOpen", "&Open Kissfile"}, {"MnuOpenServerlog", "Open &SatNOGS CSV"},
         {"MnuConnectKissTcp", "&Connect KISS TCP..."}, {"MnuLoadLimits", "Load &Limits..."},
-        {"MnuClearLimits", "Cl&ear Limits"}, {"MenuFileExit", "E&xit"},
+        {"MnuClearLimits", "Cl&ear Limits"}, {"MnuOpenArchive", "Open &Archive..."},
+        {"MnuCloseArchive", "Close Arc&hive"}, {"MenuFileExit", "E&xit"},
         {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"},
         {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"SaveHexDump", "Save &Hexdump..."}, {"MnuInfo", "&Info"}};
     for (const auto& [name, caption] : items) {
@@ -170,12 +171,15 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     QVERIFY(file && settings);
     QCOMPARE(file->title(), QString("&File"));
     QCOMPARE(settings->title(), QString("&TLM File"));
-    // Open Kissfile, Open SatNOGS CSV, Connect KISS TCP, Load Limits, Clear Limits, Recent Files, Exit.
-    QCOMPARE(file->actions().size(), 7);
+    // Open Kissfile, Open SatNOGS CSV, Connect KISS TCP, Open Archive, Close
+    // Archive, Load Limits, Clear Limits, Recent Files, Exit.
+    QCOMPARE(file->actions().size(), 9);
     QCOMPARE(file->actions()[2], window->findChild<QAction*>("MnuConnectKissTcp"));
-    QCOMPARE(file->actions()[3], window->findChild<QAction*>("MnuLoadLimits"));
-    QCOMPARE(file->actions()[4], window->findChild<QAction*>("MnuClearLimits"));
-    QCOMPARE(file->actions()[5]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
+    QCOMPARE(file->actions()[3], window->findChild<QAction*>("MnuOpenArchive"));
+    QCOMPARE(file->actions()[4], window->findChild<QAction*>("MnuCloseArchive"));
+    QCOMPARE(file->actions()[5], window->findChild<QAction*>("MnuLoadLimits"));
+    QCOMPARE(file->actions()[6], window->findChild<QAction*>("MnuClearLimits"));
+    QCOMPARE(file->actions()[7]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
     // The three writers of the records, then the hex-dump log's.
     QCOMPARE(settings->actions().size(), 4);
     QCOMPARE(settings->actions()[3], window->findChild<QAction*>("SaveHexDump"));

@@ -136,6 +136,17 @@ public:
         openPaths.pop_front();
         return path;
     }
+    // The archives chosen in the next "Open Archive" dialogs, in order (a
+    // cancel when none is left); where each dialog started.
+    std::deque<QString> archivePaths;
+    QStringList archiveFolders;
+    QString AskArchivePath(QWidget*, const QString&, const QString& startFolder) override {
+        archiveFolders << startFolder;
+        if (archivePaths.empty()) return {};
+        QString path = archivePaths.front();
+        archivePaths.pop_front();
+        return path;
+    }
 };
 
 // Answers "Connect KISS TCP..." with the targets queued by the test, in

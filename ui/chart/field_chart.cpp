@@ -409,6 +409,12 @@ double FieldChart::UsualSpacing() const {
     return *middle;
 }
 
+std::optional<std::pair<double, double>> FieldChart::VisibleTimeRange() const {
+    if (!timeAxis_ || PointCount() == 0) return std::nullopt;
+    const QCPRange range = plot_->xAxis->range();
+    return std::pair{range.lower, range.upper};
+}
+
 std::size_t FieldChart::PointCount() const { return timeAxis_ ? timeOrder_.size() : static_cast<std::size_t>(rows_); }
 
 double FieldChart::PointKey(std::size_t i) const { return timeAxis_ ? RowSeconds(timeOrder_[i]) : static_cast<double>(i + 1); }

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/telemetry_state.h"
@@ -72,6 +74,9 @@ public:
     // counted in the legend. Changes the mode only; the caller redraws.
     void SetTimeAxis(bool timeAxis);
     bool TimeAxis() const { return timeAxis_; }
+    // The reception times in view, in seconds since 1970; nullopt unless the
+    // horizontal axis shows the times of a drawn chart.
+    std::optional<std::pair<double, double>> VisibleTimeRange() const;
     // Records of the last drawing left out of the time axis.
     int UnreadableTimes() const { return unreadableTimes_; }
     // The limits drawn from now on, over the rows of any drawing; the value
