@@ -236,6 +236,53 @@ bool MissionArchive::BeginBatch(const ReceptionSource& source) {
     return true;
 }
 
+bool MissionArchive::SetBatchStation(const std::string& station) {
+    if (!transaction_.Active()) return false;
+    const auto id = IdOf("INSERT OR IGNORE INTO station(name) VALUES(?1)", "SELECT id FROM station WHERE name = ?1",
+                         {station});
+    if (!id) return Fail("cannot write to the archive");
+    batchStation_ = *id;
+    return true;
+}
+
+// Made by the first fetch that ends whole; an archive without it has none,
+// and a program that does not know it reads the archive as before.
+constexpr const char* kFetchedSchema = R"sql(
+CREATE TABLE IF NOT EXISTS fetched(
+  source INTEGER PRIMARY KEY REFERENCES source(id),
+  ms INTEGER NOT NULL                   -- everything the server held up to here is in
+);
+)sql";
+
+bool MissionArchive::FetchedThrough(const ReceptionSource& source, std::optional<std::int64_t>& through) {
+    through.reset();
+    const auto table = db_.QueryInt("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'fetched'");
+    if (!table) return Fail("cannot read the archive");
+    if (*table == 0) return true;
+    Statement row;
+    if (!row.Prepare(db_, "SELECT fetched.ms FROM fetched JOIN source ON source.id = fetched.source "
+                          "WHERE source.kind = CAST(?1 AS TEXT) AND source.name = ?2"))
+        return Fail("cannot read the archive");
+    row.Bind(1, SourceKindName(source.kind));
+    row.Bind(2, source.name);
+    const Statement::Step step = row.Next();
+    if (step == Statement::Step::Failed) return Fail("cannot read the archive");
+    if (step == Statement::Step::Row) through = row.Int(0);
+    return true;
+}
+
+bool MissionArchive::SetFetchedThrough(std::int64_t millis) {
+    if (!transaction_.Active()) return false;
+    Statement set;
+    if (!db_.Exec(kFetchedSchema) ||
+        !set.Prepare(db_, "INSERT INTO fetched(source, ms) VALUES(?1, ?2) "
+                          "ON CONFLICT(source) DO UPDATE SET ms = max(ms, excluded.ms)"))
+        return Fail("cannot write to the archive");
+    set.Bind(1, batchSource_);
+    set.Bind(2, millis);
+    return set.Run() || Fail("cannot write to the archive");
+}
+
 bool MissionArchive::MaySeeBatchHash(std::uint32_t hash) const {
     const std::size_t mask = batchHashes_.size() - 1;
     for (std::size_t at = hash & mask; batchHashes_[at] != 0; at = (at + 1) & mask)

@@ -94,6 +94,9 @@ public:
     // Starts a batch: one transaction whose frames all carry this source.
     // False (Error() set) when the archive cannot be written (read-only, locked).
     bool BeginBatch(const ReceptionSource& source);
+    // Names the station of the frames added next in this batch (a page of
+    // the SatNOGS DB holds frames of many stations); false on a write failure.
+    bool SetBatchStation(const std::string& station);
     // Keeps one decoded frame (or only its reception); false on a write failure,
     // after which the batch can only be rolled back.
     bool Add(const DecodedFrame& frame);
@@ -104,6 +107,16 @@ public:
     bool InBatch() const { return transaction_.Active(); }
     // What the current (or last) batch added.
     const AddedCounts& BatchCounts() const { return batchCounts_; }
+
+    // The time (ms since 1970 UTC) up to which a fetch from this source has
+    // brought in everything its server held: the next fetch asks from there.
+    // It only moves when a fetch ends whole, so a fetch stopped part-way
+    // (which keeps the newest pages it read, not the older ones) is asked
+    // for again by the next. In `through`: nullopt when none is kept. False
+    // (Error() set) on a read failure.
+    bool FetchedThrough(const ReceptionSource& source, std::optional<std::int64_t>& through);
+    // Keeps that time for the batch's source, in the batch's transaction.
+    bool SetFetchedThrough(std::int64_t millis);
 
     // Frames kept in all; nullopt on a read failure.
     std::optional<std::int64_t> FrameCount();

@@ -1,5 +1,7 @@
 #include "archive_run.h"
 
+#include "satnogs_db_run.h"
+
 namespace zelvora::cli {
 
 std::string StationsReportBytes(const std::vector<archive::StationSummary>& stations) {
@@ -37,6 +39,8 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
         }
         if (!written) break;
     }
+    if (written && options.satnogsDb)
+        run.fetchIncomplete = !FetchSatnogsDbIntoArchive(options, *archive, added, messages);
     const std::optional<std::int64_t> frames = archive->FrameCount();
     std::fprintf(messages, "archive %s: %lld frames added, %lld receptions added to frames already kept, %lld frames in all\n",
                  path.c_str(), static_cast<long long>(added.framesAdded), static_cast<long long>(added.receptionsAdded),

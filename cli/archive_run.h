@@ -23,10 +23,11 @@ struct ArchiveRun {
     // with the frame behind each record read.
     std::unique_ptr<archive::MissionArchive> archive;
     archive::RecordFrames frames;
+    bool fetchIncomplete = false;         // --satnogs-db did not fetch all it asked for
 };
 
 // Adds each input file (one transaction each, in the order the commands and
-// their sorted lists give), tells "archive DB: A frames added, R receptions
+// their sorted lists give) and the SatNOGS DB's frames (--satnogs-db), tells "archive DB: A frames added, R receptions
 // added to frames already kept, N frames in all" on messages, then reads the
 // range's records into state through events as a file load would. A failure
 // is told on messages.

@@ -208,7 +208,8 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits,
     if (options.AnyInflux()) cli::TellInfluxCounts(influxCounts, archiveRun.archive != nullptr, stderr);
     if (!receptionsOf.Fault().empty()) std::fprintf(stderr, "zelvora-decode: %s\n", receptionsOf.Fault().c_str());
 
-    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written || !sent || !receptionsOf.Fault().empty();
+    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written || !sent ||
+                        !receptionsOf.Fault().empty() || archiveRun.fetchIncomplete;
     return cli::ExitStatus(failed, history ? &*history : nullptr);
 }
 

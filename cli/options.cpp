@@ -49,7 +49,9 @@ std::string CombinationError(const Options& options, bool recordGiven, bool stat
     // Standard input may be a log being read; "./-" names a file called "-".
     if (options.limitsFile == "-") return "--limits reads a file, not standard input";
     if (!options.archive) {
-        if (options.stationsReportOut) return "--stations-report goes only with --archive";
+        for (const auto& [given, name] : {std::pair{options.stationsReportOut.has_value(), "--stations-report"},
+                                           std::pair{options.satnogsDb.has_value(), "--satnogs-db"}})
+            if (given) return std::string(name) + " goes only with --archive";
         // The station of a file load's inputs tags their points.
         if (stationGiven && !options.AnyInflux()) return "--station goes only with --archive or --influx";
         // A file load's range selects the lines of the outputs made in time order.
@@ -57,6 +59,9 @@ std::string CombinationError(const Options& options, bool recordGiven, bool stat
             if (given && !options.AnyTimeOrderedOutput())
                 return std::string(name) + " goes only with --archive, --extract or --influx";
     }
+    if (!options.satnogsDb && (options.dbUrl || options.dbRate))
+        return std::string(options.dbUrl ? "--db-url" : "--db-rate") + " goes only with --satnogs-db";
+    if (options.kissTcp && options.satnogsDb) return "--kiss-tcp and --satnogs-db exclude each other";
     if (options.kissTcp) {
         for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"},
                                            std::pair{options.stationsReportOut.has_value(), "--stations-report"},
@@ -171,12 +176,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--extract") output = &options.extractOut;
         else if (arg == "--influx") output = &options.influxOut;
         else if (arg == "--influx-url") output = &options.influxUrl;
-        else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp")
+        else if (arg == "--db-url") output = &options.dbUrl;
+        else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp" && arg != "--satnogs-db" &&
+                 arg != "--db-rate")
             return UsageError("unknown option: " + arg);
 
         const bool givenBefore = output != nullptr      ? output->has_value()
                                  : arg == "--record"    ? recordGiven
                                  : arg == "--kiss-tcp"  ? options.kissTcp.has_value()
+                                 : arg == "--satnogs-db" ? options.satnogsDb.has_value()
+                                 : arg == "--db-rate"   ? options.dbRate.has_value()
                                                         : maxRecordsGiven;
         if (givenBefore) return UsageError("option given twice: " + arg);
         if (i + 1 >= args.size() || StartsWithDashes(args[i + 1])) return UsageError(arg + " needs a value");
@@ -188,6 +197,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             HostPortParse address = ParseHostPort(value);
             if (!address.address) return UsageError("--kiss-tcp: " + address.error);
             options.kissTcp = std::move(address.address);
+        } else if (arg == "--satnogs-db" || arg == "--db-rate") {
+            // A NORAD catalogue number; a rate of 1 to 6000 requests a minute.
+            const std::optional<int> number = ParseRecordLimit(value);
+            const int most = arg == "--db-rate" ? 6000 : 999999999;
+            if (!number || *number < 1 || *number > most)
+                return UsageError(arg + (arg == "--db-rate" ? " needs requests per minute, 1 to 6000, not "
+                                                            : " needs a NORAD catalogue number, not ") + value);
+            if (arg == "--db-rate") options.dbRate = number;
+            else options.satnogsDb = number;
         } else if (arg == "--max-records") {
             const std::optional<int> limit = ParseRecordLimit(value);
             if (!limit) return UsageError("--max-records needs an integer of at least 0, not " + value);
@@ -222,6 +240,7 @@ std::string UsageText() {
            "       zelvora-decode --archive DB [--station NAME] [--kiss FILE... | --satnogs FILE...]...\n"
            "                      [--kiss-tcp HOST:PORT] [--from T] [--to T] [outputs]\n"
            "                      [--stations-report OUT]\n"
+           "                      [--satnogs-db NORAD [--db-url BASE] [--db-rate N]]\n"
            "       zelvora-decode ... --fields KEY,KEY,... --extract OUT [--from T] [--to T]\n"
            "       zelvora-decode ... --influx OUT | --influx-url URL\n"
            "       zelvora-decode --list-fields\n"
@@ -273,6 +292,15 @@ std::string UsageText() {
            "                     all outputs, in a file load --extract and --influx(-url)\n"
            "                     (UTC, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)\n"
            "  --stations-report OUT  write station;frames;first;last;only_here per station\n"
+           "  --satnogs-db NORAD with --archive: fetch the satellite's frames from the SatNOGS\n"
+           "                     DB into the archive, each with its station; --from, --to\n"
+           "                     limit the fetch too; without --from it asks from where the\n"
+           "                     last whole fetch ended. The API key comes from\n"
+           "                     SATNOGS_DB_TOKEN or the file\n"
+           "                     $XDG_CONFIG_HOME/zelvora/satnogs-db-token (~/.config/...),\n"
+           "                     readable by its owner alone; never from the command line\n"
+           "  --db-url BASE      the SatNOGS DB (default https://db.satnogs.org)\n"
+           "  --db-rate N        requests per minute to it (default 6)\n"
            "  --fields KEY,KEY,...  the fields of --extract, by key (see --list-fields)\n"
            "  --extract OUT      write time;KEY;KEY... and one line per record that holds\n"
            "                     any of the fields, in reception time order\n"
@@ -288,8 +316,8 @@ std::string UsageText() {
            "  --version          show the version\n"
            "\n"
            "Exit status: 0 success, 1 an input unreadable, a table full, an output not\n"
-           "written, the archive not opened or written, or (--kiss-tcp) the server\n"
-           "refused or could not be found,\n"
+           "written, the archive not opened or written, (--kiss-tcp) the server\n"
+           "refused or could not be found, or (--satnogs-db) not all was fetched,\n"
            "2 usage error (also a port out of range, a --log FILE that exists, or a\n"
            "fault in the --limits FILE, told as FILE:LINE: what), 3 a field went red\n"
            "under --limits and nothing else failed.\n";

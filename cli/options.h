@@ -50,6 +50,10 @@ struct Options {
     std::optional<std::string> extractOut;
     std::optional<std::string> influxOut; // --influx OUT: InfluxDB line protocol, a point per reception
     std::optional<std::string> influxUrl; // --influx-url URL: the same points sent to a server
+    // --satnogs-db NORAD (with --archive): the satellite's frames fetched from the SatNOGS DB.
+    std::optional<std::int64_t> satnogsDb;
+    std::optional<std::string> dbUrl; // --db-url BASE
+    std::optional<int> dbRate;        // --db-rate N: requests per minute
 
     bool AnyOutput() const {
         return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut ||

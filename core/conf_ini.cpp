@@ -61,6 +61,9 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
         // A port the connect dialog would refuse is not offered again.
         const std::optional<int> port = ParseRecordLimit(value);
         if (port && *port >= 1 && *port <= 65535) settings.kissTcpPort = port;
+    } else if (EqualsIgnoringCase(key, "NORAD_ID")) {
+        const std::optional<int> id = ParseRecordLimit(value);
+        if (id && *id >= 1) settings.noradId = id;
     }
 }
 

@@ -3,7 +3,8 @@
 // LAST_FOLDER (the folder of the last file opened, written back by the
 // window), MAX_RECORDS (records per table, 0 for no limit) and TIME_AXIS
 // (the chart's time axis), KISS_TCP_HOST and KISS_TCP_PORT (the last KISS TCP
-// server connected to), LIMITS_FILE (the limits file loaded at start); the
+// server connected to), LIMITS_FILE (the limits file loaded at start),
+// NORAD_ID (the satellite last fetched from the SatNOGS DB); the
 // window writes all but the first two back. Part
 // of the engine, without Qt, so that the fuzzers and the tests use the one
 // parser the window uses.
@@ -26,6 +27,7 @@ struct ConfSettings {
     std::optional<std::string> kissTcpHost;  // KISS_TCP_HOST: case kept; an empty value is ignored
     std::optional<int> kissTcpPort;          // KISS_TCP_PORT: decimal digits, 1 to 65535
     std::optional<std::string> limitsFile;   // LIMITS_FILE: case kept; empty (cleared) gives none
+    std::optional<int> noradId;              // NORAD_ID: decimal digits, at least 1
 };
 
 // Reads the lines in order, the last line of a key winning. A line ends at

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/kernels.h"
+#include "intake/satnogs_signatures.h"
 
 namespace zelvora {
 
@@ -29,6 +30,12 @@ void PlacePayload(FrameBuffer& buffer, std::string_view payload) {
         const int single = kernels::HexPairValue(lone);
         if (single >= 0) buffer.Place(static_cast<int>(wholePairs) + 1, static_cast<std::uint8_t>(single));
     }
+}
+
+DecodedFrame PlaceSatnogsFrame(FrameBuffer& buffer, std::string_view rxTime, std::string_view payload) {
+    PlacePayload(buffer, payload);
+    const SignatureHits hits = FindSignatureTexts(payload);
+    return {rxTime, buffer.FirstSlots(kTelemetryDataBytes), std::nullopt, hits.stm, hits.avr};
 }
 
 } // namespace zelvora

@@ -5,7 +5,6 @@
 #include "core/decoders.h"
 #include "core/file_bytes.h"
 #include "intake/satnogs_payload.h"
-#include "intake/satnogs_signatures.h"
 
 namespace zelvora {
 namespace {
@@ -31,14 +30,11 @@ void DecodeLine(TelemetryState& state, std::string_view line, ReaderEvents& even
     const std::string_view payload = line.substr(kPayloadStart);
     // A frame is a line with a payload; a lone CR after the separator is none.
     if (payload != "\r") ++counts.framesSeen;
-    PlacePayload(state.Frame(), payload);
-    const SignatureHits hits = FindSignatureTexts(payload);
-    if (hits.stm || hits.avr) ++counts.framesWithTelemetry;
-    if (hits.stm && !DecodeStmFrame(state)) ++counts.stmDropped;
-    if (hits.avr && !DecodeAvrFrame(state)) ++counts.avrDropped;
-    if (hits.stm || hits.avr)
-        events.TelemetryFrameDecoded(
-            {state.RxTime(), state.Frame().FirstSlots(kTelemetryDataBytes), std::nullopt, hits.stm, hits.avr});
+    const DecodedFrame frame = PlaceSatnogsFrame(state.Frame(), state.RxTime(), payload);
+    if (frame.stm || frame.avr) ++counts.framesWithTelemetry;
+    if (frame.stm && !DecodeStmFrame(state)) ++counts.stmDropped;
+    if (frame.avr && !DecodeAvrFrame(state)) ++counts.avrDropped;
+    if (frame.stm || frame.avr) events.TelemetryFrameDecoded(frame);
 }
 
 std::string SummaryText(std::string_view label, std::int64_t number) {

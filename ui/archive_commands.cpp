@@ -80,6 +80,7 @@ bool ArchiveCommands::OpenArchive(const QString& path, bool show) {
     bar_->show();
     parts_.closeAction->setEnabled(true);
     UpdateTitle();
+    emit archiveChanged();
     if (show) parts_.loads->ShowArchive();
     return true;
 }
@@ -92,6 +93,7 @@ void ArchiveCommands::CloseArchive_Click() {
     bar_->hide();
     parts_.closeAction->setEnabled(false);
     UpdateTitle();
+    emit archiveChanged();
     parts_.status->Show(QString("The archive %1 is closed; its records stay on show until the next open command").arg(name),
                         {name}, StatusKind::Answer);
 }

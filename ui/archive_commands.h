@@ -65,6 +65,10 @@ public:
 
     ArchiveRangeBar& RangeBar() { return *bar_; }
 
+signals:
+    // An archive was opened or closed.
+    void archiveChanged();
+
 private:
     bool Refused();
     void ShowRange();

@@ -54,6 +54,7 @@
 #include "screenshot/screenshot_export.h"
 #include "settings_places.h"
 #include "user_messages.h"
+#include "net/satnogs_db_key.h"
 #include "window_reader_events.h"
 
 namespace zelvora {
@@ -64,6 +65,7 @@ Form1::Form1(Form1Options options)
     if (!options_.dialog) options_.dialog = std::make_unique<QtOpenFileDialog>();
     if (!options_.messages) options_.messages = std::make_unique<QtUserMessages>();
     if (!options_.connectQuestion) options_.connectQuestion = std::make_unique<QtConnectQuestion>();
+    if (!options_.satnogsDbQuestion) options_.satnogsDbQuestion = std::make_unique<QtSatnogsDbQuestion>();
     if (options_.programFolder.isEmpty()) options_.programFolder = QCoreApplication::applicationDirPath();
     if (options_.configHome.isEmpty()) options_.configHome = UserConfigHome();
     if (options_.picturesFolder.isEmpty()) options_.picturesFolder = UserPicturesFolder();
@@ -214,6 +216,19 @@ void Form1::BuildCommands() {
                               [this] { return lastFolder_->Folder(); },
                               [this] { return w_.MSChart2->VisibleTimeRange(); }};
     archiveCommands_ = std::make_unique<ArchiveCommands>(std::move(archiveParts));
+    SatnogsDbParts fetchParts{this,
+                              w_.MnuFetchSatnogsDb,
+                              &archive_,
+                              loads_.get(),
+                              status_.get(),
+                              options_.satnogsDbQuestion.get(),
+                              confPath_,
+                              noradId_,
+                              PathText(net::SatnogsDbKeyPath(PathBytes(options_.configHome))),
+                              options_.satnogsDbUrl,
+                              options_.satnogsDbWaits};
+    satnogsDb_ = std::make_unique<SatnogsDbCommand>(std::move(fetchParts));
+    connect(archiveCommands_.get(), &ArchiveCommands::archiveChanged, satnogsDb_.get(), &SatnogsDbCommand::ArchiveChanged);
     presenter_->SetStationsOfRecord([this](FrameKind kind, int n) {
         return archive_.IsOpen() ? archive_.StationsOfRecord(kind, n) : std::vector<std::string>{};
     });
@@ -297,6 +312,7 @@ void Form1::ApplySettings(const ConfSettings& settings) {
     if (settings.maxRecords) state_.SetMaxRecords(*settings.maxRecords);
     if (settings.kissTcpHost) lastKissTcp_.host = Latin1(*settings.kissTcpHost);
     if (settings.kissTcpPort) lastKissTcp_.port = *settings.kissTcpPort;
+    if (settings.noradId) noradId_ = *settings.noradId;
     if (settings.timeAxis) {
         w_.CheckTimeAxis->setChecked(*settings.timeAxis);
         w_.MSChart2->SetTimeAxis(*settings.timeAxis);
@@ -355,6 +371,7 @@ void Form1::LoadRunning(bool running) {
                             w_.MnuRecordPrevious, w_.MnuRecordNext, w_.MnuRecordFirst, w_.MnuRecordLast})
         action->setEnabled(!running);
     if (!running && archiveCommands_) archiveCommands_->LoadEnded();
+    if (!running && satnogsDb_) satnogsDb_->LoadEnded();
 }
 
 void Form1::StoppedToClose() {

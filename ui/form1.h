@@ -19,6 +19,7 @@
 #include "live/wall_clock.h"
 #include "live_command.h"
 #include "load_commands.h"
+#include "satnogs_db_command.h"
 #include "status_line.h"
 #include "user_messages.h"
 #include "window_archive.h"
@@ -54,6 +55,9 @@ struct Form1Options {
     // A limits file for this run (zelvora --limits FILE) in place of
     // conf.ini's LIMITS_FILE, which it leaves as it is.
     std::optional<std::string> limitsFile;
+    std::unique_ptr<SatnogsDbQuestion> satnogsDbQuestion; // the "Fetch from SatNOGS DB" dialog when empty
+    std::string satnogsDbUrl;                             // the SatNOGS DB's own when empty
+    std::shared_ptr<net::FetchWaits> satnogsDbWaits;      // real time when empty
 };
 
 class Form1 : public QMainWindow, private LoadWindow, private LiveWindow {
@@ -97,6 +101,7 @@ public:
     const WindowLimits& Limits() const { return limits_; }
     WindowArchive& Archive() { return archive_; }
     ArchiveCommands& ArchiveCommand() { return *archiveCommands_; }
+    SatnogsDbCommand& SatnogsDb() { return *satnogsDb_; }
     bool IsLoading() const override;
     // The Stop button and Esc while a load runs.
     void StopLoad();
@@ -158,6 +163,7 @@ private:
     std::string imageFolder_;
     std::string confPath_;
     KissTcpTarget lastKissTcp_; // the server conf.ini remembers
+    std::optional<std::int64_t> noradId_; // the satellite conf.ini remembers (NORAD_ID)
     Form1Widgets w_;
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<LogTab> log_;
@@ -184,6 +190,8 @@ private:
     std::unique_ptr<LiveCommand> live_;
     // After the live command: it keeps the session's last second before the session ends.
     std::unique_ptr<ArchiveCommands> archiveCommands_;
+    // Last: its job ends (and commits its page) before the archive's commands go.
+    std::unique_ptr<SatnogsDbCommand> satnogsDb_;
 };
 
 } // namespace zelvora

@@ -69,6 +69,7 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     w.MnuConnectKissTcp = AddAction(file, "MnuConnectKissTcp", "&Connect KISS TCP...");
     w.MnuOpenArchive = AddAction(file, "MnuOpenArchive", "Open &Archive...");
     w.MnuCloseArchive = AddAction(file, "MnuCloseArchive", "Close Arc&hive");
+    w.MnuFetchSatnogsDb = AddAction(file, "MnuFetchSatnogsDb", "Fetch from SatNOGS &DB...");
     w.MnuLoadLimits = AddAction(file, "MnuLoadLimits", "Load &Limits...");
     w.MnuClearLimits = AddAction(file, "MnuClearLimits", "Cl&ear Limits");
     w.MenuFileExit = AddAction(file, "MenuFileExit", "E&xit");

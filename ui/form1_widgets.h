@@ -45,6 +45,7 @@ struct Form1Widgets {
     QAction* MnuConnectKissTcp = nullptr; // "Connect KISS TCP...", "Disconnect" while a live session runs
     QAction* MnuOpenArchive = nullptr;    // a mission archive (a new name creates one)
     QAction* MnuCloseArchive = nullptr;   // back to plain file sessions
+    QAction* MnuFetchSatnogsDb = nullptr; // the SatNOGS DB's frames into the open archive
     QAction* MnuLoadLimits = nullptr;     // a limits file (*.toml), kept in conf.ini as LIMITS_FILE
     QAction* MnuClearLimits = nullptr;    // no limits, LIMITS_FILE forgotten
     QAction* WriteCSVFile = nullptr;

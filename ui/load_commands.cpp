@@ -46,7 +46,7 @@ bool LoadCommands::OpenPaths(const std::vector<std::string>& paths) {
             CommandEnded(end);
     };
     if (kiss.empty()) thenSatnogs(LoadEnd::Finished);
-    else RunCommand(OpenKind::Kiss, &kiss, std::move(thenSatnogs));
+    else RunCommand(OpenKind::Kiss, &kiss, std::move(thenSatnogs), satnogs.empty() ? Reading::List : Reading::ListFirst);
     return true;
 }
 
@@ -97,7 +97,8 @@ bool LoadCommands::CancelChangesNothing() const {
     return session_.FileList().empty() || listLeft_ == TablesNow();
 }
 
-bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done) {
+bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done,
+                              Reading reading) {
     if (loading_) {
         status_.Show(kLoadRunningRefusal, {}, StatusKind::Refusal);
         return false;
@@ -134,7 +135,7 @@ bool LoadCommands::RunCommand(OpenKind kind, const std::vector<std::string>* cho
         }
     }
     window_.FilesListed(session_.FileList());
-    StartLoad(std::move(done));
+    StartLoad(std::move(done), reading);
     return true;
 }
 
@@ -144,7 +145,7 @@ void LoadCommands::StartLoad(LoadDone done, Reading reading) {
     done_ = std::move(done);
     events_.BeginLoad();
     std::int64_t totalBytes = 0;
-    if (reading == Reading::List) {
+    if (reading != Reading::ArchiveOnly) {
         for (const std::string& path : session_.FileList()) {
             const QFileInfo info(PathText(path));
             if (info.isFile()) totalBytes += info.size();
@@ -178,10 +179,14 @@ void LoadCommands::ReadOnThread(LoadRelay& relay, Reading reading) {
         return;
     }
     archive_.BeginLoad();
-    if (reading == Reading::List) {
+    if (reading != Reading::ArchiveOnly) {
         session_.ForEachFile(beforeFile, [this, &relay](OpenKind kind, const std::string& path) {
             archive_.AddFile(kind, path, relay);
         });
+    }
+    if (reading == Reading::ListFirst && !relay.StopRequested()) {
+        archive_.CarryIntoNextLoad();
+        return;
     }
     // What was added before a stop is shown all the same.
     relay.Enqueue([this, path = archive_.Path()] {
@@ -220,7 +225,7 @@ void LoadCommands::EndLoad() {
 
 QString LoadCommands::EndReport() const {
     QStringList parts;
-    if (archive_.IsOpen()) {
+    if (archive_.IsOpen() && !archive_.Carrying()) {
         // What the load added comes first: it is what the user asked for.
         const QString added = archive_.AddedText();
         if (!added.isEmpty()) parts << added;
@@ -229,7 +234,7 @@ QString LoadCommands::EndReport() const {
     }
     const QString report = events_.LoadReport(state_.MaxRecords());
     if (!report.isEmpty()) parts << report;
-    if (archive_.IsOpen() && parts.isEmpty()) parts << archive_.ShownText(state_);
+    if (archive_.IsOpen() && !archive_.Carrying() && parts.isEmpty()) parts << archive_.ShownText(state_);
     return parts.join("; ");
 }
 

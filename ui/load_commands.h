@@ -99,13 +99,16 @@ public:
 
 private:
     enum class LoadEnd { Finished, Stopped };
+    // The load's thread reads the list (adding it to the archive, when one
+    // is open, and then reading the archive), or only the archive. With
+    // ListFirst another load follows at once: an archive is read after that
+    // one (unless this one is stopped), and the report tells both.
+    enum class Reading { List, ListFirst, ArchiveOnly };
     using LoadDone = std::function<void(LoadEnd)>;
     // Starts the command; `done` runs when its load has ended (at once when
     // the dialog's selection was too large). False when refused.
-    bool RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done);
-    // The load's thread reads the list (adding it to the archive, when one
-    // is open, and then reading the archive), or only the archive.
-    enum class Reading { List, ArchiveOnly };
+    bool RunCommand(OpenKind kind, const std::vector<std::string>* chosenPaths, LoadDone done,
+                    Reading reading = Reading::List);
     void StartLoad(LoadDone done, Reading reading = Reading::List);
     void ReadOnThread(LoadRelay& relay, Reading reading);
     // The status line's report at a load's end.

@@ -28,8 +28,7 @@ bool WindowArchive::Open(const std::string& path, std::string& error) {
 
 void WindowArchive::Close() {
     archive_.reset();
-    carriedAdded_.reset();
-    carriedError_.clear();
+    carried_.reset();
     range_ = {};
     frames_ = {};
     added_ = {};
@@ -38,18 +37,19 @@ void WindowArchive::Close() {
 }
 
 void WindowArchive::BeginLoad() {
-    added_ = carriedAdded_.value_or(archive::AddedCounts{});
-    filesAdded_ = carriedAdded_ ? 1 : 0;
-    filesNotAdded_ = 0;
-    loadError_ = carriedError_;
-    carriedAdded_.reset();
-    carriedError_.clear();
+    const Tally tally = carried_.value_or(Tally{});
+    carried_.reset();
+    added_ = tally.added;
+    filesAdded_ = tally.filesAdded;
+    filesNotAdded_ = tally.filesNotAdded;
+    loadError_ = tally.error;
 }
 
 void WindowArchive::CarryIntoNextLoad(const archive::AddedCounts& added, const QString& error) {
-    carriedAdded_ = added;
-    carriedError_ = error;
+    carried_ = Tally{added, 1, 0, error};
 }
+
+void WindowArchive::CarryIntoNextLoad() { carried_ = Tally{added_, filesAdded_, filesNotAdded_, loadError_}; }
 
 void WindowArchive::AddFile(OpenKind kind, const std::string& path, ReaderEvents& events) {
     if (!archive_) return;

@@ -36,9 +36,11 @@ public:
     // ---- a load's thread ----
     // A load begins: its tally starts at nothing, or at what was carried into it.
     void BeginLoad();
-    // What a live session added (and its failure, if any) is told with the
-    // next load's report.
+    // What a live session added (and its failure, if any), or what this load
+    // added, is told with the next load's report.
     void CarryIntoNextLoad(const archive::AddedCounts& added, const QString& error);
+    void CarryIntoNextLoad();
+    bool Carrying() const { return carried_.has_value(); }
     // Adds one input file in one transaction; the reader's notifications go
     // to `events`. After a write failure the load adds no more files.
     void AddFile(OpenKind kind, const std::string& path, ReaderEvents& events);
@@ -71,8 +73,13 @@ private:
     int filesAdded_ = 0;
     int filesNotAdded_ = 0;
     QString loadError_;
-    std::optional<archive::AddedCounts> carriedAdded_;
-    QString carriedError_;
+    struct Tally {
+        archive::AddedCounts added;
+        int filesAdded = 0;
+        int filesNotAdded = 0;
+        QString error;
+    };
+    std::optional<Tally> carried_;
 };
 
 // "3,412": a count with its thousands grouped.

@@ -202,5 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
         KissTcpCase{"EmptyHostIgnored", "KISS_TCP_HOST=\r\n", std::nullopt, std::nullopt}),
     [](const ::testing::TestParamInfo<KissTcpCase>& info) { return std::string(info.param.name); });
 
+TEST(ConfIniNoradId, GivesTheSatelliteLastFetched) {
+    struct NoradCase {
+        const char* text;
+        std::optional<int> id;
+    };
+    for (const NoradCase& c : {NoradCase{"NORAD_ID=43880\r\n", 43880}, NoradCase{"norad_id = 7\n", 7},
+                               NoradCase{"NORAD_ID=5\nNORAD_ID=6\n", 6}, NoradCase{"NORAD_ID=0", std::nullopt},
+                               NoradCase{"NORAD_ID=-4", std::nullopt}, NoradCase{"NORAD_ID=", std::nullopt},
+                               NoradCase{"MAX_RECORDS=5", std::nullopt}})
+        EXPECT_EQ(ParseConfIni(c.text).noradId, c.id) << c.text;
+}
+
 } // namespace
 } // namespace zelvora

@@ -32,6 +32,9 @@ class HttpTestServer {
 public:
     HttpTestServer() {
         server_.set_keep_alive_max_count(1000);
+        // Headers and body go out in separate writes: without this, each answer
+        // waits for the client's delayed acknowledgement (some 40 ms).
+        server_.set_tcp_nodelay(true);
         server_.set_read_timeout(std::chrono::seconds(5));
         server_.set_write_timeout(std::chrono::seconds(5));
         // Recorded before routing, so a request that no handler takes is seen too.

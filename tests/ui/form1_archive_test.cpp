@@ -110,10 +110,11 @@ void Form1ArchiveTest::openedFilesAreAddedOnceAndShownMergedInTimeOrder() {
     CompareRecords(window->State(), ReadAlone({{OpenKind::Kiss, SampleKiss()}, {OpenKind::Satnogs, SampleSatnogs()}}));
     if (QTest::currentTestFailed()) return;
 
-    // The same file again adds nothing, and a drop is added as a command is.
-    window->OpenFiles({SampleKiss()});
+    // The same files again add nothing, and a drop is added as a command is:
+    // its KISS and SatNOGS loads are told together.
+    window->OpenFiles({SampleKiss(), SampleSatnogs()});
     QVERIFY(WaitForLoad(window));
-    QCOMPARE(StatusOf(window), QString("0 frames added, 0 already kept (other stations), 58 already in the archive"));
+    QCOMPARE(StatusOf(window), QString("0 frames added, 0 already kept (other stations), 82 already in the archive"));
     CompareRecords(window->State(), ReadAlone({{OpenKind::Kiss, SampleKiss()}, {OpenKind::Satnogs, SampleSatnogs()}}));
     std::string error;
     const auto archive = archive::MissionArchive::Open(Bytes(path), error);

@@ -158,7 +158,8 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
         {"MenuFileOpen", "&Open Kissfile"}, {"MnuOpenServerlog", "Open &SatNOGS CSV"},
         {"MnuConnectKissTcp", "&Connect KISS TCP..."}, {"MnuLoadLimits", "Load &Limits..."},
         {"MnuClearLimits", "Cl&ear Limits"}, {"MnuOpenArchive", "Open &Archive..."},
-        {"MnuCloseArchive", "Close Arc&hive"}, {"MenuFileExit", "E&xit"},
+        {"MnuCloseArchive", "Close Arc&hive"}, {"MnuFetchSatnogsDb", "Fetch from SatNOGS &DB..."},
+        {"MenuFileExit", "E&xit"},
         {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"},
         {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"SaveHexDump", "Save &Hexdump..."}, {"MnuInfo", "&Info"}};
     for (const auto& [name, caption] : items) {
@@ -172,14 +173,15 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     QCOMPARE(file->title(), QString("&File"));
     QCOMPARE(settings->title(), QString("&TLM File"));
     // Open Kissfile, Open SatNOGS CSV, Connect KISS TCP, Open Archive, Close
-    // Archive, Load Limits, Clear Limits, Recent Files, Exit.
-    QCOMPARE(file->actions().size(), 9);
+    // Archive, Fetch from SatNOGS DB, Load Limits, Clear Limits, Recent Files, Exit.
+    QCOMPARE(file->actions().size(), 10);
     QCOMPARE(file->actions()[2], window->findChild<QAction*>("MnuConnectKissTcp"));
     QCOMPARE(file->actions()[3], window->findChild<QAction*>("MnuOpenArchive"));
     QCOMPARE(file->actions()[4], window->findChild<QAction*>("MnuCloseArchive"));
-    QCOMPARE(file->actions()[5], window->findChild<QAction*>("MnuLoadLimits"));
-    QCOMPARE(file->actions()[6], window->findChild<QAction*>("MnuClearLimits"));
-    QCOMPARE(file->actions()[7]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
+    QCOMPARE(file->actions()[5], window->findChild<QAction*>("MnuFetchSatnogsDb"));
+    QCOMPARE(file->actions()[6], window->findChild<QAction*>("MnuLoadLimits"));
+    QCOMPARE(file->actions()[7], window->findChild<QAction*>("MnuClearLimits"));
+    QCOMPARE(file->actions()[8]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
     // The three writers of the records, then the hex-dump log's.
     QCOMPARE(settings->actions().size(), 4);
     QCOMPARE(settings->actions()[3], window->findChild<QAction*>("SaveHexDump"));

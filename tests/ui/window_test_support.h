@@ -177,7 +177,8 @@ struct TestWindow {
 
     explicit TestWindow(const QString& programFolder = QDir::tempPath() + "/zelvora-no-conf",
                         const QString& configHome = {}, MillisClock liveClock = {},
-                        std::optional<std::string> limitsFile = {}) {
+                        std::optional<std::string> limitsFile = {},
+                        const std::function<void(Form1Options&)>& customize = {}) {
         auto scripted = std::make_unique<ScriptedDialog>();
         auto recording = std::make_unique<RecordingMessages>();
         dialog = scripted.get();
@@ -193,6 +194,7 @@ struct TestWindow {
         options.programFolder = programFolder;
         options.configHome = configHome.isEmpty() ? scratchHome.path() + "/config" : configHome;
         options.picturesFolder = scratchHome.path() + "/Pictures";
+        if (customize) customize(options);
         form = std::make_unique<Form1>(std::move(options));
     }
     Form1* operator->() const { return form.get(); }
