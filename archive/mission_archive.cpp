@@ -491,6 +491,30 @@ std::optional<std::vector<std::string>> MissionArchive::StationsOfFrame(std::int
     return names;
 }
 
+std::optional<std::vector<MissionArchive::Reception>> MissionArchive::ReceptionsOfFrame(std::int64_t frame) {
+    // Asked once per record of an export: one statement, kept.
+    if (!receptionsOfFramePrepared_ &&
+        !(receptionsOfFramePrepared_ = receptionsOfFrame_.Prepare(db_, "SELECT reception.ms, station.name, source.kind FROM reception "
+                                         "JOIN station ON station.id = reception.station "
+                                         "JOIN source ON source.id = reception.source "
+                                         "WHERE reception.frame = ?1 ORDER BY reception.ms, station.name"))) {
+        Fail("cannot read the archive");
+        return std::nullopt;
+    }
+    receptionsOfFrame_.Bind(1, frame);
+    std::vector<Reception> receptions;
+    Statement::Step step = receptionsOfFrame_.Next();
+    for (; step == Statement::Step::Row; step = receptionsOfFrame_.Next())
+        receptions.push_back({receptionsOfFrame_.Int(0), std::string(receptionsOfFrame_.Text(1)),
+                              std::string(receptionsOfFrame_.Text(2))});
+    receptionsOfFrame_.Reset();
+    if (step == Statement::Step::Failed) {
+        Fail("cannot read the archive");
+        return std::nullopt;
+    }
+    return receptions;
+}
+
 std::optional<std::vector<StationSummary>> MissionArchive::Stations() {
     Statement names, rows;
     if (!names.Prepare(db_, "SELECT id, name FROM station") ||

@@ -134,6 +134,16 @@ public:
 
     // The stations that received a frame, by name; nullopt on a read failure.
     std::optional<std::vector<std::string>> StationsOfFrame(std::int64_t frame);
+    // One reception of a frame as kept: its time (kUnreadableMillis when the
+    // text could not be read as one), station (empty: none named) and source kind.
+    struct Reception {
+        std::int64_t millis = kUnreadableMillis;
+        std::string station;
+        std::string sourceKind; // as SourceKindName gives it
+    };
+    // The receptions of a frame in time order (each station's copy apart);
+    // nullopt on a read failure.
+    std::optional<std::vector<Reception>> ReceptionsOfFrame(std::int64_t frame);
     // Every station's share, by name; nullopt on a read failure.
     std::optional<std::vector<StationSummary>> Stations();
 
@@ -170,6 +180,8 @@ private:
     bool AddNewFrame(const DecodedFrame& frame, const StoredTime& time, std::int64_t hash);
     void KeepBatchHash(std::uint32_t hash);
     Statement findFrame_, insertFrame_, insertReception_, moveFirst_, setCommand_;
+    Statement receptionsOfFrame_; // prepared when first asked for
+    bool receptionsOfFramePrepared_ = false;
 };
 
 // Adds one input file to the archive in one batch: reads it with the reader

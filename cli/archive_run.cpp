@@ -18,7 +18,7 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
     const std::string& path = *options.archive;
     auto say = [messages](const std::string& text) { std::fprintf(messages, "zelvora-decode: %s\n", text.c_str()); };
     std::string error;
-    const std::unique_ptr<archive::MissionArchive> archive = archive::MissionArchive::Open(path, error);
+    std::unique_ptr<archive::MissionArchive> archive = archive::MissionArchive::Open(path, error);
     if (!archive) {
         say(error);
         return run;
@@ -51,9 +51,10 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
     }
 
     // Records only for what is made of them: an import alone reads nothing back.
-    if (options.csvOut || options.avrCsvOut || options.tlmOut || options.hexdumpOut || options.limitsFile) {
+    if (options.csvOut || options.avrCsvOut || options.tlmOut || options.hexdumpOut || options.limitsFile ||
+        options.AnyTimeOrderedOutput()) {
         events.SetCurrentPath(path);
-        if (!archive->ReadRecords({options.from, options.to}, state, events)) {
+        if (!archive->ReadRecords({options.from, options.to}, state, events, &run.frames)) {
             say(archive->Error());
             return run;
         }
@@ -68,6 +69,7 @@ ArchiveRun RunArchive(const Options& options, TelemetryState& state, CliEvents& 
         run.stationsReport = StationsReportBytes(*stations);
     }
     run.ok = true;
+    if (options.AnyInflux()) run.archive = std::move(archive);
     return run;
 }
 

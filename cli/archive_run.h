@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct ArchiveRun {
     bool ok = false;                      // false: the archive could not be opened, written or read
     std::vector<FileIdentity> inputsRead; // the files added, and the archive itself
     std::string stationsReport;           // the report's bytes, when asked for
+    // Kept open for the outputs that name each record's receptions (--influx),
+    // with the frame behind each record read.
+    std::unique_ptr<archive::MissionArchive> archive;
+    archive::RecordFrames frames;
     bool fetchIncomplete = false;         // --satnogs-db did not fetch all it asked for
 };
 

@@ -2,16 +2,19 @@
 // the command line in order, as successive commands in one run of the window
 // would, then writes the requested outputs.
 #include <algorithm>
+#include <functional>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive_run.h"
+#include "influx_output.h"
 #include "cli_events.h"
 #include "limits_outcome.h"
 #include "live_run.h"
@@ -19,9 +22,11 @@
 #include "core/record_view.h"
 #include "core/telemetry_state.h"
 #include "export/csv_export.h"
+#include "export/field_extract.h"
 #include "export/field_list.h"
 #include "export/file_writer.h"
 #include "export/hex_dump_writer.h"
+#include "export/influx_lines.h"
 #include "export/limits_report.h"
 #include "export/temporary_files.h"
 #include "export/tlm_report.h"
@@ -59,7 +64,8 @@ bool MayWriteDirectlyWhileReading(const cli::Options& options, const std::string
     return true;
 }
 
-int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
+int Run(const cli::Options& options, const std::optional<LimitSet>& limits,
+        const std::optional<net::InfluxTarget>& influxTarget) {
     const char separator = LocaleDecimalSeparator();
     // Ctrl+C or a kill by a script leaves the old outputs and no temporary file.
     RemoveTemporariesOnTermination();
@@ -114,8 +120,13 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
             return 1;
         }
     }
+    LoadSources sources;
     for (const cli::OpenCommandArgs& command : options.archive ? std::vector<cli::OpenCommandArgs>{} : options.commands) {
         ResetCountsForOpen(state, command.kind);
+        sources.CommandStarts(state,
+                              std::string(archive::SourceKindName(command.kind == OpenKind::Kiss ? archive::SourceKind::Kiss
+                                                                                                 : archive::SourceKind::Satnogs)),
+                              command.station);
         view.ClearValues();
         session.SetFileList(command.files, command.kind);
         session.LoadList(state, events, [&events](const std::string& path) {
@@ -153,6 +164,21 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
     if (options.summaryOut) outputs.push_back({"source summary", *options.summaryOut, events.SummaryText()});
     if (options.stationsReportOut)
         outputs.push_back({"stations report", *options.stationsReportOut, archiveRun.stationsReport});
+    if (options.extractOut)
+        outputs.push_back({.what = "field extract",
+                           .target = *options.extractOut,
+                           .produce = [&](const ByteSink& sink) {
+                               WriteFieldExtract(state, options.extractFields, cli::RangeOf(options), separator, sink);
+                           }});
+
+    cli::InfluxReceptions receptionsOf(state, sources, archiveRun);
+    InfluxCounts influxCounts;
+    if (options.influxOut)
+        outputs.push_back({.what = "InfluxDB line protocol",
+                           .target = *options.influxOut,
+                           .produce = [&](const ByteSink& sink) {
+                               influxCounts = WriteInfluxLines(state, cli::RangeOf(options), std::ref(receptionsOf), sink);
+                           }});
 
     // The states of the records the tables hold, as the CSV export has them.
     std::optional<LimitHistory> history;
@@ -176,8 +202,14 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits) {
                                archiveRun.inputsRead.end();
     };
     const bool written = cli::WriteOutputs(outputs, isInput, stderr);
+    // After the files: a server that refuses the points leaves them written.
+    const bool sent = !influxTarget || cli::SendInflux(*influxTarget, state, cli::RangeOf(options), receptionsOf,
+                                                       influxCounts, stderr);
+    if (options.AnyInflux()) cli::TellInfluxCounts(influxCounts, archiveRun.archive != nullptr, stderr);
+    if (!receptionsOf.Fault().empty()) std::fprintf(stderr, "zelvora-decode: %s\n", receptionsOf.Fault().c_str());
 
-    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written || archiveRun.fetchIncomplete;
+    const bool failed = events.AnyInputUnreadable() || events.AnyFramesDropped() || !written || !sent ||
+                        !receptionsOf.Fault().empty() || archiveRun.fetchIncomplete;
     return cli::ExitStatus(failed, history ? &*history : nullptr);
 }
 
@@ -222,7 +254,8 @@ int main(int argc, char** argv) {
           std::pair{"--tlm", &parsed.options.tlmOut}, std::pair{"--hexdump", &parsed.options.hexdumpOut},
           std::pair{"--summary", &parsed.options.summaryOut}, std::pair{"--log", &parsed.options.logOut},
           std::pair{"--limits-report", &parsed.options.limitsReportOut},
-          std::pair{"--stations-report", &parsed.options.stationsReportOut}})
+          std::pair{"--stations-report", &parsed.options.stationsReportOut},
+          std::pair{"--extract", &parsed.options.extractOut}, std::pair{"--influx", &parsed.options.influxOut}})
         if (*target) outputs.emplace_back(option, **target);
     std::vector<std::string> inputs;
     for (const cli::OpenCommandArgs& command : parsed.options.commands)
@@ -243,5 +276,16 @@ int main(int argc, char** argv) {
         limits = std::move(read.limits);
     }
     if (parsed.options.kissTcp) return cli::RunLive(parsed.options, limits, LocaleDecimalSeparator());
-    return Run(parsed.options, limits);
+    // The server's address is the user's to mend before anything runs; the
+    // token comes from the environment only.
+    std::optional<net::InfluxTarget> influxTarget;
+    if (parsed.options.influxUrl) {
+        net::InfluxTargetParse target = net::InfluxTargetOf(*parsed.options.influxUrl, std::getenv("INFLUX_TOKEN"));
+        if (!target.target) {
+            std::fprintf(stderr, "zelvora-decode: %s\n", target.error.c_str());
+            return 2;
+        }
+        influxTarget = std::move(target.target);
+    }
+    return Run(parsed.options, limits, influxTarget);
 }

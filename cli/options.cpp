@@ -4,6 +4,7 @@
 
 #include "archive/time_forms.h"
 #include "core/telemetry_state.h"
+#include "export/field_extract.h"
 
 namespace zelvora::cli {
 
@@ -41,23 +42,32 @@ std::string MissingFilesError(const OpenCommandArgs& list) {
 }
 
 // What is wrong with the options taken together; empty when nothing is.
-std::string CombinationError(const Options& options, bool recordGiven, bool stationGiven) {
+std::string CombinationError(const Options& options, bool recordGiven, bool stationGiven, bool fieldsGiven) {
     if (options.limitsReportOut && !options.limitsFile) return "--limits-report goes only with --limits FILE";
+    if (fieldsGiven != options.extractOut.has_value())
+        return fieldsGiven ? "--fields goes only with --extract OUT" : "--extract needs --fields KEY,KEY,...";
     // Standard input may be a log being read; "./-" names a file called "-".
     if (options.limitsFile == "-") return "--limits reads a file, not standard input";
     if (!options.archive) {
-        for (const auto& [given, name] : {std::pair{stationGiven, "--station"}, std::pair{options.from.has_value(), "--from"},
-                                           std::pair{options.to.has_value(), "--to"},
-                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"},
+        for (const auto& [given, name] : {std::pair{options.stationsReportOut.has_value(), "--stations-report"},
                                            std::pair{options.satnogsDb.has_value(), "--satnogs-db"}})
             if (given) return std::string(name) + " goes only with --archive";
+        // The station of a file load's inputs tags their points.
+        if (stationGiven && !options.AnyInflux()) return "--station goes only with --archive or --influx";
+        // A file load's range selects the lines of the outputs made in time order.
+        for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"}})
+            if (given && !options.AnyTimeOrderedOutput())
+                return std::string(name) + " goes only with --archive, --extract or --influx";
     }
     if (!options.satnogsDb && (options.dbUrl || options.dbRate))
         return std::string(options.dbUrl ? "--db-url" : "--db-rate") + " goes only with --satnogs-db";
     if (options.kissTcp && options.satnogsDb) return "--kiss-tcp and --satnogs-db exclude each other";
     if (options.kissTcp) {
         for (const auto& [given, name] : {std::pair{options.from.has_value(), "--from"}, std::pair{options.to.has_value(), "--to"},
-                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"}})
+                                           std::pair{options.stationsReportOut.has_value(), "--stations-report"},
+                                           std::pair{options.extractOut.has_value(), "--extract"},
+                                           std::pair{options.influxOut.has_value(), "--influx"},
+                                           std::pair{options.influxUrl.has_value(), "--influx-url"}})
             if (given) return std::string("--kiss-tcp writes only --csv and --log, not ") + name;
         // A live run writes its CSV as records come; the other outputs and
         // the file loads belong to runs that end with their input.
@@ -94,6 +104,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     bool maxRecordsGiven = false;
     std::string station;
     bool stationGiven = false;
+    bool fieldsGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -141,6 +152,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             continue;
         }
 
+        if (arg == "--fields") {
+            if (fieldsGiven) return UsageError("option given twice: " + arg);
+            if (i + 1 >= args.size() || StartsWithDashes(args[i + 1])) return UsageError(arg + " needs a value");
+            FieldKeysParse keys = ParseFieldKeys(args[++i]);
+            if (!keys.error.empty()) return UsageError("--fields: " + keys.error);
+            options.extractFields = std::move(keys.fields);
+            fieldsGiven = true;
+            continue;
+        }
+
         std::optional<std::string>* output = nullptr;
         if (arg == "--csv") output = &options.csvOut;
         else if (arg == "--avr-csv") output = &options.avrCsvOut;
@@ -152,6 +173,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         else if (arg == "--limits-report") output = &options.limitsReportOut;
         else if (arg == "--archive") output = &options.archive;
         else if (arg == "--stations-report") output = &options.stationsReportOut;
+        else if (arg == "--extract") output = &options.extractOut;
+        else if (arg == "--influx") output = &options.influxOut;
+        else if (arg == "--influx-url") output = &options.influxUrl;
         else if (arg == "--db-url") output = &options.dbUrl;
         else if (arg != "--record" && arg != "--max-records" && arg != "--kiss-tcp" && arg != "--satnogs-db" &&
                  arg != "--db-rate")
@@ -196,7 +220,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (openList != nullptr && openList->files.empty()) return UsageError(MissingFilesError(*openList));
-    if (std::string error = CombinationError(options, recordGiven, stationGiven); !error.empty()) return UsageError(std::move(error));
+    if (std::string error = CombinationError(options, recordGiven, stationGiven, fieldsGiven); !error.empty()) return UsageError(std::move(error));
     // A live source never ends: a limit would silently end its CSV after a
     // few passes.
     if (options.kissTcp && !maxRecordsGiven) options.maxRecords = 0;
@@ -217,6 +241,8 @@ std::string UsageText() {
            "                      [--kiss-tcp HOST:PORT] [--from T] [--to T] [outputs]\n"
            "                      [--stations-report OUT]\n"
            "                      [--satnogs-db NORAD [--db-url BASE] [--db-rate N]]\n"
+           "       zelvora-decode ... --fields KEY,KEY,... --extract OUT [--from T] [--to T]\n"
+           "       zelvora-decode ... --influx OUT | --influx-url URL\n"
            "       zelvora-decode --list-fields\n"
            "\n"
            "Decodes Zelvora telemetry from KISS logs and SatNOGS CSV exports.\n"
@@ -259,8 +285,11 @@ std::string UsageText() {
            "  --archive DB       add the inputs to the mission archive DB (created when\n"
            "                     missing), then write the outputs from its records\n"
            "                     (no record limit unless given)\n"
-           "  --station NAME     the station that received the inputs after it\n"
-           "  --from T, --to T   with --archive: only records received from T on, before T\n"
+           "  --station NAME     the station that received the inputs after it (with\n"
+           "                     --archive, or with --influx or --influx-url to tag\n"
+           "                     their points)\n"
+           "  --from T, --to T   only records received from T on, before T: with --archive\n"
+           "                     all outputs, in a file load --extract and --influx(-url)\n"
            "                     (UTC, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)\n"
            "  --stations-report OUT  write station;frames;first;last;only_here per station\n"
            "  --satnogs-db NORAD with --archive: fetch the satellite's frames from the SatNOGS\n"
@@ -272,6 +301,16 @@ std::string UsageText() {
            "                     readable by its owner alone; never from the command line\n"
            "  --db-url BASE      the SatNOGS DB (default https://db.satnogs.org)\n"
            "  --db-rate N        requests per minute to it (default 6)\n"
+           "  --fields KEY,KEY,...  the fields of --extract, by key (see --list-fields)\n"
+           "  --extract OUT      write time;KEY;KEY... and one line per record that holds\n"
+           "                     any of the fields, in reception time order\n"
+           "  --influx OUT       write InfluxDB line protocol: a point per record (per\n"
+           "                     reception with --archive), measurement zelvora, tags\n"
+           "                     frame, source, station; fields by key, beacon; time in ns\n"
+           "  --influx-url URL   send the same points to an InfluxDB server, 5,000 a\n"
+           "                     request: URL http://HOST:8086/?db=DATABASE (1.x) or\n"
+           "                     http://HOST:8086/?org=ORG&bucket=BUCKET (2.x); the token\n"
+           "                     only from the environment variable INFLUX_TOKEN\n"
            "  --list-fields      list the fields: INDEX;KEY;CAPTION;UNIT;FRAME, one a line\n"
            "  --help             show this text\n"
            "  --version          show the version\n"

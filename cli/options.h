@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/telemetry_state.h"
+#include "export/record_order.h"
 #include "export/appending_file.h"
 #include "intake/open_command.h"
 #include "live/host_port.h"
@@ -44,15 +45,27 @@ struct Options {
     std::optional<std::int64_t> from; // --from, --to: milliseconds since 1970 (UTC)
     std::optional<std::int64_t> to;
     std::optional<std::string> stationsReportOut;
+    // --fields KEY,... --extract OUT: the chosen fields, one line per record in time order.
+    std::vector<int> extractFields; // field indices, in the order given
+    std::optional<std::string> extractOut;
+    std::optional<std::string> influxOut; // --influx OUT: InfluxDB line protocol, a point per reception
+    std::optional<std::string> influxUrl; // --influx-url URL: the same points sent to a server
     // --satnogs-db NORAD (with --archive): the satellite's frames fetched from the SatNOGS DB.
     std::optional<std::int64_t> satnogsDb;
     std::optional<std::string> dbUrl; // --db-url BASE
     std::optional<int> dbRate;        // --db-rate N: requests per minute
 
     bool AnyOutput() const {
-        return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut;
+        return csvOut || avrCsvOut || tlmOut || hexdumpOut || summaryOut || limitsReportOut || stationsReportOut ||
+               extractOut || influxOut || influxUrl;
     }
+    bool AnyInflux() const { return influxOut || influxUrl; }
+    // The outputs made from the records in reception time order, which --from and --to select in a file load too.
+    bool AnyTimeOrderedOutput() const { return extractOut || AnyInflux(); }
 };
+
+// The range --from and --to give (open ends when not given).
+inline MillisRange RangeOf(const Options& options) { return {options.from, options.to}; }
 
 enum class ParseOutcome { Run, Help, Version, ListFields, UsageError };
 

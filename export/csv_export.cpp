@@ -57,11 +57,14 @@ void AppendCsvLine(const TelemetryState& state, const CsvColumns& columns, int n
     out += ';';
     for (const int index : columns.fields) {
         const auto at = static_cast<std::size_t>(index);
-        const TelemetryRecord& record = kFields[at].source == FrameKind::Stm ? stm : avr;
-        out += GeneralText(record.values[at], decimalSeparator);
+        AppendFieldText(kFields[at].source == FrameKind::Stm ? stm : avr, index, decimalSeparator, out);
         out += ';';
     }
     out += "\r\n";
+}
+
+void AppendFieldText(const TelemetryRecord& record, int field, char decimalSeparator, std::string& out) {
+    out += GeneralText(record.values[static_cast<std::size_t>(field)], decimalSeparator);
 }
 
 } // namespace zelvora

@@ -39,5 +39,9 @@ void AppendCsvHeader(const CsvColumns& columns, std::string& out);
 // each line as its record is made.
 void AppendCsvLine(const TelemetryState& state, const CsvColumns& columns, int n, char decimalSeparator,
                    std::string& out);
+// The text the CSV export writes for one field of a record (the general
+// text), appended to out: every output that shows a field's value as text
+// in a file shows this one.
+void AppendFieldText(const TelemetryRecord& record, int field, char decimalSeparator, std::string& out);
 
 } // namespace zelvora

@@ -77,7 +77,7 @@ struct SameOutputsCase {
     const char* name;
     std::string command; // --kiss or --satnogs
     fs::path input;
-    std::vector<std::string> extra;   // --record N
+    std::vector<std::string> extra;   // --record N, --fields and a range
     std::vector<std::string> outputs; // of csv, avr-csv, tlm, hexdump, summary
     const char* golden;               // the golden files of that file load, or nullptr
 };
@@ -86,7 +86,8 @@ void PrintTo(const SameOutputsCase& c, std::ostream* os) { *os << c.name; }
 class ArchiveOutputs : public ::testing::TestWithParam<SameOutputsCase> {};
 
 std::string GoldenName(const std::string& output) {
-    return output == "csv" ? "csv" : output == "tlm" ? "tlm" : output == "avr-csv" ? "avr.csv" : output + ".txt";
+    return output == "csv" ? "csv" : output == "tlm" ? "tlm" : output == "avr-csv" ? "avr.csv"
+           : output == "extract" ? "extract.csv" : output + ".txt";
 }
 
 TEST_P(ArchiveOutputs, EqualAFileLoadOfTheSameFramesByteForByte) {
@@ -133,7 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
         SameOutputsCase{"peer_gr_satellites", "--kiss", PeerLogPath("gr-satellites-kiss-file-sink.kss"), {},
                         {"csv", "avr-csv", "tlm", "hexdump"}, "peer-gr-satellites"},
         SameOutputsCase{"samples_satnogs", "--satnogs", SamplePath("satnogs-2020-07-21.csv"), {"--record", "3"},
-                        {"csv", "avr-csv", "tlm", "hexdump", "summary"}, nullptr}),
+                        {"csv", "avr-csv", "tlm", "hexdump", "summary"}, nullptr},
+        // The extract of both frame kinds, and of a range of them.
+        SameOutputsCase{"samples_kiss_extract", "--kiss", SamplePath("pass-2020-07-21.kss"),
+                        {"--fields", "runtime,battery_voltage_tx,rssi_analog"}, {"extract"}, nullptr},
+        SameOutputsCase{"samples_kiss_extract_range", "--kiss", SamplePath("pass-2020-07-21.kss"),
+                        {"--fields", "runtime,battery_voltage_tx,stm32_temp,rssi_analog", "--from",
+                         "2020-07-21T09:42:00", "--to", "2020-07-21T09:43:05"},
+                        {"extract"}, "extract-samples-range"}),
     [](const ::testing::TestParamInfo<SameOutputsCase>& info) { return std::string(info.param.name); });
 
 TEST(ArchiveCli, StationsReportAndRangeOfTwoStations) {

@@ -88,12 +88,31 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"limits from standard input", {"--kiss", "a.kss", "--limits", "-"}},
                       UsageCase{"repeated limits", {"--kiss", "a.kss", "--limits", "a.toml", "--limits", "b.toml"}},
                       UsageCase{"limits report without limits", {"--kiss", "a.kss", "--limits-report", "r.txt"}},
-                      UsageCase{"live limits report without limits", {"--kiss-tcp", "h:1", "--limits-report", "r.txt"}}),
+                      UsageCase{"live limits report without limits", {"--kiss-tcp", "h:1", "--limits-report", "r.txt"}},
+                      UsageCase{"fields without extract", {"--kiss", "a.kss", "--fields", "id"}},
+                      UsageCase{"extract without fields", {"--kiss", "a.kss", "--extract", "x.csv"}},
+                      UsageCase{"fields empty", {"--kiss", "a.kss", "--fields", "", "--extract", "x.csv"}},
+                      UsageCase{"fields with an empty key", {"--kiss", "a.kss", "--fields", "id,", "--extract", "x.csv"}},
+                      UsageCase{"fields with a key twice", {"--kiss", "a.kss", "--fields", "id,tc,id", "--extract", "x"}},
+                      UsageCase{"fields by caption", {"--kiss", "a.kss", "--fields", "ID", "--extract", "x.csv"}},
+                      UsageCase{"repeated fields", {"--kiss", "a.kss", "--fields", "id", "--fields", "tc", "--extract", "x"}},
+                      UsageCase{"range without extract", {"--kiss", "a.kss", "--to", "2020-07-21", "--csv", "x"}},
+                      UsageCase{"extract of a live run", {"--kiss-tcp", "h:1", "--fields", "id", "--extract", "x"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) name += (*p == ' ') ? '_' : *p;
         return name;
     });
+
+// The user learns which key is wrong, and nothing is read or written.
+TEST(FieldExtract, AnUnknownKeyIsNamed) {
+    TempDir dir;
+    const DecoderRun run = RunDecoder({"--kiss", SamplePath("pass-2020-07-21.kss").string(), "--fields",
+                                       "runtime,battery_volt,tc", "--extract", dir / "x.csv"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.rfind("zelvora-decode: --fields: unknown field key: battery_volt (", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "x.csv"));
+}
 
 TEST(CliInfo, HelpGoesToStandardOutput) {
     const DecoderRun run = RunDecoder({"--kiss", "--help"});

@@ -47,7 +47,7 @@ struct Arg {
 struct GoldenCase {
     std::string name;
     std::vector<Arg> args;                 // inputs and --record; outputs are added
-    std::vector<std::string> outputs;      // of "csv", "avr-csv", "tlm", "hexdump", "summary", "limits-report"
+    std::vector<std::string> outputs;      // of "csv", "avr-csv", "tlm", "hexdump", "summary", "limits-report", "extract"
     std::string locale = "C";
     int exitCode = 0;                      // 3: a field went red
 };
@@ -100,6 +100,21 @@ std::vector<GoldenCase> Cases() {
          {"limits-report"}, "C", 3},
         {"limits-edge-comma", {"--kiss", Fixture("edge-cases.kss"), "--limits", Fixture("limits.toml")},
          {"limits-report"}, "de_DE.UTF-8", 3},
+        // Chosen fields of both frame kinds in the order given, one line per
+        // record in time order; the range takes a part of the pass, its end
+        // excluded (a record at 09:43:05.988 lies after the end).
+        {"extract-samples-range",
+         {"--kiss", Sample("pass-2020-07-21.kss"), "--fields", "runtime,battery_voltage_tx,stm32_temp,rssi_analog",
+          "--from", "2020-07-21T09:42:00", "--to", "2020-07-21T09:43:05"},
+         {"extract"}},
+        // Times out of order across two files, equal times (STM32 first), an
+        // unreadable time (first, and outside any range with a start, so
+        // this one has none), a decimal comma; one AVR field only.
+        {"extract-edge-comma",
+         {"--kiss", Fixture("edge-cases.kss"), Fixture("a-first.kss"), "--fields", "battery_voltage_tx,runtime,tx_gain"},
+         {"extract"}, "de_DE.UTF-8"},
+        {"extract-edge-avr-from", {"--kiss", Fixture("edge-cases.kss"), "--fields", "runtime", "--from", "1970-01-02"},
+         {"extract"}},
         // The samples with their example limits, as ./scripts/run shows them.
         {"limits-samples",
          {"--kiss", Sample("pass-2020-07-21.kss"), "--satnogs", Sample("satnogs-2020-07-21.csv"), "--limits",
@@ -112,6 +127,7 @@ std::string OutputName(const std::string& output) {
     if (output == "csv") return "csv";
     if (output == "tlm") return "tlm";
     if (output == "avr-csv") return "avr.csv";
+    if (output == "extract") return "extract.csv";
     return output + ".txt";
 }
 
