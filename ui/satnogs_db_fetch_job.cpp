@@ -18,7 +18,10 @@ SatnogsDbFetchJob::SatnogsDbFetchJob(QObject* parent) : QObject(parent) {}
 
 SatnogsDbFetchJob::~SatnogsDbFetchJob() {
     cancel();
-    if (thread_ != nullptr) thread_->wait();
+    if (thread_ != nullptr) {
+        thread_->wait();
+        delete thread_;
+    }
 }
 
 bool SatnogsDbFetchJob::isRunning() const { return thread_ != nullptr && thread_->isRunning(); }
