@@ -15,6 +15,7 @@
 #include "core/telemetry_state.h"
 #include "tests/support/made_records.h"
 #include "ui/chart/field_chart.h"
+#include "ui/chart/sampled_line.h"
 
 using namespace zelvora;
 using zelvora::testing::PlotOf;
@@ -63,6 +64,56 @@ std::vector<double> KeysOf(const FieldChart& chart, int series) {
 
 double Seconds(std::int64_t millisAfterStart) { return static_cast<double>(kStart + millisAfterStart) / 1000.0; }
 
+// Three fields of one unit, so that they share the value axis.
+const std::vector<int> kVolts = {7, 9, 11};
+
+// Many STM32 records half a second apart (a hundred to a pixel column) of the three volt fields,
+// each a wave of its own with single-record spikes inside pixel columns: up
+// to 150 and down to -50 in each field, at records of its own, so that every
+// field spans the same values and the axis is the same with one or three.
+std::unique_ptr<TelemetryState> MakeSpikyState(int count) {
+    auto state = std::make_unique<TelemetryState>();
+    state->SetMaxRecords(0);
+    for (int n = 1; n <= count; ++n) {
+        TelemetryRecord& record = zelvora::testing::AddRecord(*state, FrameKind::Stm, KissTime((n - 1) * 500));
+        for (std::size_t s = 0; s < kVolts.size(); ++s) {
+            double value = 50.0 + 30.0 * std::sin(n / (40.0 + 15.0 * static_cast<double>(s)));
+            const int phase = n + 97 * static_cast<int>(s);
+            if (phase % 6011 == 0) value = 150.0;
+            if (phase % 7333 == 0) value = -50.0;
+            if (n == 1000 + 3 * static_cast<int>(s)) value = std::numeric_limits<double>::quiet_NaN(); // a gap
+            record.values[static_cast<std::size_t>(kVolts[s])] = value;
+        }
+    }
+    return state;
+}
+
+// The pixels of the plot's axis rect that series `series` paints, drawn alone.
+QImage SeriesPixels(FieldChart& chart, int series) {
+    QCustomPlot* plot = PlotOf(chart);
+    for (int i = 0; i < plot->plottableCount(); ++i) plot->plottable(i)->setVisible(i == series);
+    plot->replot();
+    const QImage image = plot->toPixmap().toImage().copy(plot->axisRect()->rect());
+    for (int i = 0; i < plot->plottableCount(); ++i) plot->plottable(i)->setVisible(true);
+    const QRgb color = chart.SeriesColor(series).rgb();
+    QImage mask(image.size(), QImage::Format_Mono);
+    mask.fill(0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) mask.setPixel(x, y, 1);
+    return mask;
+}
+
+// Whether the mask holds a pixel within `reach` of the point's pixel.
+bool Painted(const QImage& mask, QPointF pixel, int reach = 2) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint at(static_cast<int>(pixel.x()) + dx, static_cast<int>(pixel.y()) + dy);
+            if (mask.valid(at) && mask.pixelIndex(at) == 1) return true;
+        }
+    return false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<int>)
@@ -77,6 +128,9 @@ private slots:
     void aPlainDrawingAfterChosenFieldsIsAsBefore();
     void eightFieldsAtMostEachInItsOwnColour();
     void keysAndVisibleTimeRange();
+    void threeFieldsDrawEachSeriesAsOneFieldDoes_data();
+    void threeFieldsDrawEachSeriesAsOneFieldDoes();
+    void appendedSpikesShowInEverySeries();
 };
 
 void FieldSetTest::unitsShareOrSplitTheValueAxes_data() {
@@ -242,6 +296,85 @@ void FieldSetTest::keysAndVisibleTimeRange() {
     QCOMPARE(range->first, Seconds(3000));
     QCOMPARE(range->second, Seconds(8250));
     QCOMPARE(chart.ChartFieldKeys(), (std::vector<std::string>{"battery_voltage_tx", "runtime"}));
+}
+
+void FieldSetTest::threeFieldsDrawEachSeriesAsOneFieldDoes_data() {
+    QTest::addColumn<bool>("timeAxis");
+    QTest::newRow("record axis") << false;
+    QTest::newRow("time axis") << true;
+}
+
+// Each series of a chart of three fields is drawn pixel for pixel as a chart
+// of that field alone draws it, spikes within one pixel column included.
+void FieldSetTest::threeFieldsDrawEachSeriesAsOneFieldDoes() {
+    QFETCH(bool, timeAxis);
+    const auto state = MakeSpikyState(60000);
+    FieldChart three;
+    QVERIFY(ShowAtWindowSize(three));
+    three.SetTimeAxis(timeAxis);
+    three.PlotFields(*state, kVolts, false);
+    QVERIFY(!three.HasRightAxis());
+    for (std::size_t s = 0; s < kVolts.size(); ++s) {
+        FieldChart one;
+        QVERIFY(ShowAtWindowSize(one));
+        one.SetTimeAxis(timeAxis);
+        one.PlotFields(*state, {kVolts[s]}, false);
+        // The same axes, so that the same values land on the same pixels.
+        QCOMPARE(PlotOf(one)->axisRect()->rect(), PlotOf(three)->axisRect()->rect());
+        QCOMPARE(PlotOf(one)->yAxis->range(), PlotOf(three)->yAxis->range());
+        QCOMPARE(PlotOf(one)->xAxis->range(), PlotOf(three)->xAxis->range());
+        auto* line = qobject_cast<SampledLine*>(PlotOf(three)->plottable(static_cast<int>(s)));
+        QVERIFY(line && line->SamplesColumns());
+        const QImage alone = SeriesPixels(one, 0);
+        const QImage together = SeriesPixels(three, static_cast<int>(s));
+        QCOMPARE(together, alone);
+        // Every spike reaches its pixel.
+        QCustomPlot* plot = PlotOf(three);
+        const QPoint origin = plot->axisRect()->topLeft();
+        int spikes = 0;
+        const QCPGraphDataContainer& data = *line->data();
+        for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+            const QCPGraphData& point = *it;
+            if (point.value != 150.0 && point.value != -50.0) continue;
+            ++spikes;
+            const QPointF pixel = line->coordsToPixels(point.key, point.value) - origin;
+            QVERIFY2(Painted(together, pixel), qPrintable(QString("spike at %1").arg(point.key)));
+        }
+        QVERIFY(spikes > 10);
+    }
+}
+
+// Records appended to a chart of three fields at many rows, each with a
+// value beyond all before, show in every series as in a chart drawn anew.
+void FieldSetTest::appendedSpikesShowInEverySeries() {
+    for (const bool bars : {false, true}) {
+        const auto state = MakeSpikyState(5000);
+        FieldChart chart;
+        QVERIFY(ShowAtWindowSize(chart));
+        chart.PlotFields(*state, kVolts, bars);
+        const QCPRange before = PlotOf(chart)->yAxis->range();
+        for (int n = 0; n < 3; ++n) {
+            TelemetryRecord& record = zelvora::testing::AddRecord(*state, FrameKind::Stm, KissTime((5000 + n) * 500));
+            for (std::size_t s = 0; s < kVolts.size(); ++s)
+                record.values[static_cast<std::size_t>(kVolts[s])] = s == static_cast<std::size_t>(n) ? 400.0 : 50.0;
+        }
+        chart.PlotAppended(*state);
+        QVERIFY(PlotOf(chart)->yAxis->range().upper > 400.0);
+        QVERIFY(before.upper < 400.0);
+        FieldChart fresh;
+        QVERIFY(ShowAtWindowSize(fresh));
+        fresh.PlotFields(*state, kVolts, bars);
+        QCOMPARE(PlotOf(chart)->yAxis->range(), PlotOf(fresh)->yAxis->range());
+        QCOMPARE(PlotOf(chart)->xAxis->range(), PlotOf(fresh)->xAxis->range());
+        for (int s = 0; s < static_cast<int>(kVolts.size()); ++s) {
+            const QImage seen = SeriesPixels(chart, s);
+            QCOMPARE(seen, SeriesPixels(fresh, s));
+            // The series' own spike, in the last columns, near the top.
+            QCustomPlot* plot = PlotOf(chart);
+            const QPointF spike(plot->xAxis->coordToPixel(5001 + s), plot->yAxis->coordToPixel(400.0));
+            QVERIFY2(Painted(seen, spike - plot->axisRect()->topLeft(), 3), qPrintable(QString("series %1").arg(s)));
+        }
+    }
 }
 
 QTEST_MAIN(FieldSetTest)

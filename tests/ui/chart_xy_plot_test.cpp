@@ -9,12 +9,15 @@
 #include <limits>
 #include <memory>
 #include <qcustomplot.h>
+#include <set>
 
 #include "core/field_table.h"
 #include "core/telemetry_state.h"
 #include "tests/support/made_records.h"
+#include "ui/chart/field_chart.h"
 #include "ui/chart/xy_fields_dialog.h"
 #include "ui/chart/xy_plot.h"
+#include "ui/chart/xy_points.h"
 
 using namespace zelvora;
 
@@ -33,6 +36,7 @@ struct Row {
 // STM32 records a second apart from 14:00:00.250, the two RSSI fields as given.
 std::unique_ptr<TelemetryState> MakeState(const std::vector<Row>& rows) {
     auto state = std::make_unique<TelemetryState>();
+    state->SetMaxRecords(0);
     for (std::size_t n = 0; n < rows.size(); ++n) {
         char time[32];
         std::snprintf(time, sizeof time, "21.07.2020 14:00:%02d.250", static_cast<int>(n));
@@ -42,6 +46,30 @@ std::unique_ptr<TelemetryState> MakeState(const std::vector<Row>& rows) {
         record.values[9] = 7.0 + static_cast<double>(n) / 100;
     }
     return state;
+}
+
+// A cloud of many points: a dense band, a sparse scatter, points repeated
+// (ties: the first record is the one named) and an empty hole in the middle.
+std::vector<Row> Cloud(int count) {
+    std::vector<Row> rows;
+    for (int n = 0; n < count; ++n) {
+        const double t = n * 0.37;
+        double x = 2000.0 + 1500.0 * std::sin(t / 50.0) + 200.0 * std::sin(t * 7.7);
+        double y = 0.8 * x + 250.0 * std::sin(t * 13.1);
+        if (std::abs(x - 2000.0) < 300.0 && std::abs(y - 1600.0) < 200.0) x += 700.0; // the hole
+        if (n % 97 == 0) {
+            x = std::round(x / 100.0) * 100.0; // many records on one point
+            y = std::round(y / 100.0) * 100.0;
+        }
+        rows.push_back({x, y});
+    }
+    return rows;
+}
+
+XyPoints& PointsOf(XyPlot& plot) {
+    auto* points = qobject_cast<XyPoints*>(plot.findChild<QCustomPlot*>(kXyPlotName)->plottable(0));
+    if (!points) qFatal("the X-Y plot has no points");
+    return *points;
 }
 
 } // namespace
@@ -58,6 +86,8 @@ private slots:
     void axesNameCaptionAndUnit();
     void fieldsOfTwoKindsAreRefused();
     void dialogOffersFieldsOfOneKindRssiFirst();
+    void hoverFindsTheNearestPointAsAScanDoes();
+    void everyPointIsDrawnAndNothingElse();
 };
 
 void XyPlotTest::pointsAreTheRecordsValues_data() {
@@ -175,6 +205,120 @@ void XyPlotTest::dialogOffersFieldsOfOneKindRssiFirst() {
     XyFieldsDialog mixed(9, 39);
     QCOMPARE(mixed.XField(), kX);
     QCOMPARE(mixed.YField(), kY);
+}
+
+// The point named under the pointer is the one a look at every point finds:
+// the nearest in pixels, the first record of equally near ones; over the
+// full view, zoomed in, and zoomed into an empty part.
+void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes() {
+    const auto state = MakeState(Cloud(30000));
+    XyPlot plot;
+    plot.resize(673, 273);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    QVERIFY(plot.PlotFields(*state, kX, kY));
+    XyPoints& points = PointsOf(plot);
+    QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
+    const QCPRange fullX = custom->xAxis->range();
+    const QCPRange fullY = custom->yAxis->range();
+    struct View {
+        const char* name;
+        QCPRange x, y;
+    };
+    const std::vector<View> views = {
+        {"full view", fullX, fullY},
+        {"a tenth around the middle", QCPRange(fullX.center() - fullX.size() / 20, fullX.center() + fullX.size() / 20),
+         QCPRange(fullY.center() - fullY.size() / 20, fullY.center() + fullY.size() / 20)},
+        {"the hole", QCPRange(1950.0, 2050.0), QCPRange(1550.0, 1650.0)},
+        {"far beside all points", QCPRange(-9000.0, -8000.0), QCPRange(-9000.0, -8000.0)},
+    };
+    for (const View& view : views) {
+        custom->xAxis->setRange(view.x);
+        custom->yAxis->setRange(view.y);
+        custom->replot();
+        const QRect area = custom->axisRect()->rect();
+        int compared = 0;
+        std::vector<QPointF> cursors;
+        for (int y = area.top(); y <= area.bottom(); y += 9)
+            for (int x = area.left(); x <= area.right(); x += 9) cursors.emplace_back(x + 0.5, y + 0.5);
+        // On repeated points: ties.
+        for (const XyPoint& point : plot.Points())
+            if (point.x == std::round(point.x / 100.0) * 100.0 && point.y == std::round(point.y / 100.0) * 100.0)
+                cursors.emplace_back(custom->xAxis->coordToPixel(point.x), custom->yAxis->coordToPixel(point.y));
+        for (const QPointF cursor : cursors) {
+            if (!area.contains(cursor.toPoint())) continue;
+            QVariant details;
+            const double distance = points.selectTest(cursor, false, &details);
+            const auto [index, squared] = points.NearestByScan(cursor);
+            QVERIFY(index >= 0);
+            QCOMPARE(distance, std::sqrt(squared));
+            const QCPDataSelection selection = details.value<QCPDataSelection>();
+            QVERIFY2(selection.dataRange().begin() == index,
+                     qPrintable(QString("%1 at %2,%3").arg(view.name).arg(cursor.x()).arg(cursor.y())));
+            ++compared;
+        }
+        QVERIFY(compared > 500);
+    }
+}
+
+// However many points there are, every point's pixel is drawn, and nothing
+// is drawn farther than a dot's reach from a point: after the first drawing,
+// a drawing of the same fields again (which keeps what it read), a pan and a zoom.
+void XyPlotTest::everyPointIsDrawnAndNothingElse() {
+    const auto state = MakeState(Cloud(20000));
+    XyPlot plot;
+    plot.resize(673, 273);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
+    const auto check = [&](const char* step) {
+        const QRect area = custom->axisRect()->rect();
+        const QImage image = custom->toPixmap().toImage().copy(area);
+        const QRgb dot = kChartSeriesColors[0].rgb() & 0xFFFFFF;
+        std::set<std::pair<int, int>> occupied;
+        for (const XyPoint& point : plot.Points()) {
+            const double px = std::floor(custom->xAxis->coordToPixel(point.x)) - area.left();
+            const double py = std::floor(custom->yAxis->coordToPixel(point.y)) - area.top();
+            if (px >= 0 && px < area.width() && py >= 0 && py < area.height())
+                occupied.emplace(static_cast<int>(px), static_cast<int>(py));
+        }
+        QVERIFY2(occupied.size() > 200, step);
+        // The axes and their ticks (five pixels into the rect) are drawn over the left and bottom edge.
+        for (const auto& [x, y] : occupied)
+            if (x > 5 && y < area.height() - 6)
+                QVERIFY2((image.pixel(x, y) & 0xFFFFFF) == dot, qPrintable(QString("%1: %2,%3 not drawn").arg(step).arg(x).arg(y)));
+        // Each drawn pixel lies within a dot's reach (two pixels, and one of
+        // the painter's rounding) of an occupied one.
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xFFFFFF) != dot) continue;
+                bool near = false;
+                for (int dy = -3; dy <= 3 && !near; ++dy)
+                    for (int dx = -3; dx <= 3 && !near; ++dx) near = occupied.count({x + dx, y + dy}) > 0;
+                QVERIFY2(near, qPrintable(QString("%1: %2,%3 drawn without a point").arg(step).arg(x).arg(y)));
+            }
+        }
+    };
+    QVERIFY(plot.PlotFields(*state, kX, kY));
+    check("first drawing");
+    QVERIFY(plot.PlotFields(*state, kX, kY));
+    check("drawn again");
+    const QCPRange x = custom->xAxis->range();
+    custom->xAxis->setRange(x.lower - x.size() / 10, x.upper - x.size() / 10);
+    custom->replot();
+    check("panned");
+    custom->xAxis->setRange(x.center() - x.size() / 20, x.center() + x.size() / 20);
+    custom->replot();
+    check("zoomed");
+    // More records: drawn again, the new points among them.
+    for (int n = 0; n < 50; ++n) {
+        TelemetryRecord& record = zelvora::testing::AddRecord(*state, FrameKind::Stm, "21.07.2020 15:00:00.250");
+        record.values[kX] = 100.0 + n;
+        record.values[kY] = 5000.0 - n;
+    }
+    QVERIFY(plot.PlotFields(*state, kX, kY));
+    QCOMPARE(plot.Points().size(), std::size_t{20050});
+    check("with more records");
 }
 
 QTEST_MAIN(XyPlotTest)

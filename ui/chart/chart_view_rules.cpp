@@ -41,20 +41,32 @@ std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>&
 
 std::pair<double, double> ValueAxisRange(const std::vector<const std::vector<double>*>& series, bool includeZero,
                                          const std::vector<double>& marks) {
-    bool any = false;
-    double lower = 0.0;
-    double upper = 0.0;
-    const auto take = [&](const std::vector<double>& values) {
-        for (double value : values) {
-            if (!std::isfinite(value)) continue;
-            lower = any ? std::min(lower, value) : value;
-            upper = any ? std::max(upper, value) : value;
-            any = true;
-        }
-    };
-    for (const auto* values : series) take(*values);
-    take(marks);
-    if (!any) return {0.0, 1.0};
+    std::vector<ValueSpan> extents(series.size());
+    for (std::size_t s = 0; s < series.size(); ++s) WidenToFinite(extents[s], series[s]->data(), series[s]->size());
+    return ValueAxisRange(extents, includeZero, marks);
+}
+
+void WidenToFinite(ValueSpan& extent, const double* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const double value = values[i];
+        if (!std::isfinite(value)) continue;
+        if (value < extent.low) extent.low = value;
+        if (value > extent.high) extent.high = value;
+    }
+}
+
+std::pair<double, double> ValueAxisRange(const std::vector<ValueSpan>& extents, bool includeZero,
+                                         const std::vector<double>& marks) {
+    ValueSpan all;
+    for (const ValueSpan& extent : extents) {
+        if (extent.Empty()) continue;
+        all.low = std::min(all.low, extent.low);
+        all.high = std::max(all.high, extent.high);
+    }
+    WidenToFinite(all, marks.data(), marks.size());
+    if (all.Empty()) return {0.0, 1.0};
+    double lower = all.low;
+    double upper = all.high;
     if (includeZero) {
         lower = std::min(lower, 0.0);
         upper = std::max(upper, 0.0);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "block_extents.h"
+
 namespace zelvora {
 
 // Characters 12..19 (from 1) of a reception time text, the time of day
@@ -28,5 +30,11 @@ std::pair<double, double> ValueAxisRange(const std::vector<std::vector<double>>&
 // The same over columns held elsewhere: one axis of a chart takes some of its series.
 std::pair<double, double> ValueAxisRange(const std::vector<const std::vector<double>*>& series, bool includeZero,
                                          const std::vector<double>& marks = {});
+// The same from the series' extents over their finite values, kept while they
+// grow, so that a drawing of a million rows does not read them all again.
+std::pair<double, double> ValueAxisRange(const std::vector<ValueSpan>& extents, bool includeZero,
+                                         const std::vector<double>& marks = {});
+// The extent of the finite values among `values`, grown by them.
+void WidenToFinite(ValueSpan& extent, const double* values, std::size_t count);
 
 } // namespace zelvora

@@ -49,15 +49,21 @@ void ColumnBars::draw(QCPPainter* painter) {
     const QCPRange range = keyAxis->range();
     const double pixelsPerKey = keyAxis->axisRect()->width() / range.size();
     const double halfPixels = mWidthType == wtPlotCoords ? mWidth * pixelsPerKey / 2 : 0.0;
-    for (auto it = begin; it != end; ++it) {
-        const double x = left + (it->key - range.lower) * pixelsPerKey;
-        const int first = spans.ColumnOf(x - halfPixels);
-        const int last = spans.ColumnOf(x + halfPixels);
-        if (first == last) {
-            spans.Add(first, it->value);
-            continue;
-        }
-        for (int column = first; column <= last; ++column) spans.Widen(column, it->value, it->value);
+    const QCPBarsData* data = &*mDataContainer->constBegin();
+    extents_.Update(data, static_cast<std::size_t>(mDataContainer->size()));
+    const auto xOf = [&](std::size_t i) { return left + (data[i].key - range.lower) * pixelsPerKey; };
+    // A column's bars, those whose first column lies at or before it and whose
+    // last at or after it, are neighbours in key order: their extent comes
+    // from the blocks.
+    const auto last = static_cast<std::size_t>(end - mDataContainer->constBegin());
+    std::size_t reaching = static_cast<std::size_t>(begin - mDataContainer->constBegin());
+    std::size_t beyond = reaching;
+    for (int column = left; column <= right && reaching < last; ++column) {
+        reaching = FirstWhere(reaching, last, [&](std::size_t i) { return spans.ColumnOf(xOf(i) + halfPixels) >= column; });
+        beyond = FirstWhere(std::max(beyond, reaching), last,
+                            [&](std::size_t i) { return spans.ColumnOf(xOf(i) - halfPixels) > column; });
+        const ValueSpan values = extents_.Range(data, reaching, beyond);
+        if (!values.Empty()) spans.Widen(column, values.low, values.high);
     }
     spans.Finish();
     const std::vector<ColumnSpan>& columns = spans.Spans();

@@ -14,6 +14,7 @@
 #include <qcustomplot.h>
 #include <vector>
 
+#include "block_extents.h"
 #include "pixel_column_spans.h"
 
 namespace zelvora {
@@ -49,6 +50,8 @@ private:
 
     // The records in view, [begin, end), by binary search.
     void VisibleRange(QCPBarsDataContainer::const_iterator& begin, QCPBarsDataContainer::const_iterator& end) const;
+    // The bars' extent per block, for drawing columns.
+    mutable BlockExtents extents_{false};
 };
 
 // The pixel column in which a point at `key` is drawn while a plottable

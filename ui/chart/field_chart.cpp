@@ -305,12 +305,15 @@ FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, const
     // A field drawn before keeps its column; a new field takes the memory of one no longer drawn.
     if (fields != fields_) change = Columns::New;
     std::vector<std::vector<double>> previous = std::move(values_);
+    const std::vector<ValueSpan> previousExtents = std::move(valueExtents_);
     std::vector<bool> taken(previous.size());
     values_.assign(fields.size(), {});
+    valueExtents_.assign(fields.size(), {});
     for (std::size_t s = 0; s < fields.size(); ++s) {
         for (std::size_t t = 0; t < previous.size(); ++t) {
             if (!taken[t] && t < fields_.size() && fields_[t] == fields[s]) {
                 values_[s] = std::move(previous[t]);
+                valueExtents_[s] = previousExtents[t];
                 taken[t] = true;
                 break;
             }
@@ -341,8 +344,11 @@ FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, const
         if (otherState || drawn.revision != state.Revision(kind)) {
             drawn.revision = state.Revision(kind);
             drawn.times.Clear();
-            for (std::size_t s = 0; s < fields_.size(); ++s)
-                if (KindOf(fields_[s]) == kind) values_[s].clear();
+            for (std::size_t s = 0; s < fields_.size(); ++s) {
+                if (KindOf(fields_[s]) != kind) continue;
+                values_[s].clear();
+                valueExtents_[s] = {};
+            }
             change = Columns::New;
         }
         if (wanted < drawn.times.Count()) {
@@ -353,27 +359,51 @@ FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, const
         }
         for (std::size_t s = 0; s < fields_.size(); ++s) {
             std::vector<double>& column = values_[s];
-            if (KindOf(fields_[s]) == kind && column.size() > static_cast<std::size_t>(wanted))
-                column.resize(static_cast<std::size_t>(wanted));
+            if (KindOf(fields_[s]) != kind || column.size() <= static_cast<std::size_t>(wanted)) continue;
+            column.resize(static_cast<std::size_t>(wanted));
+            // Fewer rows: their extent is found again.
+            valueExtents_[s] = {};
+            WidenToFinite(valueExtents_[s], column.data(), column.size());
         }
         drawn.rows = wanted;
         drawn.times.AppendFrom(state.Table(kind), wanted);
-        for (std::size_t s = 0; s < fields_.size(); ++s)
-            if (KindOf(fields_[s]) == kind) CollectValues(state.Table(kind).Records(), wanted, s);
+        CollectValues(state.Table(kind).Records(), wanted, kind);
     }
     labelStep_ = LabelStepForRows(Rows());
     if (change != Columns::Unchanged) widestLabel_ = -1;
     return change;
 }
 
-void FieldChart::CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series) {
-    std::vector<double>& column = values_[series];
-    ReserveWithRoom(column, static_cast<std::size_t>(rows));
-    const std::size_t from = column.size();
-    column.resize(static_cast<std::size_t>(rows));
-    const auto field = static_cast<std::size_t>(fields_[series]);
-    double* out = column.data();
-    for (std::size_t i = from; i < column.size(); ++i) out[i] = records[i].values[field];
+void FieldChart::CollectValues(std::span<const TelemetryRecord> records, int rows, FrameKind kind) {
+    // The kind's fields are read in one pass over its records, which are far
+    // larger than a value: a second field costs little more than the first.
+    // Columns of fields drawn before hold more rows than a field just added;
+    // each length is read from once.
+    std::vector<std::size_t> series;
+    for (std::size_t s = 0; s < fields_.size(); ++s)
+        if (KindOf(fields_[s]) == kind) series.push_back(s);
+    const auto wanted = static_cast<std::size_t>(rows);
+    while (!series.empty()) {
+        // The series whose columns end where the first one's does.
+        const std::size_t from = values_[series.front()].size();
+        const auto rest = std::stable_partition(series.begin(), series.end(),
+                                                [&](std::size_t s) { return values_[s].size() == from; });
+        const std::vector<std::size_t> group(series.begin(), rest);
+        series.erase(series.begin(), rest);
+        std::vector<std::size_t> fields;
+        std::vector<double*> outs;
+        for (const std::size_t s : group) {
+            ReserveWithRoom(values_[s], wanted);
+            values_[s].resize(wanted);
+            fields.push_back(static_cast<std::size_t>(fields_[s]));
+            outs.push_back(values_[s].data());
+        }
+        for (std::size_t i = from; i < wanted; ++i) {
+            const auto& values = records[i].values;
+            for (std::size_t f = 0; f < fields.size(); ++f) outs[f][i] = values[fields[f]];
+        }
+        for (const std::size_t s : group) WidenToFinite(valueExtents_[s], values_[s].data() + from, wanted - from);
+    }
 }
 
 void FieldChart::BuildPlottables() {
@@ -528,6 +558,20 @@ double FieldChart::PointValue(std::size_t s, std::size_t i) const {
     return values_[s][timeAxis_ ? static_cast<std::size_t>(SeriesRows(s).timeOrder[i] - 1) : i];
 }
 
+template <class Visit>
+void FieldChart::ForEachPoint(std::size_t s, std::size_t first, Visit visit) const {
+    // PointKey and PointValue with the series' kind and axis looked up once, not per point.
+    const KindRows& drawn = SeriesRows(s);
+    const double* values = values_[s].data();
+    const std::size_t count = PointCount(s);
+    if (!timeAxis_) {
+        for (std::size_t i = first; i < count; ++i) visit(static_cast<double>(i + 1), values[i]);
+        return;
+    }
+    const int* order = drawn.timeOrder.data();
+    for (std::size_t i = first; i < count; ++i) visit(drawn.times.Seconds(order[i]), values[order[i] - 1]);
+}
+
 // Series `s` in the current style, named by its field's caption.
 void FieldChart::AddSeries(std::size_t s) {
     const QColor color = kChartSeriesColors[s % kChartSeriesColors.size()];
@@ -600,12 +644,10 @@ void FieldChart::AddBarSeries(std::size_t s, QColor color) {
     // Bars cannot show a gap: rows without a finite value get no bar.
     QVector<QCPBarsData>& points = barPoints_[s];
     points.clear();
-    const std::size_t count = PointCount(s);
-    ReserveWithRoom(points, count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double value = PointValue(s, i);
-        if (std::isfinite(value)) points.append(QCPBarsData(PointKey(s, i), value));
-    }
+    ReserveWithRoom(points, PointCount(s));
+    ForEachPoint(s, 0, [&points](double key, double value) {
+        if (std::isfinite(value)) points.append(QCPBarsData(key, value));
+    });
     auto* bars = new ColumnBars(plot_->xAxis, ValueAxisOf(s));
     bars->setWidth(timeAxis_ ? timeBarWidth_ : kBarWidth);
     // Close to the fill: with a thousand bars of less than a pixel the outline is most of what shows.
@@ -619,12 +661,10 @@ void FieldChart::AddLineSeries(std::size_t s, QColor color) {
     // The line breaks at NaN; infinities are gaps as well.
     QVector<QCPGraphData>& points = linePoints_[s];
     points.clear();
-    const std::size_t count = PointCount(s);
-    ReserveWithRoom(points, count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double value = PointValue(s, i);
-        points.append(QCPGraphData(PointKey(s, i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN()));
-    }
+    ReserveWithRoom(points, PointCount(s));
+    ForEachPoint(s, 0, [&points](double key, double value) {
+        points.append(QCPGraphData(key, std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN()));
+    });
     auto* graph = new SampledLine(plot_->xAxis, ValueAxisOf(s));
     graph->setPen(QPen(color, kLinePenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     graph->setBrush(Qt::NoBrush);
@@ -669,15 +709,15 @@ void FieldChart::ResetValueAxis() {
     const bool includeZero = barStyle_ && std::any_of(kindRows_.begin(), kindRows_.end(),
                                                       [](const KindRows& kind) { return kind.rows > 0; });
     if (!plot_->yAxis2->visible()) {
-        const auto [lower, upper] = ValueAxisRange(values_, includeZero, limitValues_);
+        const auto [lower, upper] = ValueAxisRange(valueExtents_, includeZero, limitValues_);
         valueTicker_->SetRange(lower, upper);
         plot_->yAxis->setRange(lower, upper);
         return;
     }
     // The limit lines stand on the left axis.
-    std::vector<const std::vector<double>*> left;
-    std::vector<const std::vector<double>*> right;
-    for (std::size_t s = 0; s < values_.size(); ++s) (ValueAxisOf(s) == plot_->yAxis2 ? right : left).push_back(&values_[s]);
+    std::vector<ValueSpan> left;
+    std::vector<ValueSpan> right;
+    for (std::size_t s = 0; s < values_.size(); ++s) (ValueAxisOf(s) == plot_->yAxis2 ? right : left).push_back(valueExtents_[s]);
     const auto [lower, upper] = ValueAxisRange(left, includeZero, limitValues_);
     valueTicker_->SetRange(lower, upper);
     plot_->yAxis->setRange(lower, upper);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/telemetry_state.h"
+#include "block_extents.h"
 #include "row_times.h"
 
 class QCustomPlot;
@@ -158,7 +159,8 @@ private:
     // Brings the columns to records 1..rows of the kinds' tables and the given
     // fields, reading only what they do not hold yet.
     Columns UpdateColumns(const TelemetryState& state, const std::vector<int>& fields, KindCounts rows);
-    void CollectValues(std::span<const TelemetryRecord> records, int rows, std::size_t series);
+    // Brings the columns of the kind's fields to records 1..rows.
+    void CollectValues(std::span<const TelemetryRecord> records, int rows, FrameKind kind);
     // Hands the whole columns to new plottables in the current style and axis.
     void BuildPlottables();
     // Adds each kind's rows from firstRows on to the plottables of a drawing
@@ -186,6 +188,9 @@ private:
     std::size_t PointCount(std::size_t s) const;
     double PointKey(std::size_t s, std::size_t i) const;
     double PointValue(std::size_t s, std::size_t i) const;
+    // visit(PointKey(s, i), PointValue(s, i)) for i from `first` on.
+    template <class Visit>
+    void ForEachPoint(std::size_t s, std::size_t first, Visit visit) const;
     void AddSeries(std::size_t s);
     void AddBarSeries(std::size_t s, QColor color);
     void AddLineSeries(std::size_t s, QColor color);
@@ -241,6 +246,7 @@ private:
     std::array<KindRows, 2> kindRows_;
     std::vector<int> fields_;        // field index per series
     std::vector<std::vector<double>> values_; // per series, one per row of its kind
+    std::vector<ValueSpan> valueExtents_;     // per series, of its finite values: the value axis
     std::vector<bool> onRightAxis_;  // per series
     QString leftAxisLabel_;
     QString rightAxisLabel_;

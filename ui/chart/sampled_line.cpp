@@ -63,33 +63,34 @@ void SampledLine::draw(QCPPainter* painter) {
     // One point beyond either edge, so that the line runs on to the edge.
     const auto begin = mDataContainer->findBegin(keys.lower, true);
     const auto end = mDataContainer->findEnd(keys.upper, true);
-    bool joined = false; // the point before was a value, so a segment runs from it
-    double lastX = 0.0, lastY = 0.0, lastKey = 0.0;
-    int lastColumn = left - 1;
-    for (auto it = begin; it != end; ++it) {
-        if (IsGap(*it)) {
-            joined = false;
-            continue;
+    const QCPGraphData* data = &*mDataContainer->constBegin();
+    extents_.Update(data, static_cast<std::size_t>(mDataContainer->size()));
+    const auto xOf = [&](std::size_t i) { return left + (data[i].key - keys.lower) * pixelsPerKey; };
+    const auto yOf = [&](double value) { return valueOrigin + value * pixelsPerValue; };
+    const auto columnOf = [&](std::size_t i) { return spans.ColumnOf(xOf(i)); };
+    // Column by column: its points' values reach from the lowest to the
+    // highest, read from the blocks; a segment from its last point to the
+    // next column's first crosses each boundary between at a height of its own.
+    const auto last = static_cast<std::size_t>(end - mDataContainer->constBegin());
+    std::size_t i = static_cast<std::size_t>(begin - mDataContainer->constBegin());
+    while (i < last) {
+        const int column = columnOf(i);
+        const std::size_t next = FirstWhere(i + 1, last, [&](std::size_t j) { return columnOf(j) != column; });
+        const ValueSpan values = extents_.Range(data, i, next);
+        if (!values.Empty()) {
+            spans.Add(column, static_cast<float>(yOf(values.low)));
+            spans.Add(column, static_cast<float>(yOf(values.high)));
         }
-        if (joined && it->key - lastKey > longestJoin_) joined = false;
-        lastKey = it->key;
-        const double x = left + (it->key - keys.lower) * pixelsPerKey;
-        const double y = valueOrigin + it->value * pixelsPerValue;
-        const int column = spans.ColumnOf(x);
-        spans.Add(column, static_cast<float>(y));
-        if (joined && lastColumn != column) {
-            // A segment across columns crosses each boundary between them at a height of its own.
-            const double slope = (y - lastY) / (x - lastX);
-            for (int boundary = std::max(lastColumn + 1, left); boundary <= std::min(column, right + 1); ++boundary) {
-                const auto crossing = static_cast<float>(lastY + (boundary - lastX) * slope);
-                spans.Widen(boundary - 1, crossing, crossing);
-                spans.Widen(boundary, crossing, crossing);
-            }
+        i = next;
+        if (i == last || IsGap(data[i - 1]) || IsGap(data[i]) || data[i].key - data[i - 1].key > longestJoin_) continue;
+        const double lastX = xOf(i - 1), lastY = yOf(data[i - 1].value);
+        const double x = xOf(i), y = yOf(data[i].value);
+        const double slope = (y - lastY) / (x - lastX);
+        for (int boundary = std::max(column + 1, left); boundary <= std::min(columnOf(i), right + 1); ++boundary) {
+            const auto crossing = static_cast<float>(lastY + (boundary - lastX) * slope);
+            spans.Widen(boundary - 1, crossing, crossing);
+            spans.Widen(boundary, crossing, crossing);
         }
-        joined = true;
-        lastX = x;
-        lastY = y;
-        lastColumn = column;
     }
     spans.Finish();
 

@@ -13,6 +13,8 @@
 #include <limits>
 #include <qcustomplot.h>
 
+#include "block_extents.h"
+
 namespace zelvora {
 
 class SampledLine : public QCPGraph {
@@ -44,6 +46,8 @@ private:
     bool DrawsColumns() const;
 
     double longestJoin_ = std::numeric_limits<double>::infinity();
+    // The values' extent per block of points, for drawing columns; gaps do not count.
+    mutable BlockExtents extents_{true};
 };
 
 } // namespace zelvora

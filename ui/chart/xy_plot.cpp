@@ -76,6 +76,14 @@ bool XyPlot::PlotFields(const TelemetryState& state, int xField, int yField) {
     const FrameKind kind = Field(xField).source;
     const RecordTable& table = state.Table(kind);
     const std::span<const TelemetryRecord> records = table.Records();
+    // The same fields of the same records as the points held: the view goes back to all of them.
+    const Source source{&state, table.Revision(), records.size(), xField, yField};
+    if (source == source_) {
+        ResetView();
+        plot_->replot();
+        return true;
+    }
+    source_ = source;
     const auto x = static_cast<std::size_t>(xField);
     const auto y = static_cast<std::size_t>(yField);
     xValues_.resize(records.size());
@@ -83,17 +91,23 @@ bool XyPlot::PlotFields(const TelemetryState& state, int xField, int yField) {
     QVector<QCPCurveData> data;
     data.reserve(static_cast<qsizetype>(records.size()));
     leftOut_ = 0;
+    xExtent_ = {};
+    yExtent_ = {};
     for (std::size_t i = 0; i < records.size(); ++i) {
-        xValues_[i] = records[i].values[x];
-        yValues_[i] = records[i].values[y];
-        if (std::isfinite(xValues_[i]) && std::isfinite(yValues_[i]))
-            data.append(QCPCurveData(static_cast<double>(i + 1), xValues_[i], yValues_[i]));
+        const double xValue = records[i].values[x];
+        const double yValue = records[i].values[y];
+        xValues_[i] = xValue;
+        yValues_[i] = yValue;
+        WidenToFinite(xExtent_, &xValue, 1);
+        WidenToFinite(yExtent_, &yValue, 1);
+        if (std::isfinite(xValue) && std::isfinite(yValue))
+            data.append(QCPCurveData(static_cast<double>(i + 1), xValue, yValue));
         else
             ++leftOut_;
     }
     times_.Clear();
     times_.AppendFrom(table, table.Count());
-    points_->data()->set(data, true); // in record order already
+    points_->SetPoints(data);
 
     plot_->xAxis->setLabel(CaptionWithUnit(xField));
     plot_->yAxis->setLabel(CaptionWithUnit(yField));
@@ -108,8 +122,8 @@ bool XyPlot::PlotFields(const TelemetryState& state, int xField, int yField) {
 
 void XyPlot::ResetView() {
     // Each axis over its own finite values, with a margin; no zero forced in.
-    const auto [xLower, xUpper] = ValueAxisRange(std::vector<const std::vector<double>*>{&xValues_}, false);
-    const auto [yLower, yUpper] = ValueAxisRange(std::vector<const std::vector<double>*>{&yValues_}, false);
+    const auto [xLower, xUpper] = ValueAxisRange(std::vector<ValueSpan>{xExtent_}, false);
+    const auto [yLower, yUpper] = ValueAxisRange(std::vector<ValueSpan>{yExtent_}, false);
     xTicker_->SetRange(xLower, xUpper);
     yTicker_->SetRange(yLower, yUpper);
     plot_->xAxis->setRange(xLower, xUpper);

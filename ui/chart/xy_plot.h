@@ -7,9 +7,11 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
 #include "core/telemetry_state.h"
+#include "block_extents.h"
 #include "row_times.h"
 
 class QCustomPlot;
@@ -72,7 +74,21 @@ private:
     int leftOut_ = 0;
     std::vector<double> xValues_; // per record
     std::vector<double> yValues_;
+    ValueSpan xExtent_;           // of the finite values: the axes' ranges
+    ValueSpan yExtent_;
     RowTimes times_;
+    // What the points were read from. A table changes only by records added
+    // or by being emptied (a new revision), so the same count and revision
+    // are the same records.
+    struct Source {
+        const TelemetryState* state = nullptr;
+        std::uint64_t revision = 0;
+        std::size_t records = 0;
+        int xField = -1;
+        int yField = -1;
+        bool operator==(const Source&) const = default;
+    };
+    Source source_;
 };
 
 // The X-Y plot in a window of its own beside the main window: the time chart
