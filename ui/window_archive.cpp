@@ -105,6 +105,12 @@ QString WindowArchive::ShownText(const TelemetryState& state) const {
     return text;
 }
 
+const archive::RecordFrames* WindowArchive::FramesOfRecords(const TelemetryState& state) const {
+    const bool whole = archive_ && frames_.stm.size() == static_cast<std::size_t>(state.Count(FrameKind::Stm)) &&
+                       frames_.avr.size() == static_cast<std::size_t>(state.Count(FrameKind::Avr));
+    return whole ? &frames_ : nullptr;
+}
+
 std::vector<std::string> WindowArchive::StationsOfRecord(FrameKind kind, int n) {
     const std::vector<std::int64_t>& frames = kind == FrameKind::Stm ? frames_.stm : frames_.avr;
     if (!archive_ || n < 1 || static_cast<std::size_t>(n) > frames.size()) return {};

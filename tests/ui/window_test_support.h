@@ -113,11 +113,13 @@ public:
         return choice;
     }
     // The files chosen in the next save dialogs, in order (a cancel when none
-    // is left); where each dialog started.
+    // is left); where each dialog started and what it offered.
     std::deque<QString> savePaths;
     QStringList saveSuggestions;
-    QString AskSavePath(QWidget*, const QString&, const QString& suggested) override {
+    QStringList saveFilters;
+    QString AskSavePath(QWidget*, const QString&, const QString& suggested, const QStringList& filters) override {
         saveSuggestions << suggested;
+        saveFilters = filters;
         if (savePaths.empty()) return {};
         QString path = savePaths.front();
         savePaths.pop_front();
