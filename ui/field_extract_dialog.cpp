@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -68,7 +69,7 @@ FieldExtractDialog::FieldExtractDialog(const std::vector<int>& chosen, const arc
     fieldTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     fieldTree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(fieldTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { ItemChanged(item); });
-    if (!order_.empty()) fieldTree->scrollToItem(items_[static_cast<std::size_t>(order_.front())]);
+    fieldTree->setIndentation(fieldTree->fontMetrics().horizontalAdvance("M"));
 
     auto* clear = new QPushButton("C&lear", this);
     clear->setObjectName("clearFields");
@@ -111,9 +112,13 @@ FieldExtractDialog::FieldExtractDialog(const std::vector<int>& chosen, const arc
     layout->addWidget(errorLabel);
     layout->addWidget(buttons);
     ShowColumns();
-    // The list takes what the screen leaves; a short screen scrolls it.
-    fieldTree->setMinimumHeight(fieldTree->sizeHintForRow(0) * 6);
-    resize(fieldTree->header()->length() + 80, sizeHint().height() + fieldTree->sizeHintForRow(0) * 8);
+    // The list shows a dozen fields and scrolls; a short screen takes fewer.
+    const int row = fieldTree->sizeHintForRow(0);
+    fieldTree->setMinimumHeight(row * 5);
+    int height = sizeHint().height() - fieldTree->sizeHint().height() + row * 13;
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : this->screen())
+        height = std::min(height, screen->availableGeometry().height() * 9 / 10);
+    resize(fieldTree->header()->length() + 60, height);
 }
 
 void FieldExtractDialog::SetChosen(int field, bool chosen) {

@@ -23,6 +23,10 @@ InfluxExportCommand::InfluxExportCommand(InfluxExportParts parts)
     : parts_(std::move(parts)), job_(std::make_unique<InfluxExportJob>()) {
     connect(job_.get(), &InfluxExportJob::progress, this, &InfluxExportCommand::Progress);
     connect(job_.get(), &InfluxExportJob::finished, this, &InfluxExportCommand::Finished);
+    connect(job_.get(), &InfluxExportJob::notice, this, [this](const QString& text) {
+        if (progress_) progress_->setLabelText(text);
+        parts_.status->Show(text, {}, StatusKind::Routine);
+    });
 }
 
 InfluxExportCommand::~InfluxExportCommand() = default;

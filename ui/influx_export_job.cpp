@@ -92,6 +92,7 @@ bool InfluxExportJob::Start(InfluxExportSource source, std::optional<std::string
         const bool perReception = archive != nullptr;
         const std::int64_t total = RecordsInRange(state, source.range);
         std::int64_t records = 0;
+        emit progress(0, total, 0);
         std::function<std::int64_t()> points;
         Clock::time_point told = Clock::now();
         // After a cancel the remaining records give no point, so the job ends at once.
@@ -137,7 +138,10 @@ bool InfluxExportJob::Start(InfluxExportSource source, std::optional<std::string
         client.SetCancelFlag(&cancel_);
         net::InfluxWriteSettings settings;
         // A cancel ends a wait between tries too.
-        settings.sleep = [this](std::chrono::milliseconds wait) {
+        settings.sleep = [this, server = QString::fromStdString(target->server)](std::chrono::milliseconds wait) {
+            emit notice(QString("%1 has not taken the points yet: trying again in %2 s ...")
+                            .arg(server)
+                            .arg((wait.count() + 999) / 1000));
             for (const auto until = Clock::now() + wait; !cancel_ && Clock::now() < until;)
                 std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), kProgressEvery));
         };
@@ -149,8 +153,8 @@ bool InfluxExportJob::Start(InfluxExportSource source, std::optional<std::string
         emit progress(records, total, writer.LinesWritten());
         const QString server = QString::fromStdString(target->server);
         if (cancel_)
-            emit finished(false, "Cancelled: " + Counted(writer.LinesWritten(), "point", "points") + " written to " +
-                                     server + " before");
+            emit finished(false, "Cancelled: " + Counted(writer.LinesWritten(), "point was", "points were") +
+                                     " written to " + server + " before the cancel");
         else if (!sent)
             emit finished(false, QString::fromStdString(writer.Error()) + InfluxLeftOutText(counts, perReception));
         else

@@ -52,6 +52,8 @@ signals:
     // Now and then: records gone through of all in range, points written (to
     // a server: taken by it).
     void progress(qint64 records, qint64 totalRecords, qint64 points);
+    // The server has not taken a batch yet: the job waits to try again.
+    void notice(const QString& text);
     // Once, at the end: ok when every point was written; message says how
     // many and what was left out, or why not.
     void finished(bool ok, const QString& message);

@@ -459,7 +459,7 @@ void Form1ExportsTest::cancelStopsTheSending() {
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.at(0).at(0).toBool(), false);
     release = true;
-    QCOMPARE(window.Status(), QString("Cancelled: 0 points written to %1 before").arg(server.Base().c_str()));
+    QCOMPARE(window.Status(), QString("Cancelled: 0 points were written to %1 before the cancel").arg(server.Base().c_str()));
     QVERIFY(!window->InfluxExport().IsRunning());
     QCOMPARE(server.Bodies().size(), std::size_t{1});
 }
