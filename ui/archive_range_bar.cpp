@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "qt_text.h"
+#include "window_archive.h"
 
 namespace zelvora {
 namespace {
@@ -42,12 +43,6 @@ std::optional<std::int64_t> BoundOf(const QLineEdit* box, bool& bad) {
 }
 
 } // namespace
-
-QString RangeBoundText(std::int64_t millis) {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
-    if (time.time() == QTime(0, 0)) return time.toString("yyyy-MM-dd");
-    return time.toString("yyyy-MM-ddTHH:mm:ss");
-}
 
 ArchiveRangeBar::ArchiveRangeBar(QWidget* parent) : QToolBar("Archive Range", parent) {
     setObjectName("archiveBar");

@@ -37,7 +37,4 @@ signals:
     void chartRangeClicked();
 };
 
-// A bound as the boxes show it: "YYYY-MM-DD" at midnight, else "YYYY-MM-DDTHH:MM:SS".
-QString RangeBoundText(std::int64_t millis);
-
 } // namespace zelvora
