@@ -1,12 +1,13 @@
 #include "archive_range_bar.h"
 
 #include <QDateTime>
-#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 
 #include "qt_text.h"
+#include "window_archive.h"
 
 namespace zelvora {
 namespace {
@@ -43,12 +44,6 @@ std::optional<std::int64_t> BoundOf(const QString& given, bool& bad) {
 }
 
 } // namespace
-
-QString RangeBoundText(std::int64_t millis) {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
-    if (time.time() == QTime(0, 0)) return time.toString("yyyy-MM-dd");
-    return time.toString("yyyy-MM-ddTHH:mm:ss");
-}
 
 ArchiveRangeBar::ArchiveRangeBar(QWidget* parent) : QToolBar("Archive Range", parent) {
     setObjectName("archiveBar");

@@ -46,7 +46,4 @@ std::optional<archive::TimeRange> RangeOfTexts(const QString& from, const QStrin
 // visible range): From at the first one's start, To after the last one.
 archive::TimeRange WholeSecondsOf(const std::pair<double, double>& seconds);
 
-// A bound as the boxes show it: "YYYY-MM-DD" at midnight, else "YYYY-MM-DDTHH:MM:SS".
-QString RangeBoundText(std::int64_t millis);
-
 } // namespace zelvora

@@ -25,6 +25,10 @@ QString ExportInputs::SuggestedPath(const std::string& extension, const QString&
     return folder.isEmpty() ? fallbackName : QDir(folder).filePath(fallbackName);
 }
 
+QString ExportInputs::Refusal(const QString& path) {
+    return QString("The export would replace %1, which was read as input: choose another file.").arg(path);
+}
+
 ExportCommands::ExportCommands(ExportParts parts) : parts_(parts) {}
 
 void ExportCommands::WriteCSVFile_Click() {

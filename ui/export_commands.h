@@ -26,6 +26,8 @@ public:
     // else beside the input, named as the CSV export names its file with
     // `extension`; else `fallbackName` in `folder`.
     QString SuggestedPath(const std::string& extension, const QString& folder, const QString& fallbackName) const;
+    // The status line's refusal of a file chosen that is one of them.
+    static QString Refusal(const QString& path);
 
 private:
     const LoadSession& session_;

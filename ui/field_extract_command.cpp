@@ -40,8 +40,7 @@ void FieldExtractCommand::ExportFields_Click() {
     if (chosen.isEmpty()) return;
     const std::string path = PathBytes(chosen);
     if (inputs.Contains(path)) {
-        parts_.status->Show(QString("The export would replace %1, which was read as input: choose another file.").arg(chosen),
-                            {chosen}, StatusKind::Refusal);
+        parts_.status->Show(ExportInputs::Refusal(chosen), {chosen}, StatusKind::Refusal);
         return;
     }
     StreamedFile file;

@@ -14,6 +14,7 @@
 
 #include "archive_range_bar.h"
 #include "qt_text.h"
+#include "window_archive.h"
 
 namespace zelvora {
 

@@ -88,7 +88,11 @@ private:
 
 // "3,412": a count with its thousands grouped.
 QString GroupedCount(std::int64_t count);
-// "2020-07-21 00:00:00 to ... UTC": a range's bounds, "..." for an open end.
+// A bound as the range bar's boxes take it: "YYYY-MM-DD" at midnight, else
+// "YYYY-MM-DDTHH:MM:SS".
+QString RangeBoundText(std::int64_t millis);
+// "2020-07-21 to ... UTC": a range's bounds as the boxes show them, "..." for
+// an open end.
 QString RangeText(const archive::TimeRange& range);
 
 } // namespace zelvora

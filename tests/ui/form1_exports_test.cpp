@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "archive_range_bar.h"
+#include "export_commands.h"
 #include "field_extract_command.h"
 #include "influx_export_command.h"
 #include "tests/support/environment_setting.h"
@@ -164,6 +165,7 @@ private slots:
     void chartFieldsAndRangeAreOffered();
     void emptyChoiceIsRefused();
     void failedWriteLeavesNoFile();
+    void inputIsNeverReplaced();
     void influxFileIsTheCommandLinesFile();
     void archiveGivesAPointPerReception();
     void serverTakesTheFilesLines();
@@ -324,6 +326,23 @@ void Form1ExportsTest::failedWriteLeavesNoFile() {
     QVERIFY(window.ExportInflux(std::nullopt, out));
     QVERIFY2(window.Status().startsWith("Could not write " + out + ": "), qPrintable(window.Status()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{"plain"});
+}
+
+void Form1ExportsTest::inputIsNeverReplaced() {
+    QTemporaryDir dir;
+    const QString input = dir.path() + "/pass.kss";
+    QVERIFY(QFile::copy(SampleKiss(), input));
+    const QByteArray before = ReadAll(input);
+    ExportWindow window;
+    QVERIFY(window.Open({input}));
+    QTest::mouseClick(GridOf(window.window).Option1[9], Qt::LeftButton);
+    window.ExportFields(input);
+    QCOMPARE(window.Status(), ExportInputs::Refusal(input));
+    window.window.messages->savePaths = {input};
+    Control<QAction>(window.window.form.get(), "ExportInflux")->trigger();
+    QCOMPARE(window.Status(), ExportInputs::Refusal(input));
+    QVERIFY(!window->InfluxExport().IsRunning());
+    QCOMPARE(ReadAll(input), before);
 }
 
 void Form1ExportsTest::influxFileIsTheCommandLinesFile() {
