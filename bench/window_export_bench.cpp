@@ -79,25 +79,21 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", qPrintable(status->toolTip()));
 
     answers->next = settings.filePath("points.lp");
-    qint64 lastTick = 0;
+    // The window's thread answers a 1 ms timer unless something holds it.
+    QElapsedTimer sinceTick;
     qint64 largestGap = 0;
     QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        largestGap = std::max(largestGap, now - lastTick);
-        lastTick = now;
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { largestGap = std::max(largestGap, sinceTick.restart()); });
     QSignalSpy ended(&window.InfluxExport(), &zelvora::InfluxExportCommand::exportEnded);
     clock.restart();
+    sinceTick.start();
     ticker.start();
     window.findChild<QAction*>("ExportInflux")->trigger();
-    lastTick = clock.nsecsElapsed();
     if (!ended.wait(600000)) return 1;
     const double influxSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("export_influx_file_seconds %.3f\n", influxSeconds);
-    std::printf("export_influx_largest_event_gap_ms %.1f\n", static_cast<double>(largestGap) / 1e6);
+    std::printf("export_influx_largest_event_gap_ms %lld\n", static_cast<long long>(largestGap));
     std::fprintf(stderr, "%s\n", qPrintable(status->toolTip()));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "archive_range_bar.h"
+#include "dialog_parts.h"
 #include "qt_text.h"
 #include "window_archive.h"
 
@@ -94,15 +95,8 @@ FieldExtractDialog::FieldExtractDialog(const std::vector<int>& chosen, const arc
     form->addRow("&From (UTC):", fromEdit);
     form->addRow("&To (UTC):", toEdit);
 
-    errorLabel = new QLabel(this);
-    errorLabel->setObjectName("errorLabel");
-    errorLabel->setWordWrap(true);
-    errorLabel->setStyleSheet("color: #b00000");
-    errorLabel->hide();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("&Export...");
-    connect(buttons, &QDialogButtonBox::accepted, this, &FieldExtractDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &FieldExtractDialog::reject);
+    errorLabel = FormErrorLabel(this);
+    QDialogButtonBox* buttons = FormButtons(this, "&Export...");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("One line per record that holds a field ticked, in reception time order.", this));

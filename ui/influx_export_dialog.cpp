@@ -4,11 +4,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "dialog_parts.h"
 #include "net/influx_writer.h"
 
 namespace zelvora {
@@ -62,16 +62,8 @@ InfluxExportDialog::InfluxExportDialog(const QString& lastUrl, InfluxPoints poin
                                      "InfluxDB 2.x needs its token there, set before zelvora starts; "
                                      "it is never typed here.");
 
-    errorLabel = new QLabel(this);
-    errorLabel->setObjectName("errorLabel");
-    errorLabel->setWordWrap(true);
-    errorLabel->setStyleSheet("color: #b00000");
-    errorLabel->hide();
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("&Export");
-    connect(buttons, &QDialogButtonBox::accepted, this, &InfluxExportDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &InfluxExportDialog::reject);
+    errorLabel = FormErrorLabel(this);
+    QDialogButtonBox* buttons = FormButtons(this, "&Export");
 
     auto* targets = new QGridLayout;
     targets->addWidget(fileButton, 0, 0, 1, 2);

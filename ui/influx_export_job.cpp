@@ -1,6 +1,5 @@
 #include "influx_export_job.h"
 
-#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -49,13 +48,10 @@ InfluxExportJob::InfluxExportJob(QObject* parent) : QObject(parent) {}
 
 InfluxExportJob::~InfluxExportJob() {
     cancel();
-    if (thread_ != nullptr) {
-        thread_->wait();
-        delete thread_;
-    }
+    thread_.Wait();
 }
 
-bool InfluxExportJob::isRunning() const { return thread_ != nullptr && thread_->isRunning(); }
+bool InfluxExportJob::isRunning() const { return thread_.IsRunning(); }
 
 void InfluxExportJob::cancel() { cancel_ = true; }
 
@@ -70,14 +66,9 @@ bool InfluxExportJob::startServer(InfluxExportSource source, net::InfluxTarget t
 bool InfluxExportJob::Start(InfluxExportSource source, std::optional<std::string> path,
                             std::optional<net::InfluxTarget> target) {
     if (isRunning()) return false;
-    if (thread_ != nullptr) {
-        thread_->wait();
-        delete thread_;
-        thread_ = nullptr;
-    }
     cancel_ = false;
     // It reports through queued signals only.
-    thread_ = QThread::create([this, source = std::move(source), path = std::move(path), target = std::move(target)] {
+    return thread_.Start([this, source = std::move(source), path = std::move(path), target = std::move(target)] {
         const TelemetryState& state = *source.state;
         std::unique_ptr<archive::MissionArchive> archive;
         if (!source.archivePath.empty()) {
@@ -163,8 +154,6 @@ bool InfluxExportJob::Start(InfluxExportSource source, std::optional<std::string
                               Counted(writer.Requests(), "request", "requests") + InfluxLeftOutText(counts, perReception) +
                               faultText());
     });
-    thread_->start();
-    return true;
 }
 
 } // namespace zelvora

@@ -18,9 +18,8 @@
 #include "archive/mission_archive.h"
 #include "core/telemetry_state.h"
 #include "export/influx_lines.h"
+#include "job_thread.h"
 #include "net/influx_writer.h"
-
-class QThread;
 
 namespace zelvora {
 
@@ -62,7 +61,7 @@ private:
     bool Start(InfluxExportSource source, std::optional<std::string> path, std::optional<net::InfluxTarget> target);
 
     std::atomic<bool> cancel_{false};
-    QThread* thread_ = nullptr;
+    JobThread thread_;
 };
 
 // What the points left out, each reason with its count: "; left out: 2
