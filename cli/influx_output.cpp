@@ -4,23 +4,8 @@
 
 namespace zelvora::cli {
 
-void InfluxReceptions::operator()(RecordRef record, std::vector<InfluxReception>& out) {
-    if (!archiveRun_.archive) return sources_.ReceptionsOf(state_, record, out);
-    out.clear();
-    const std::vector<std::int64_t>& frames = record.kind == FrameKind::Stm ? archiveRun_.frames.stm : archiveRun_.frames.avr;
-    auto receptions = archiveRun_.archive->ReceptionsOfFrame(frames[static_cast<std::size_t>(record.n - 1)]);
-    if (!receptions) {
-        if (fault_.empty()) fault_ = archiveRun_.archive->Error();
-        return;
-    }
-    receptions_ = std::move(*receptions);
-    for (const auto& reception : receptions_)
-        out.push_back({reception.millis == archive::kUnreadableMillis ? std::nullopt : std::optional(reception.millis),
-                       reception.sourceKind, reception.station});
-}
-
 bool SendInflux(const net::InfluxTarget& target, const TelemetryState& state, const MillisRange& range,
-                InfluxReceptions& receptionsOf, InfluxCounts& counts, std::FILE* messages) {
+                archive::InfluxReceptions& receptionsOf, InfluxCounts& counts, std::FILE* messages) {
     net::HttpClient client;
     net::InfluxWriter writer(client, target);
     counts = WriteInfluxLines(state, range, std::ref(receptionsOf),

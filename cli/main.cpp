@@ -171,7 +171,7 @@ int Run(const cli::Options& options, const std::optional<LimitSet>& limits,
                                WriteFieldExtract(state, options.extractFields, cli::RangeOf(options), separator, sink);
                            }});
 
-    cli::InfluxReceptions receptionsOf(state, sources, archiveRun);
+    archive::InfluxReceptions receptionsOf(state, sources, archiveRun.archive.get(), archiveRun.frames);
     InfluxCounts influxCounts;
     if (options.influxOut)
         outputs.push_back({.what = "InfluxDB line protocol",

@@ -129,10 +129,7 @@ void ArchiveCommands::TakeChartRange() {
                             {}, StatusKind::Refusal);
         return;
     }
-    // Whole seconds that hold what the chart shows.
-    const auto from = static_cast<std::int64_t>(std::floor(seconds->first)) * 1000;
-    const auto to = static_cast<std::int64_t>(std::floor(seconds->second) + 1) * 1000;
-    bar_->SetRange({from, to});
+    bar_->SetRange(WholeSecondsOf(*seconds));
     ShowRange();
 }
 

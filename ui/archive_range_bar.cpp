@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 
 #include "qt_text.h"
+#include "window_archive.h"
 
 namespace zelvora {
 namespace {
@@ -32,9 +34,9 @@ QPushButton* AddButton(QToolBar* bar, const char* name, const QString& caption, 
     return button;
 }
 
-// nullopt for an empty box; a text that is no time sets `bad`.
-std::optional<std::int64_t> BoundOf(const QLineEdit* box, bool& bad) {
-    const QString text = box->text().trimmed();
+// nullopt for an empty text; a text that is no time sets `bad`.
+std::optional<std::int64_t> BoundOf(const QString& given, bool& bad) {
+    const QString text = given.trimmed();
     if (text.isEmpty()) return std::nullopt;
     const std::optional<std::int64_t> millis = archive::ParseRangeBound(Latin1Bytes(text));
     bad = !millis;
@@ -42,12 +44,6 @@ std::optional<std::int64_t> BoundOf(const QLineEdit* box, bool& bad) {
 }
 
 } // namespace
-
-QString RangeBoundText(std::int64_t millis) {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
-    if (time.time() == QTime(0, 0)) return time.toString("yyyy-MM-dd");
-    return time.toString("yyyy-MM-ddTHH:mm:ss");
-}
 
 ArchiveRangeBar::ArchiveRangeBar(QWidget* parent) : QToolBar("Archive Range", parent) {
     setObjectName("archiveBar");
@@ -68,13 +64,13 @@ ArchiveRangeBar::ArchiveRangeBar(QWidget* parent) : QToolBar("Archive Range", pa
     connect(archiveChartRange, &QPushButton::clicked, this, &ArchiveRangeBar::chartRangeClicked);
 }
 
-std::optional<archive::TimeRange> ArchiveRangeBar::Range(QString& error) const {
+std::optional<archive::TimeRange> RangeOfTexts(const QString& from, const QString& to, QString& error) {
     bool badFrom = false;
     bool badTo = false;
-    archive::TimeRange range{BoundOf(archiveFrom, badFrom), BoundOf(archiveTo, badTo)};
+    archive::TimeRange range{BoundOf(from, badFrom), BoundOf(to, badTo)};
     if (badFrom || badTo) {
         error = QString("\"%1\" is no time: give a day (YYYY-MM-DD) or a day and a time (YYYY-MM-DDTHH:MM:SS), UTC")
-                    .arg((badFrom ? archiveFrom : archiveTo)->text().trimmed());
+                    .arg((badFrom ? from : to).trimmed());
         return std::nullopt;
     }
     if (range.from && range.to && *range.from >= *range.to) {
@@ -82,6 +78,15 @@ std::optional<archive::TimeRange> ArchiveRangeBar::Range(QString& error) const {
         return std::nullopt;
     }
     return range;
+}
+
+archive::TimeRange WholeSecondsOf(const std::pair<double, double>& seconds) {
+    return {static_cast<std::int64_t>(std::floor(seconds.first)) * 1000,
+            static_cast<std::int64_t>(std::floor(seconds.second) + 1) * 1000};
+}
+
+std::optional<archive::TimeRange> ArchiveRangeBar::Range(QString& error) const {
+    return RangeOfTexts(archiveFrom->text(), archiveTo->text(), error);
 }
 
 void ArchiveRangeBar::SetRange(const archive::TimeRange& range) {

@@ -6,6 +6,7 @@
 
 #include <QToolBar>
 #include <optional>
+#include <utility>
 
 #include "archive/mission_archive.h"
 
@@ -37,7 +38,12 @@ signals:
     void chartRangeClicked();
 };
 
-// A bound as the boxes show it: "YYYY-MM-DD" at midnight, else "YYYY-MM-DDTHH:MM:SS".
-QString RangeBoundText(std::int64_t millis);
+// The range two bound texts give (an empty text: an open end); nullopt with
+// `error` naming the text that is no time, or saying that From is not before To.
+std::optional<archive::TimeRange> RangeOfTexts(const QString& from, const QString& to, QString& error);
+
+// The whole seconds that hold a time range in seconds since 1970 (a chart's
+// visible range): From at the first one's start, To after the last one.
+archive::TimeRange WholeSecondsOf(const std::pair<double, double>& seconds);
 
 } // namespace zelvora

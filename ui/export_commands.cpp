@@ -1,5 +1,7 @@
 #include "export_commands.h"
 
+#include <QDir>
+
 #include "core/record_view.h"
 #include "decimal_separator.h"
 #include "export/csv_export.h"
@@ -10,6 +12,22 @@
 #include "status_line.h"
 
 namespace zelvora {
+
+bool ExportInputs::Contains(const std::string& path) const {
+    return session_.IsInputFile(path) || (!archivePath_.empty() && path == archivePath_);
+}
+
+QString ExportInputs::SuggestedPath(const std::string& extension, const QString& folder,
+                                    const QString& fallbackName) const {
+    const std::string& beside = archivePath_.empty() ? session_.CurrentInputPath() : archivePath_;
+    if (!beside.empty())
+        return PathText(ExportPathFor(beside, extension, [this](const std::string& candidate) { return Contains(candidate); }));
+    return folder.isEmpty() ? fallbackName : QDir(folder).filePath(fallbackName);
+}
+
+QString ExportInputs::Refusal(const QString& path) {
+    return QString("The export would replace %1, which was read as input: choose another file.").arg(path);
+}
 
 ExportCommands::ExportCommands(ExportParts parts) : parts_(parts) {}
 

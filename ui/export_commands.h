@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "export/byte_sink.h"
 #include "intake/open_command.h"
@@ -14,6 +15,24 @@ struct RecordView;
 class StatusLine;
 
 inline constexpr const char* kNoInputFile = "no input file";
+
+// The files an export must never replace: the inputs read and the open archive.
+class ExportInputs {
+public:
+    ExportInputs(const LoadSession& session, std::string archivePath)
+        : session_(session), archivePath_(std::move(archivePath)) {}
+    bool Contains(const std::string& path) const;
+    // Where the save dialog of an export starts: beside the open archive,
+    // else beside the input, named as the CSV export names its file with
+    // `extension`; else `fallbackName` in `folder`.
+    QString SuggestedPath(const std::string& extension, const QString& folder, const QString& fallbackName) const;
+    // The status line's refusal of a file chosen that is one of them.
+    static QString Refusal(const QString& path);
+
+private:
+    const LoadSession& session_;
+    std::string archivePath_; // empty: none open
+};
 
 struct ExportParts {
     const TelemetryState* state = nullptr;

@@ -35,6 +35,8 @@
 #include "conf_file.h"
 #include "drawn_pictures.h"
 #include "export_commands.h"
+#include "field_extract_command.h"
+#include "influx_export_command.h"
 #include "field_grid.h"
 #include "field_selection.h"
 #include "hex_dump_commands.h"
@@ -67,6 +69,8 @@ Form1::Form1(Form1Options options)
     if (!options_.messages) options_.messages = std::make_unique<QtUserMessages>();
     if (!options_.connectQuestion) options_.connectQuestion = std::make_unique<QtConnectQuestion>();
     if (!options_.satnogsDbQuestion) options_.satnogsDbQuestion = std::make_unique<QtSatnogsDbQuestion>();
+    if (!options_.fieldExtractQuestion) options_.fieldExtractQuestion = std::make_unique<QtFieldExtractQuestion>();
+    if (!options_.influxExportQuestion) options_.influxExportQuestion = std::make_unique<QtInfluxExportQuestion>();
     if (options_.programFolder.isEmpty()) options_.programFolder = QCoreApplication::applicationDirPath();
     if (options_.configHome.isEmpty()) options_.configHome = UserConfigHome();
     if (options_.picturesFolder.isEmpty()) options_.picturesFolder = UserPicturesFolder();
@@ -234,6 +238,13 @@ void Form1::BuildCommands() {
                               options_.satnogsDbWaits};
     satnogsDb_ = std::make_unique<SatnogsDbCommand>(std::move(fetchParts));
     connect(archiveCommands_.get(), &ArchiveCommands::archiveChanged, satnogsDb_.get(), &SatnogsDbCommand::ArchiveChanged);
+    const auto lastFolder = [this] { return lastFolder_->Folder(); };
+    fieldExtract_ = std::make_unique<FieldExtractCommand>(FieldExtractParts{this, &state_, &session_, &archive_, w_.MSChart2,
+                                                                            status_.get(), options_.messages.get(),
+                                                                            options_.fieldExtractQuestion.get(), lastFolder});
+    influxExport_ = std::make_unique<InfluxExportCommand>(InfluxExportParts{
+        this, &state_, &session_, &archive_, &sources_, status_.get(), options_.messages.get(),
+        options_.influxExportQuestion.get(), lastFolder, [this] { return TablesChanging(); }});
     presenter_->SetStationsOfRecord([this](FrameKind kind, int n) {
         return archive_.IsOpen() ? archive_.StationsOfRecord(kind, n) : std::vector<std::string>{};
     });
@@ -271,7 +282,11 @@ void Form1::ShowConnectError(const QString& text) { options_.messages->ShowError
 bool Form1::IsInputFile(const std::string& path) const { return session_.IsInputFile(path); }
 
 // A live session starts as "Open Kissfile" does.
-void Form1::SessionStarts() { CommandStarts(); }
+void Form1::SessionStarts() {
+    CommandStarts();
+    ResetCountsForOpen(state_, OpenKind::Kiss);
+    sources_.CommandStarts(state_, std::string(archive::SourceKindName(archive::SourceKind::Live)), {});
+}
 
 void Form1::NameRecordsAfter(const std::string& path) { session_.NameRecordsAfter(path); }
 
@@ -291,6 +306,8 @@ void Form1::ConnectMenus() {
     connect(w_.WriteCSVFile, &QAction::triggered, this, &Form1::WriteCSVFile_Click);
     connect(w_.WriteTLMFile, &QAction::triggered, this, &Form1::WriteTLMFile_Click);
     connect(w_.WriteAVRCSVFile, &QAction::triggered, this, &Form1::WriteAVRCSVFile_Click);
+    connect(w_.ExportFields, &QAction::triggered, this, [this] { fieldExtract_->ExportFields_Click(); });
+    connect(w_.ExportInflux, &QAction::triggered, influxExport_.get(), &InfluxExportCommand::ExportInflux_Click);
     connect(w_.MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
     connect(w_.MnuRecordLimit, &QAction::triggered, this, &Form1::MnuRecordLimit_Click);
     connect(w_.MnuPlotXy, &QAction::triggered, xyPlot_, &XyPlotCommand::Run);
@@ -339,14 +356,32 @@ void Form1::MnuOpenServerlog_Click() {
     if (!RefusedWhileLive()) loads_->RunOpenCommand(OpenKind::Satnogs);
 }
 
-void Form1::MnuConnectKissTcp_Click() { live_->Command_Click(); }
+void Form1::MnuConnectKissTcp_Click() {
+    // A session would add records while the export reads them.
+    if (influxExport_->IsRunning()) {
+        status_->Show(kInfluxExportRunning, {}, StatusKind::Refusal);
+        return;
+    }
+    live_->Command_Click();
+}
 
 // A load would reset the tables under the session's feet; the user ends the
 // session first, so a pass is never cut short by a stray click.
 bool Form1::RefusedWhileLive() {
+    if (influxExport_->IsRunning()) {
+        status_->Show(kInfluxExportRunning, {}, StatusKind::Refusal);
+        return true;
+    }
     if (!live_->IsActive()) return false;
     status_->Show(kLiveRefusal, {}, StatusKind::Refusal);
     return true;
+}
+
+QString Form1::TablesChanging() const {
+    if (loads_->IsLoading()) return "A load is running: export when it has ended.";
+    if (live_->IsActive()) return "A live session adds records: disconnect, then export.";
+    if (satnogsDb_->IsRunning()) return "A fetch from the SatNOGS DB is running: export when it has ended.";
+    return {};
 }
 
 void Form1::MenuFileExit_Click() {
@@ -373,7 +408,16 @@ void Form1::LoadRunning(bool running) {
     for (QWidget* widget : std::initializer_list<QWidget*>{w_.Frame1, w_.Command1, static_cast<QWidget*>(limitsTab_->LimitsTable)})
         widget->setEnabled(!running);
     presenter_->SetInputEnabled(!running);
-    for (QAction* action : {w_.WriteCSVFile, w_.WriteTLMFile, w_.WriteAVRCSVFile, w_.MnuRecordLimit, w_.MnuPlotXy, w_.MnuLoadLimits,
+    // The tables have been emptied for the command's records (an archive's
+    // records are told by the archive itself).
+    if (running)
+        sources_.CommandStarts(state_,
+                               std::string(archive::SourceKindName(session_.FileListKind() == OpenKind::Kiss
+                                                                       ? archive::SourceKind::Kiss
+                                                                       : archive::SourceKind::Satnogs)),
+                               {});
+    for (QAction* action : {w_.WriteCSVFile, w_.WriteTLMFile, w_.WriteAVRCSVFile, w_.ExportFields, w_.ExportInflux,
+                            w_.MnuRecordLimit, w_.MnuPlotXy, w_.MnuLoadLimits,
                             w_.MnuClearLimits,
                             w_.MnuRecordPrevious, w_.MnuRecordNext, w_.MnuRecordFirst, w_.MnuRecordLast})
         action->setEnabled(!running);

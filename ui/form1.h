@@ -10,6 +10,9 @@
 #include <string>
 
 #include "connect_dialog.h"
+#include "export/influx_lines.h"
+#include "field_extract_command.h"
+#include "influx_export_command.h"
 #include "core/conf_ini.h"
 #include "core/telemetry_state.h"
 #include "file_dialog.h"
@@ -59,6 +62,8 @@ struct Form1Options {
     std::unique_ptr<SatnogsDbQuestion> satnogsDbQuestion; // the "Fetch from SatNOGS DB" dialog when empty
     std::string satnogsDbUrl;                             // the SatNOGS DB's own when empty
     std::shared_ptr<net::FetchWaits> satnogsDbWaits;      // real time when empty
+    std::unique_ptr<FieldExtractQuestion> fieldExtractQuestion; // the "Export Fields" dialog when empty
+    std::unique_ptr<InfluxExportQuestion> influxExportQuestion; // the "Export to InfluxDB" dialog when empty
 };
 
 class Form1 : public QMainWindow, private LoadWindow, private LiveWindow {
@@ -103,6 +108,7 @@ public:
     WindowArchive& Archive() { return archive_; }
     ArchiveCommands& ArchiveCommand() { return *archiveCommands_; }
     SatnogsDbCommand& SatnogsDb() { return *satnogsDb_; }
+    InfluxExportCommand& InfluxExport() { return *influxExport_; }
     bool IsLoading() const override;
     // The Stop button and Esc while a load runs.
     void StopLoad();
@@ -152,8 +158,11 @@ private:
     // The window at 100 %: the client area's design size below the menu bar.
     QSize DesignSize() const;
     void FitPicture2();
-    // True (and says so) when a live session runs: open commands wait for its end.
+    // True (and says so) when a live session runs, or an export reads the
+    // tables: open commands wait for its end.
     bool RefusedWhileLive();
+    // Why the tables may change now; empty when they stay as they are.
+    QString TablesChanging() const;
 
     Form1Options options_;
     TelemetryState state_;
@@ -181,6 +190,9 @@ private:
     std::unique_ptr<LoadCommands> loads_;
     std::unique_ptr<ExportCommands> exports_;
     std::unique_ptr<HexDumpCommands> hexDump_;
+    std::unique_ptr<FieldExtractCommand> fieldExtract_;
+    // Where the records of file loads and live sessions came from, for the InfluxDB points.
+    LoadSources sources_;
     QPointer<InfoWindow> info_;
     XyPlotCommand* xyPlot_ = nullptr;
     bool exitRequested_ = false;
@@ -194,6 +206,8 @@ private:
     std::unique_ptr<ArchiveCommands> archiveCommands_;
     // Last: its job ends (and commits its page) before the archive's commands go.
     std::unique_ptr<SatnogsDbCommand> satnogsDb_;
+    // Its job reads the tables and the sources: it ends first.
+    std::unique_ptr<InfluxExportCommand> influxExport_;
 };
 
 } // namespace zelvora

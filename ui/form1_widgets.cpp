@@ -78,6 +78,9 @@ void BuildMenus(QMainWindow* window, Form1Widgets& w) {
     w.WriteCSVFile = AddAction(settings, "WriteCSVFile", "Write &CSV File");
     w.WriteTLMFile = AddAction(settings, "WriteTLMFile", "Write &TLM File");
     w.WriteAVRCSVFile = AddAction(settings, "WriteAVRCSVFile", "Write &AVR CSV File");
+    settings->addSeparator();
+    w.ExportFields = AddAction(settings, "ExportFields", "Export &Fields...");
+    w.ExportInflux = AddAction(settings, "ExportInflux", "Export to &InfluxDB...");
     QMenu* record = bar->addMenu("&Record");
     record->setObjectName("MnuRecord");
     w.MnuRecordPrevious = AddAction(record, "MnuRecordPrevious", "&Previous", QKeySequence(Qt::Key_PageUp));

@@ -51,6 +51,8 @@ struct Form1Widgets {
     QAction* WriteCSVFile = nullptr;
     QAction* WriteTLMFile = nullptr;
     QAction* WriteAVRCSVFile = nullptr; // every AVR record, beside the input with "-avr"
+    QAction* ExportFields = nullptr;    // "Export Fields...": chosen fields over a time range
+    QAction* ExportInflux = nullptr;    // "Export to InfluxDB...": line protocol to a file or a server
     // "Record" menu: the record steps of the scroll bar, by keyboard anywhere.
     QAction* MnuRecordPrevious = nullptr; // Page Up
     QAction* MnuRecordNext = nullptr;     // Page Down

@@ -28,7 +28,12 @@ HexDumpCommands::HexDumpCommands(HexDumpParts parts, QObject* parent) : QObject(
     parts_.view->SetCopyHandler([this] { Copy(); });
     connect(parts_.view->SaveAction(), &QAction::triggered, this, &HexDumpCommands::SaveHexdump_Click);
     if (parts_.menu) {
-        QAction* save = parts_.menu->addAction("Save &Hexdump...");
+        // Beside the writers of the records, above the exports that follow a separator.
+        QAction* exports = nullptr;
+        for (QAction* action : parts_.menu->actions())
+            if (action->isSeparator() && exports == nullptr) exports = action;
+        auto* save = new QAction("Save &Hexdump...", parts_.menu);
+        parts_.menu->insertAction(exports, save);
         save->setObjectName("SaveHexDump");
         save->setToolTip(parts_.view->SaveAction()->toolTip());
         connect(save, &QAction::triggered, this, &HexDumpCommands::SaveHexdump_Click);
@@ -118,7 +123,8 @@ void HexDumpCommands::Save(HexDumpPart part, const QString& what) {
         parts_.status->Show("The hex dump is still being written: try again when it is done");
         return;
     }
-    const QString chosen = parts_.messages->AskSavePath(parts_.dialogParent, kSaveDialogTitle, SuggestedPath());
+    const QString chosen =
+        parts_.messages->AskSavePath(parts_.dialogParent, kSaveDialogTitle, SuggestedPath(), kTextFileFilters);
     if (chosen.isEmpty()) return;
     const std::string path = PathBytes(chosen);
     if (parts_.session->IsInputFile(path)) {

@@ -209,33 +209,36 @@ void LoadCommands::EndLoad() {
     stopRequested_ = false;
     if (stopped) listLeft_.reset();
     else listLeft_ = TablesNow();
-    const QString report = EndReport();
+    const LoadReport report = EndReport();
     if (stopped && !closeRequested_) {
-        const QString text = report.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report;
-        status_.Show(text, events_.ReportPaths(), report.isEmpty() ? StatusKind::Answer : StatusKind::Error);
-    } else if (!report.isEmpty()) {
-        // Unreadable files, a full table, files without telemetry, an archive that could not be written.
-        const bool failed = !events_.LoadReport(state_.MaxRecords()).isEmpty() || !archive_.LoadError().isEmpty();
-        status_.Show(report, events_.ReportPaths(), failed ? StatusKind::Error : StatusKind::Answer);
+        const QString text =
+            report.text.isEmpty() ? QString(kLoadStoppedByUser) : kLoadStoppedByUser + QString("; ") + report.text;
+        status_.Show(text, events_.ReportPaths(), report.text.isEmpty() ? StatusKind::Answer : StatusKind::Error);
+    } else if (!report.text.isEmpty()) {
+        status_.Show(report.text, events_.ReportPaths(), report.failed ? StatusKind::Error : StatusKind::Answer);
     }
     LoadDone done = std::move(done_);
     done_ = nullptr;
     if (done) done(stopped ? LoadEnd::Stopped : LoadEnd::Finished);
 }
 
-QString LoadCommands::EndReport() const {
+LoadCommands::LoadReport LoadCommands::EndReport() const {
     QStringList parts;
+    bool failed = false;
     if (archive_.IsOpen() && !archive_.Carrying()) {
         // What the load added comes first: it is what the user asked for.
         const QString added = archive_.AddedText();
         if (!added.isEmpty()) parts << added;
         const QString error = archive_.LoadError();
         if (!error.isEmpty()) parts << error;
+        failed = !error.isEmpty();
     }
+    // Unreadable files, a full table, files without telemetry.
     const QString report = events_.LoadReport(state_.MaxRecords());
     if (!report.isEmpty()) parts << report;
+    failed = failed || !report.isEmpty();
     if (archive_.IsOpen() && !archive_.Carrying() && parts.isEmpty()) parts << archive_.ShownText(state_);
-    return parts.join("; ");
+    return {parts.join("; "), failed};
 }
 
 } // namespace zelvora

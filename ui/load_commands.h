@@ -111,8 +111,14 @@ private:
                     Reading reading = Reading::List);
     void StartLoad(LoadDone done, Reading reading = Reading::List);
     void ReadOnThread(LoadRelay& relay, Reading reading);
-    // The status line's report at a load's end.
-    QString EndReport() const;
+    // The status line's report at a load's end; `failed` when it tells a
+    // fault (an unreadable file, a full table, an archive not written) rather
+    // than only what was added or shown.
+    struct LoadReport {
+        QString text;
+        bool failed = false;
+    };
+    LoadReport EndReport() const;
     void EndLoad();
     void CommandEnded(LoadEnd end);
     bool Stop();

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "archive/time_forms.h"
+#include "dialog_parts.h"
 #include "net/satnogs_db_key.h"
 #include "qt_text.h"
 
@@ -71,11 +72,7 @@ SatnogsDbDialog::SatnogsDbDialog(std::optional<std::int64_t> lastNorad, const QS
     keyStateLabel = new QLabel(this);
     keyStateLabel->setObjectName("keyStateLabel");
     keyStateLabel->setWordWrap(true);
-    errorLabel = new QLabel(this);
-    errorLabel->setObjectName("errorLabel");
-    errorLabel->setWordWrap(true);
-    errorLabel->setStyleSheet("color: #b00000");
-    errorLabel->hide();
+    errorLabel = FormErrorLabel(this);
 
     auto* form = new QFormLayout;
     form->addRow("&NORAD id:", noradEdit);
@@ -83,10 +80,7 @@ SatnogsDbDialog::SatnogsDbDialog(std::optional<std::int64_t> lastNorad, const QS
     form->addRow("&To (UTC):", toEdit);
     form->addRow("API &key:", keyEdit);
     form->addRow(QString(), keyStateLabel);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("&Fetch");
-    connect(buttons, &QDialogButtonBox::accepted, this, &SatnogsDbDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SatnogsDbDialog::reject);
+    QDialogButtonBox* buttons = FormButtons(this, "&Fetch");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Times as YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS; both may stay empty.", this));
     layout->addLayout(form);

@@ -1,7 +1,5 @@
 #include "satnogs_db_fetch_job.h"
 
-#include <QThread>
-
 #include "net/satnogs_db_key.h"
 
 namespace zelvora {
@@ -18,29 +16,21 @@ SatnogsDbFetchJob::SatnogsDbFetchJob(QObject* parent) : QObject(parent) {}
 
 SatnogsDbFetchJob::~SatnogsDbFetchJob() {
     cancel();
-    if (thread_ != nullptr) {
-        thread_->wait();
-        delete thread_;
-    }
+    thread_.Wait();
 }
 
-bool SatnogsDbFetchJob::isRunning() const { return thread_ != nullptr && thread_->isRunning(); }
+bool SatnogsDbFetchJob::isRunning() const { return thread_.IsRunning(); }
 
 void SatnogsDbFetchJob::cancel() { cancel_ = true; }
 
 bool SatnogsDbFetchJob::start(const QString& archivePath, const net::SatnogsDbQuery& query, const QString& keyPath) {
     if (isRunning()) return false;
-    if (thread_ != nullptr) {
-        thread_->wait();
-        delete thread_;
-        thread_ = nullptr;
-    }
     cancel_ = false;
     const std::string path = archivePath.toStdString();
     const std::string keyFile = keyPath.toStdString();
     std::shared_ptr<net::FetchWaits> waits = waits_ ? waits_ : std::make_shared<net::RealWaits>();
     // Everything the thread uses is its own copy; it reports through queued signals only.
-    thread_ = QThread::create([this, path, keyFile, query, waits] {
+    return thread_.Start([this, path, keyFile, query, waits] {
         const net::KeyLookup key = net::FindSatnogsDbKey(keyFile);
         if (!key.key) {
             emit finished(false, QString::fromStdString(key.error));
@@ -66,8 +56,6 @@ bool SatnogsDbFetchJob::start(const QString& archivePath, const net::SatnogsDbQu
         else if (result.cancelled) emit finished(false, QStringLiteral("Cancelled after ") + summary);
         else emit finished(false, QString::fromStdString(result.error) + QStringLiteral(" (") + summary + QStringLiteral(")"));
     });
-    thread_->start();
-    return true;
 }
 
 } // namespace zelvora

@@ -9,9 +9,8 @@
 #include <atomic>
 #include <memory>
 
+#include "job_thread.h"
 #include "net/satnogs_db_fetch.h"
-
-class QThread;
 
 namespace zelvora {
 
@@ -44,7 +43,7 @@ signals:
 
 private:
     std::atomic<bool> cancel_{false};
-    QThread* thread_ = nullptr;
+    JobThread thread_;
     std::shared_ptr<net::FetchWaits> waits_;
 };
 

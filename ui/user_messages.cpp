@@ -1,6 +1,7 @@
 #include "user_messages.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,12 +40,16 @@ int QtUserMessages::AskChoice(QWidget* parent, const QString& title, const QStri
     return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
-QString QtUserMessages::AskSavePath(QWidget* parent, const QString& title, const QString& suggested) {
+QString QtUserMessages::AskSavePath(QWidget* parent, const QString& title, const QString& suggested,
+                                    const QStringList& nameFilters) {
     QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({"Text Files (*.txt)", "All Files (*)"});
-    dialog.setDefaultSuffix("txt");
+    dialog.setNameFilters(nameFilters);
+    // "Text Files (*.txt)" gives "txt".
+    const QString first = nameFilters.value(0);
+    const qsizetype dot = first.indexOf("(*.");
+    if (dot >= 0) dialog.setDefaultSuffix(first.mid(dot + 3).section(QRegularExpression("[ )]"), 0, 0));
     dialog.selectFile(suggested);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();

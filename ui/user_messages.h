@@ -10,6 +10,8 @@ class QWidget;
 
 namespace zelvora {
 
+inline const QStringList kTextFileFilters{"Text Files (*.txt)", "All Files (*)"};
+
 class UserMessages {
 public:
     virtual ~UserMessages() = default;
@@ -28,9 +30,12 @@ public:
         return -1;
     }
     // A file to write, chosen in a save dialog that starts at `suggested`
-    // (a folder and a name); empty when cancelled (also where no one can answer).
-    virtual QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested) {
-        (void)parent, (void)title, (void)suggested;
+    // (a folder and a name) offering `nameFilters`, the first one's suffix
+    // added to a name typed without one; empty when cancelled (also where no
+    // one can answer).
+    virtual QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested,
+                                const QStringList& nameFilters) {
+        (void)parent, (void)title, (void)suggested, (void)nameFilters;
         return {};
     }
     // An existing file to read, chosen in an open dialog at `startFolder`
@@ -55,7 +60,8 @@ public:
     void ShowError(QWidget* parent, const QString& text, const QString& title) override;
     std::optional<int> AskNumber(QWidget* parent, const QString& title, const QString& label, int current) override;
     int AskChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) override;
-    QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested) override;
+    QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested,
+                        const QStringList& nameFilters) override;
     QString AskOpenPath(QWidget* parent, const QString& title, const QString& startFolder,
                         const QStringList& nameFilters) override;
     QString AskArchivePath(QWidget* parent, const QString& title, const QString& startFolder) override;

@@ -74,10 +74,15 @@ void WindowArchive::ReadRange(TelemetryState& state, ReaderEvents& events) {
         loadError_ = PathText(archive_->Error());
 }
 
+QString RangeBoundText(std::int64_t millis) {
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
+    if (time.time() == QTime(0, 0)) return time.toString("yyyy-MM-dd");
+    return time.toString("yyyy-MM-ddTHH:mm:ss");
+}
+
 QString RangeText(const archive::TimeRange& range) {
     const auto bound = [](const std::optional<std::int64_t>& millis) {
-        return millis ? QDateTime::fromMSecsSinceEpoch(*millis, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss")
-                      : QString("...");
+        return millis ? RangeBoundText(*millis) : QString("...");
     };
     return QString("%1 to %2 UTC").arg(bound(range.from), bound(range.to));
 }
@@ -103,6 +108,12 @@ QString WindowArchive::ShownText(const TelemetryState& state) const {
                             GroupedCount(state.Count(FrameKind::Stm)), GroupedCount(state.Count(FrameKind::Avr)));
     if (range_.from || range_.to) text += " in " + RangeText(range_);
     return text;
+}
+
+const archive::RecordFrames* WindowArchive::FramesOfRecords(const TelemetryState& state) const {
+    const bool whole = archive_ && frames_.stm.size() == static_cast<std::size_t>(state.Count(FrameKind::Stm)) &&
+                       frames_.avr.size() == static_cast<std::size_t>(state.Count(FrameKind::Avr));
+    return whole ? &frames_ : nullptr;
 }
 
 std::vector<std::string> WindowArchive::StationsOfRecord(FrameKind kind, int n) {

@@ -59,6 +59,10 @@ public:
     // The stations that received record n of a table on show ("" when no
     // station was named); empty when the record is not from the archive.
     std::vector<std::string> StationsOfRecord(FrameKind kind, int n);
+    // The frame behind each record on show, when all of them came from the
+    // archive (the tables hold what the last reading of the range made);
+    // nullptr otherwise.
+    const archive::RecordFrames* FramesOfRecords(const TelemetryState& state) const;
     // Keeps a live session's frames, a second at a time.
     archive::MissionArchive* Engine() { return archive_.get(); }
     // The records on show no longer come from the archive alone (a live
@@ -84,7 +88,11 @@ private:
 
 // "3,412": a count with its thousands grouped.
 QString GroupedCount(std::int64_t count);
-// "2020-07-21 00:00:00 to ... UTC": a range's bounds, "..." for an open end.
+// A bound as the range bar's boxes take it: "YYYY-MM-DD" at midnight, else
+// "YYYY-MM-DDTHH:MM:SS".
+QString RangeBoundText(std::int64_t millis);
+// "2020-07-21 to ... UTC": a range's bounds as the boxes show them, "..." for
+// an open end.
 QString RangeText(const archive::TimeRange& range);
 
 } // namespace zelvora

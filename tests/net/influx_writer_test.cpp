@@ -186,7 +186,7 @@ TEST(InfluxWriter, ARefusalNamesTheServersReason) {
 TEST(InfluxWriter, ANoServerIsTriedAgainThenTold) {
     int port = 0;
     {
-        HttpTestServer closed; // a port nobody listens on once it is gone
+        HttpTestServer closed; // a port that refuses once it is gone
         port = closed.Port();
     }
     HttpClient client;

@@ -54,11 +54,15 @@ public:
     httplib::Server& Server() { return server_; }
     void Start() {
         if (port_ <= 0) return;
+        started_ = true;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() only ends a server that runs: wait (bounded) until it does.
         for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Stop() {
+        // A bound server that never ran still listens, and its callers would
+        // wait for answers that never come: run it, so stop() closes it.
+        if (!started_) Start();
         server_.stop();
         if (thread_.joinable()) thread_.join();
     }
@@ -76,6 +80,7 @@ private:
     httplib::Server server_;
     int port_ = -1;
     std::thread thread_;
+    bool started_ = false;
     mutable std::mutex mutex_;
     std::vector<RecordedRequest> requests_;
 };

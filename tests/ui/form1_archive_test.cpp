@@ -12,7 +12,6 @@
 #include <QToolBar>
 #include <QtTest>
 #include <cmath>
-#include <cstring>
 #include <qcustomplot.h>
 
 #include "archive/mission_archive.h"
@@ -24,22 +23,6 @@ using namespace zelvora;
 using namespace zelvora::testing;
 
 namespace {
-
-// Every record of both tables, values bit for bit, beacon and time texts.
-void CompareRecords(const TelemetryState& actual, const TelemetryState& expected) {
-    QCOMPARE(actual.Count(FrameKind::Stm), expected.Count(FrameKind::Stm));
-    QCOMPARE(actual.Count(FrameKind::Avr), expected.Count(FrameKind::Avr));
-    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
-        for (int n = 1; n <= expected.Count(kind); ++n) {
-            const TelemetryRecord& a = actual.Record(kind, n);
-            const TelemetryRecord& e = expected.Record(kind, n);
-            QVERIFY2(std::memcmp(a.values.data(), e.values.data(), sizeof a.values) == 0,
-                     qPrintable(QString("record %1 of %2").arg(n).arg(kind == FrameKind::Stm ? "STM32" : "AVR")));
-            QCOMPARE(a.rxTime, e.rxTime);
-            QCOMPARE(a.beaconText, e.beaconText);
-        }
-    }
-}
 
 QString StatusOf(const TestWindow& window) { return WidgetsOf(window).Text4->toolTip(); }
 ArchiveRangeBar* BarOf(const TestWindow& window) { return Control<ArchiveRangeBar>(window.form.get(), "archiveBar"); }
@@ -131,8 +114,8 @@ void Form1ArchiveTest::rangeBarChoosesTheRecordsShown() {
     // The morning pass only: To is not included.
     QVERIFY(ShowRange(window, "2020-07-21", "2020-07-21T12:00:00"));
     CompareRecords(window->State(), ReadAlone({{OpenKind::Kiss, SampleKiss()}}));
-    QCOMPARE(StatusOf(window), QString("ranges.db: %1 STM32 and %2 AVR records in 2020-07-21 00:00:00 to "
-                                       "2020-07-21 12:00:00 UTC")
+    QCOMPARE(StatusOf(window), QString("ranges.db: %1 STM32 and %2 AVR records in 2020-07-21 to "
+                                       "2020-07-21T12:00:00 UTC")
                                    .arg(window->State().Count(FrameKind::Stm))
                                    .arg(window->State().Count(FrameKind::Avr)));
     QVERIFY(ShowRange(window, "2020-07-21T12:00:00", ""));

@@ -17,7 +17,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cstring>
 #include <functional>
 
 #include <netinet/in.h>
@@ -106,22 +105,6 @@ QString HexDumpText(const std::vector<std::string>& lines) {
     QString text;
     for (const std::string& line : lines) text += QString::fromLatin1(line).replace("\r\n", "\n");
     return text;
-}
-
-// Every record of both tables, values bit for bit, beacon and time texts.
-void CompareRecords(const TelemetryState& actual, const TelemetryState& expected) {
-    QCOMPARE(actual.Count(FrameKind::Stm), expected.Count(FrameKind::Stm));
-    QCOMPARE(actual.Count(FrameKind::Avr), expected.Count(FrameKind::Avr));
-    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
-        for (int n = 1; n <= expected.Count(kind); ++n) {
-            const TelemetryRecord& a = actual.Record(kind, n);
-            const TelemetryRecord& e = expected.Record(kind, n);
-            QVERIFY2(std::memcmp(a.values.data(), e.values.data(), sizeof a.values) == 0,
-                     qPrintable(QString("record %1 of %2").arg(n).arg(kind == FrameKind::Stm ? "STM32" : "AVR")));
-            QCOMPARE(a.rxTime, e.rxTime);
-            QCOMPARE(a.beaconText, e.beaconText);
-        }
-    }
 }
 
 // The start of the first command-9 frame at or after `from`: a place where a

@@ -161,7 +161,8 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
         {"MnuCloseArchive", "Close Arc&hive"}, {"MnuFetchSatnogsDb", "Fetch from SatNOGS &DB..."},
         {"MenuFileExit", "E&xit"},
         {"WriteCSVFile", "Write &CSV File"}, {"WriteTLMFile", "Write &TLM File"},
-        {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"SaveHexDump", "Save &Hexdump..."}, {"MnuInfo", "&Info"}};
+        {"WriteAVRCSVFile", "Write &AVR CSV File"}, {"SaveHexDump", "Save &Hexdump..."},
+        {"ExportFields", "Export &Fields..."}, {"ExportInflux", "Export to &InfluxDB..."}, {"MnuInfo", "&Info"}};
     for (const auto& [name, caption] : items) {
         auto* action = window->findChild<QAction*>(name);
         QVERIFY2(action, name);
@@ -182,9 +183,13 @@ void Form1StartupTest::menusCarryTheirNamesAndCaptions() {
     QCOMPARE(file->actions()[6], window->findChild<QAction*>("MnuLoadLimits"));
     QCOMPARE(file->actions()[7], window->findChild<QAction*>("MnuClearLimits"));
     QCOMPARE(file->actions()[8]->menu(), window->findChild<QMenu*>("MnuRecentFiles"));
-    // The three writers of the records, then the hex-dump log's.
-    QCOMPARE(settings->actions().size(), 4);
+    // The three writers of the records, the hex-dump log's, then below a
+    // separator the exports of chosen fields and of InfluxDB points.
+    QCOMPARE(settings->actions().size(), 7);
     QCOMPARE(settings->actions()[3], window->findChild<QAction*>("SaveHexDump"));
+    QVERIFY(settings->actions()[4]->isSeparator());
+    QCOMPARE(settings->actions()[5], window->findChild<QAction*>("ExportFields"));
+    QCOMPARE(settings->actions()[6], window->findChild<QAction*>("ExportInflux"));
     // Info is a command on the menu bar itself.
     QVERIFY(window->menuBar()->actions().contains(window->findChild<QAction*>("MnuInfo")));
 }

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <array>
+#include <cstring>
 
 #include "chart/field_chart.h"
 #include "connect_dialog.h"
@@ -113,11 +114,13 @@ public:
         return choice;
     }
     // The files chosen in the next save dialogs, in order (a cancel when none
-    // is left); where each dialog started.
+    // is left); where each dialog started and what it offered.
     std::deque<QString> savePaths;
     QStringList saveSuggestions;
-    QString AskSavePath(QWidget*, const QString&, const QString& suggested) override {
+    QStringList saveFilters;
+    QString AskSavePath(QWidget*, const QString&, const QString& suggested, const QStringList& filters) override {
         saveSuggestions << suggested;
+        saveFilters = filters;
         if (savePaths.empty()) return {};
         QString path = savePaths.front();
         savePaths.pop_front();
@@ -339,6 +342,22 @@ inline TelemetryState ReadAlone(const std::vector<std::pair<OpenKind, QString>>&
         else ReadSatnogsCsv(state, Bytes(path), quiet);
     }
     return state;
+}
+
+// Every record of both tables, values bit for bit, beacon and time texts.
+inline void CompareRecords(const TelemetryState& actual, const TelemetryState& expected) {
+    QCOMPARE(actual.Count(FrameKind::Stm), expected.Count(FrameKind::Stm));
+    QCOMPARE(actual.Count(FrameKind::Avr), expected.Count(FrameKind::Avr));
+    for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
+        for (int n = 1; n <= expected.Count(kind); ++n) {
+            const TelemetryRecord& a = actual.Record(kind, n);
+            const TelemetryRecord& e = expected.Record(kind, n);
+            QVERIFY2(std::memcmp(a.values.data(), e.values.data(), sizeof a.values) == 0,
+                     qPrintable(QString("record %1 of %2").arg(n).arg(kind == FrameKind::Stm ? "STM32" : "AVR")));
+            QCOMPARE(a.rxTime, e.rxTime);
+            QCOMPARE(a.beaconText, e.beaconText);
+        }
+    }
 }
 
 } // namespace zelvora::testing
