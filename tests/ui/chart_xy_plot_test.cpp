@@ -66,6 +66,14 @@ std::vector<Row> Cloud(int count) {
     return rows;
 }
 
+// Shown at the size of the window's chart, so that a million-record cloud
+// would fall on as many pixels as there.
+bool ShowAtChartSize(XyPlot& plot) {
+    plot.resize(673, 273);
+    plot.show();
+    return QTest::qWaitForWindowExposed(&plot);
+}
+
 XyPoints& PointsOf(XyPlot& plot) {
     auto* points = qobject_cast<XyPoints*>(plot.findChild<QCustomPlot*>(kXyPlotName)->plottable(0));
     if (!points) qFatal("the X-Y plot has no points");
@@ -213,9 +221,7 @@ void XyPlotTest::dialogOffersFieldsOfOneKindRssiFirst() {
 void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes() {
     const auto state = MakeState(Cloud(30000));
     XyPlot plot;
-    plot.resize(673, 273);
-    plot.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    QVERIFY(ShowAtChartSize(plot));
     QVERIFY(plot.PlotFields(*state, kX, kY));
     XyPoints& points = PointsOf(plot);
     QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
@@ -267,9 +273,7 @@ void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes() {
 void XyPlotTest::everyPointIsDrawnAndNothingElse() {
     const auto state = MakeState(Cloud(20000));
     XyPlot plot;
-    plot.resize(673, 273);
-    plot.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    QVERIFY(ShowAtChartSize(plot));
     QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
     const auto check = [&](const char* step) {
         const QRect area = custom->axisRect()->rect();
