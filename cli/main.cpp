@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
     // token comes from the environment only.
     std::optional<net::InfluxTarget> influxTarget;
     if (parsed.options.influxUrl) {
-        net::InfluxTargetParse target = net::InfluxTargetOf(*parsed.options.influxUrl, std::getenv("INFLUX_TOKEN"));
+        net::InfluxTargetParse target = net::InfluxTargetFromEnvironment(*parsed.options.influxUrl);
         if (!target.target) {
             std::fprintf(stderr, "zelvora-decode: %s\n", target.error.c_str());
             return 2;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -65,6 +66,15 @@ std::string StatusText(const HttpResponse& response) {
 }
 
 } // namespace
+
+InfluxTargetParse InfluxTargetFromEnvironment(std::string_view url) {
+    return InfluxTargetOf(url, std::getenv("INFLUX_TOKEN"));
+}
+
+bool InfluxTokenSet() {
+    const char* token = std::getenv("INFLUX_TOKEN");
+    return token != nullptr && token[0] != '\0';
+}
 
 InfluxTargetParse InfluxTargetOf(std::string_view text, const char* token) {
     InfluxTargetParse parse;

@@ -36,6 +36,10 @@ struct InfluxTargetParse {
 // The write endpoint of a --influx-url and the token from the environment
 // (nullptr or empty: none; 2.x needs one).
 InfluxTargetParse InfluxTargetOf(std::string_view url, const char* token);
+// The same with the token of INFLUX_TOKEN, the one place it is read from.
+InfluxTargetParse InfluxTargetFromEnvironment(std::string_view url);
+// Whether INFLUX_TOKEN holds a token.
+bool InfluxTokenSet();
 
 struct InfluxWriteSettings {
     std::size_t batchLines = 5000;

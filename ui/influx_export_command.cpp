@@ -1,7 +1,6 @@
 #include "influx_export_command.h"
 
 #include <QProgressDialog>
-#include <cstdlib>
 
 #include "export_commands.h"
 #include "influx_export_job.h"
@@ -74,7 +73,7 @@ void InfluxExportCommand::ExportInflux_Click() {
         job_->startFile(std::move(source), path);
     } else {
         lastUrl_ = request->url;
-        net::InfluxTargetParse parse = net::InfluxTargetOf(request->url.toStdString(), std::getenv("INFLUX_TOKEN"));
+        net::InfluxTargetParse parse = net::InfluxTargetFromEnvironment(request->url.toStdString());
         if (!parse.target) {
             parts_.status->Show(InfluxUrlErrorText(parse.error), {}, StatusKind::Refusal);
             return;

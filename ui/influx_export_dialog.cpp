@@ -6,21 +6,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 #include "dialog_parts.h"
 #include "net/influx_writer.h"
 
 namespace zelvora {
-
-namespace {
-
-bool TokenSet() {
-    const char* token = std::getenv("INFLUX_TOKEN");
-    return token != nullptr && token[0] != '\0';
-}
-
-} // namespace
 
 QString InfluxUrlErrorText(const std::string& error) {
     QString text = QString::fromStdString(error);
@@ -57,7 +47,7 @@ InfluxExportDialog::InfluxExportDialog(const QString& lastUrl, InfluxPoints poin
     tokenLabel = new QLabel(this);
     tokenLabel->setObjectName("tokenLabel");
     tokenLabel->setWordWrap(true);
-    tokenLabel->setText(TokenSet() ? "The token of INFLUX_TOKEN in the environment is sent with the points."
+    tokenLabel->setText(net::InfluxTokenSet() ? "The token of INFLUX_TOKEN in the environment is sent with the points."
                                    : "INFLUX_TOKEN is not set: enough for InfluxDB 1.x without authentication. "
                                      "InfluxDB 2.x needs its token there, set before zelvora starts; "
                                      "it is never typed here.");
@@ -84,7 +74,7 @@ void InfluxExportDialog::accept() {
     if (serverButton->isChecked()) {
         request.target = InfluxExportRequest::Target::Server;
         request.url = urlEdit->text().trimmed();
-        const net::InfluxTargetParse parse = net::InfluxTargetOf(request.url.toStdString(), std::getenv("INFLUX_TOKEN"));
+        const net::InfluxTargetParse parse = net::InfluxTargetFromEnvironment(request.url.toStdString());
         if (!parse.target) {
             errorLabel->setText(InfluxUrlErrorText(parse.error));
             errorLabel->show();
