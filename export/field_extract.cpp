@@ -27,8 +27,8 @@ FieldKeysParse ParseFieldKeys(std::string_view text) {
     }
 }
 
-void WriteFieldExtract(const TelemetryState& state, const std::vector<int>& fields, const MillisRange& range,
-                       char decimalSeparator, const ByteSink& sink) {
+std::int64_t WriteFieldExtract(const TelemetryState& state, const std::vector<int>& fields, const MillisRange& range,
+                               char decimalSeparator, const ByteSink& sink) {
     const auto ofKind = [&fields](FrameKind kind) {
         return std::any_of(fields.begin(), fields.end(),
                            [kind](int index) { return kFields[static_cast<std::size_t>(index)].source == kind; });
@@ -41,6 +41,7 @@ void WriteFieldExtract(const TelemetryState& state, const std::vector<int>& fiel
         out += kFields[static_cast<std::size_t>(index)].key;
     }
     out += "\r\n";
+    std::int64_t records = 0;
     for (const RecordRef ref : RecordsInTimeOrder(state, range, ofKind(FrameKind::Stm), ofKind(FrameKind::Avr))) {
         const TelemetryRecord& record = state.Record(ref.kind, ref.n);
         out += record.rxTime;
@@ -51,8 +52,10 @@ void WriteFieldExtract(const TelemetryState& state, const std::vector<int>& fiel
         }
         out += "\r\n";
         buffer.LineDone();
+        ++records;
     }
     buffer.Flush();
+    return records;
 }
 
 } // namespace zelvora

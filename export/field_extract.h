@@ -2,6 +2,7 @@
 // line per record in reception time order, for a spreadsheet or a script.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,9 @@ FieldKeysParse ParseFieldKeys(std::string_view text);
 // of its frame kind), in reception time order, STM32 before AVR at equal
 // times: the record's time text, then each field's text as the CSV export
 // writes it, empty for a field of the other frame kind. Lines end CR LF.
-// Handed to the sink in pieces of bounded size.
-void WriteFieldExtract(const TelemetryState& state, const std::vector<int>& fields, const MillisRange& range,
+// Handed to the sink in pieces of bounded size. Gives the number of records
+// written.
+std::int64_t WriteFieldExtract(const TelemetryState& state, const std::vector<int>& fields, const MillisRange& range,
                        char decimalSeparator, const ByteSink& sink);
 
 } // namespace zelvora

@@ -1,7 +1,5 @@
 #include "field_extract_command.h"
 
-#include <algorithm>
-
 #include "archive_range_bar.h"
 #include "chart/field_chart.h"
 #include "decimal_separator.h"
@@ -44,19 +42,15 @@ void FieldExtractCommand::ExportFields_Click() {
         return;
     }
     StreamedFile file;
-    std::int64_t lines = 0;
+    std::int64_t records = 0;
     if (file.Open(path))
-        WriteFieldExtract(*parts_.state, request->fields, {request->range.from, request->range.to},
-                          LocaleDecimalSeparator(), [&](std::string_view piece) {
-                              file.Append(piece);
-                              lines += std::count(piece.begin(), piece.end(), '\n');
-                          });
+        records = WriteFieldExtract(*parts_.state, request->fields, {request->range.from, request->range.to},
+                                    LocaleDecimalSeparator(), [&file](std::string_view piece) { file.Append(piece); });
     const WriteResult result = file.Commit();
     if (!result.ok) {
         parts_.status->Show("Could not write " + chosen + ": " + ReasonText(result.reason), {chosen}, StatusKind::Error);
         return;
     }
-    const std::int64_t records = lines - 1; // below the header
     parts_.status->Show(QString("%1 %2 written to %3").arg(GroupedCount(records), records == 1 ? "record" : "records", chosen),
                         {chosen}, StatusKind::Answer);
 }
