@@ -77,7 +77,7 @@ QMap<double, QString> CategoryTicks(const FieldChart& chart) {
     return ticker ? ticker->ticks() : QMap<double, QString>{};
 }
 
-// Bars hold only finite rows; a line holds every row, gaps as NaN.
+// Every row's value, gaps (values not finite) as NaN.
 QVector<double> PlottedValues(const FieldChart& chart, int series) {
     QVector<double> values;
     auto* plottable = PlotOf(chart)->plottable(series);
@@ -370,18 +370,20 @@ void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
     QVERIFY2(range.upper < 10.0 && range.lower > -5.0, "the axis spans the finite values only");
 
     const QVector<double> plotted = PlottedValues(chart, 0);
-    if (bars) {
-        QCOMPARE(plotted, (QVector<double>{2.0, 5.0, 3.0})); // no bar for a gap
-    } else {
-        QCOMPARE(plotted.size(), 6);
-        for (int row : {1, 3, 4}) QVERIFY2(std::isnan(plotted[row]), "the line breaks at the gap");
-    }
+    QCOMPARE(plotted.size(), 6);
+    for (int row : {1, 3, 4}) QVERIFY2(std::isnan(plotted[row]), "a gap");
     // Drawing copes with gaps, and a value between a gap and the end still shows.
     chart.resize(400, 200);
     PlotOf(chart)->replot();
     const QImage picture = chart.grab().toImage();
     QVERIFY(!picture.isNull());
-    if (!bars) {
+    if (bars) {
+        // No bar for a gap: the plot's background where a bar of 1 would reach.
+        const double base = PlotOf(chart)->yAxis->coordToPixel(1.0);
+        for (const double row : {2.0, 4.0, 5.0})
+            QCOMPARE(picture.pixelColor(qRound(PlotOf(chart)->xAxis->coordToPixel(row)), qRound(base)), QColor(Qt::white));
+        QVERIFY(picture.pixelColor(qRound(PlotOf(chart)->xAxis->coordToPixel(1.0)), qRound(base)) != QColor(Qt::white));
+    } else {
         const QPoint lonePoint(qRound(PlotOf(chart)->xAxis->coordToPixel(6.0)), qRound(PlotOf(chart)->yAxis->coordToPixel(3.0)));
         QCOMPARE(picture.pixelColor(lonePoint), chart.SeriesColor(0));
     }
@@ -886,11 +888,11 @@ void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
     const double noon = 1595332800.5; // 21.07.2020 12:00:00.500 UTC
     const QVector<double> keys = {noon, noon + 43190.0 - 0.5, noon + 43210.0 - 0.5, noon + 64800.0 - 0.5};
     const QVector<double> values = {40.0, 10.0, 30.0, 50.0};
-    auto* graph = PlotOf(chart)->graph(0);
-    QCOMPARE(graph->dataCount(), 4);
+    const auto* points = PlotOf(chart)->graph(0)->interface1D();
+    QCOMPARE(points->dataCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(graph->dataMainKey(i), keys[i]);
-        QCOMPARE(graph->dataMainValue(i), values[i]);
+        QCOMPARE(points->dataMainKey(i), keys[i]);
+        QCOMPARE(points->dataMainValue(i), values[i]);
     }
     const QCPRange range = PlotOf(chart)->xAxis->range();
     QVERIFY(range.lower < keys.first() && range.upper > keys.last());
@@ -909,7 +911,7 @@ void FieldChartTest::timeAxisPlacesRecordsAtTheirTimes() {
     chart.PlotField(*state, 6, false);
     QVERIFY(qSharedPointerDynamicCast<QCPAxisTickerText>(PlotOf(chart)->xAxis->ticker()));
     QCOMPARE(chart.LegendTexts(), QStringList{Caption(6)});
-    QCOMPARE(PlotOf(chart)->graph(0)->dataCount(), 5);
+    QCOMPARE(PlotOf(chart)->graph(0)->interface1D()->dataCount(), 5);
 }
 
 void FieldChartTest::timeAxisLineBreaksAtLongSilences_data() {
@@ -984,8 +986,8 @@ void FieldChartTest::timeAxisShowsFirstAndLastBarWhole() {
         QVERIFY(bars);
         // A pair's bars stand side by side, each half as wide, together as wide as one.
         const double halfRow = bars->width() * chart.SeriesCount() / 2;
-        const double first = bars->data()->constBegin()->key;
-        const double last = (bars->data()->constEnd() - 1)->key;
+        const double first = bars->interface1D()->dataMainKey(0);
+        const double last = bars->interface1D()->dataMainKey(bars->interface1D()->dataCount() - 1);
         QVERIFY2(range.lower < first - halfRow, qPrintable(QStringLiteral("%1 < %2").arg(range.lower, 0, 'f').arg(first - halfRow, 0, 'f')));
         QVERIFY2(range.upper > last + halfRow, qPrintable(QStringLiteral("%1 > %2").arg(range.upper, 0, 'f').arg(last + halfRow, 0, 'f')));
     }

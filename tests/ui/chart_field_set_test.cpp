@@ -332,13 +332,13 @@ void FieldSetTest::threeFieldsDrawEachSeriesAsOneFieldDoes() {
         QCustomPlot* plot = PlotOf(three);
         const QPoint origin = plot->axisRect()->topLeft();
         int spikes = 0;
-        const QCPGraphDataContainer& data = *line->data();
-        for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
-            const QCPGraphData& point = *it;
-            if (point.value != 150.0 && point.value != -50.0) continue;
+        const QCPPlottableInterface1D& points = *line->interface1D();
+        for (int i = 0; i < points.dataCount(); ++i) {
+            const double key = points.dataMainKey(i), value = points.dataMainValue(i);
+            if (value != 150.0 && value != -50.0) continue;
             ++spikes;
-            const QPointF pixel = line->coordsToPixels(point.key, point.value) - origin;
-            QVERIFY2(Painted(together, pixel), qPrintable(QString("spike at %1").arg(point.key)));
+            const QPointF pixel = line->coordsToPixels(key, value) - origin;
+            QVERIFY2(Painted(together, pixel), qPrintable(QString("spike at %1").arg(key)));
         }
         QVERIFY(spikes > 10);
     }

@@ -146,7 +146,7 @@ void ManyRowsChartTest::barsShowTheSpanOfEachPixelColumn() {
     auto* bars = qobject_cast<ColumnBars*>(PlotOf(chart_)->plottable(0));
     QVERIFY(bars);
     QVERIFY(bars->DrawsColumns());
-    QCOMPARE(bars->dataCount(), kRows);
+    QCOMPARE(bars->interface1D()->dataCount(), kRows);
     const QColor fill = chart_->SeriesColor(0);
     const QColor outline = fill.darker(115);
     const auto isBar = [&](QColor seen) { return Near(seen, fill) || Near(seen, outline); };

@@ -1,8 +1,7 @@
-// The lowest and highest value of each block of a plottable's points, kept
-// beside its data, so that the span of a pixel column over a thousand points
-// is read from a few dozen blocks and the two ends rather than from every
-// point. Points are read as `data[i].value` (QCPGraphData, QCPBarsData).
-// Appended points extend the blocks; anything else builds them anew.
+// The lowest and highest value of each block of a series' points, kept
+// beside them, so that the span of a pixel column over a thousand points is
+// read from a few dozen blocks and the two ends rather than from every point.
+// Points are read through `value(i)`. Appended points extend the blocks.
 #pragma once
 
 #include <algorithm>
@@ -28,43 +27,42 @@ public:
 
     explicit BlockExtents(bool finiteOnly) : finiteOnly_(finiteOnly) {}
 
-    // Brings the blocks to data[0..count). Only whole blocks are kept; the
-    // rest is read point by point.
-    template <class Data>
-    void Update(const Data* data, std::size_t count) {
-        const std::size_t covered = blocks_.size() * kBlock;
-        // The same points with more behind them: only the new blocks are read.
-        const bool extends = data == data_ && count >= covered &&
-                             (covered == 0 || data[covered - 1].key == lastKey_);
-        if (!extends) blocks_.clear();
-        data_ = data;
+    // Brings the blocks to points 0..count); the points the blocks were made
+    // of must not have changed since, only more come behind them. Only whole
+    // blocks are kept; the rest is read point by point.
+    template <class Value>
+    void Update(std::size_t count, Value value) {
+        if (count < blocks_.size() * kBlock) blocks_.clear();
         for (std::size_t block = blocks_.size(); block < count / kBlock; ++block)
-            blocks_.push_back(Scan(data, block * kBlock, (block + 1) * kBlock));
-        lastKey_ = blocks_.empty() ? 0.0 : data[blocks_.size() * kBlock - 1].key;
+            blocks_.push_back(Scan(block * kBlock, (block + 1) * kBlock, value));
     }
+    void Clear() { blocks_.clear(); }
 
-    // The extent of data[first..last), the data of the last Update.
-    template <class Data>
-    ValueSpan Range(const Data* data, std::size_t first, std::size_t last) const {
+    // The extent of points [first, last) of the last Update.
+    template <class Value>
+    ValueSpan Range(std::size_t first, std::size_t last, Value value) const {
         const std::size_t wholeFirst = (first + kBlock - 1) / kBlock;
         const std::size_t wholeLast = std::min(last / kBlock, blocks_.size());
-        if (wholeFirst >= wholeLast) return Scan(data, first, last);
-        ValueSpan span = Scan(data, first, wholeFirst * kBlock);
+        if (wholeFirst >= wholeLast) return Scan(first, last, value);
+        ValueSpan span = Scan(first, wholeFirst * kBlock, value);
         for (std::size_t block = wholeFirst; block < wholeLast; ++block) Merge(span, blocks_[block]);
-        Merge(span, Scan(data, wholeLast * kBlock, last));
+        Merge(span, Scan(wholeLast * kBlock, last, value));
         return span;
     }
+    // Block b's extent (points b * kBlock up to the next block), for b below Blocks().
+    std::size_t Blocks() const { return blocks_.size(); }
+    const ValueSpan& Block(std::size_t b) const { return blocks_[b]; }
 
 private:
-    template <class Data>
-    ValueSpan Scan(const Data* data, std::size_t first, std::size_t last) const {
+    template <class Value>
+    ValueSpan Scan(std::size_t first, std::size_t last, Value value) const {
         ValueSpan span;
         for (std::size_t i = first; i < last; ++i) {
-            const double value = data[i].value;
-            if (finiteOnly_ && !std::isfinite(value)) continue;
+            const double v = value(i);
+            if (finiteOnly_ && !std::isfinite(v)) continue;
             // Comparisons with NaN are false: it never counts.
-            if (value < span.low) span.low = value;
-            if (value > span.high) span.high = value;
+            if (v < span.low) span.low = v;
+            if (v > span.high) span.high = v;
         }
         return span;
     }
@@ -74,8 +72,6 @@ private:
     }
 
     bool finiteOnly_;
-    const void* data_ = nullptr;
-    double lastKey_ = 0.0;
     std::vector<ValueSpan> blocks_;
 };
 

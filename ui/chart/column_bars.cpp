@@ -11,28 +11,88 @@ int PixelColumnOf(const QCPAxis& keyAxis, double key) { return static_cast<int>(
 
 bool IsDense(qsizetype points, double pixels) { return static_cast<double>(points) >= 2.0 * pixels + 2.0; }
 
-void ColumnBars::VisibleRange(QCPBarsDataContainer::const_iterator& begin,
-                              QCPBarsDataContainer::const_iterator& end) const {
+void ColumnBars::VisibleRange(std::size_t& begin, std::size_t& end) const {
     const QCPRange range = mKeyAxis->range();
-    begin = mDataContainer->findBegin(range.lower, false);
-    end = mDataContainer->findEnd(range.upper, false);
+    begin = Points().FirstFrom(range.lower);
+    end = Points().FirstBeyond(range.upper);
+}
+
+void ColumnBars::HoldBarsInView() const {
+    // A bar of a group stands at most its group's width from its key.
+    const SeriesPoints& points = Points();
+    const QCPRange range = mKeyAxis->range();
+    const double reach = mWidthType == wtPlotCoords ? mWidth * shares_ : range.size();
+    std::size_t first = points.FirstFrom(range.lower - reach);
+    std::size_t end = points.FirstBeyond(range.upper + reach);
+    if (first > 0) --first;
+    if (end < points.count) ++end;
+    QVector<QCPBarsData> held;
+    held.reserve(static_cast<qsizetype>(end - first));
+    heldIndex_.clear();
+    for (std::size_t i = first; i < end; ++i) {
+        const double value = points.Value(i);
+        if (!std::isfinite(value)) continue;
+        held.append(QCPBarsData(points.Key(i), value));
+        heldIndex_.push_back(i);
+    }
+    mDataContainer->set(held, true);
+}
+
+QCPRange ColumnBars::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
+    // As QCPBars: the keys' range widened by half a bar.
+    const SeriesPoints& points = Points();
+    QCPRange range;
+    foundRange = false;
+    for (std::size_t i = 0; i < points.count; ++i) {
+        const double key = points.Key(i);
+        if (!std::isfinite(points.Value(i)) || (inSignDomain == QCP::sdPositive && key <= 0) ||
+            (inSignDomain == QCP::sdNegative && key >= 0))
+            continue;
+        if (!foundRange) range = QCPRange(key, key);
+        range.lower = std::min(range.lower, key);
+        range.upper = std::max(range.upper, key);
+        foundRange = true;
+    }
+    if (foundRange && mWidthType == wtPlotCoords) range = QCPRange(range.lower - mWidth / 2, range.upper + mWidth / 2);
+    return range;
+}
+
+QCPRange ColumnBars::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain, const QCPRange& inKeyRange) const {
+    // As QCPBars: from the base to the bars' ends.
+    const SeriesPoints& points = Points();
+    const bool allKeys = inKeyRange == QCPRange();
+    const std::size_t first = allKeys ? 0 : points.FirstFrom(inKeyRange.lower);
+    const std::size_t end = allKeys ? points.count : points.FirstBeyond(inKeyRange.upper);
+    ValueSpan span{mBaseValue, mBaseValue};
+    for (std::size_t i = first; i < end; ++i) {
+        const double value = points.Value(i);
+        if (!std::isfinite(value) || (inSignDomain == QCP::sdPositive && value <= 0) ||
+            (inSignDomain == QCP::sdNegative && value >= 0))
+            continue;
+        span.low = std::min(span.low, value);
+        span.high = std::max(span.high, value);
+    }
+    foundRange = true;
+    return QCPRange(span.low, span.high);
 }
 
 bool ColumnBars::DrawsColumns() const {
     const QCPAxis* keyAxis = mKeyAxis.data();
     // The chart's one layout: rows from left to right on a linear axis.
     if (!keyAxis || !mValueAxis || keyAxis->orientation() != Qt::Horizontal || keyAxis->rangeReversed() ||
-        keyAxis->scaleType() != QCPAxis::stLinear || mDataContainer->isEmpty())
+        keyAxis->scaleType() != QCPAxis::stLinear || Points().count == 0)
         return false;
     // A plot too small for its axes (one not laid out yet, or with axes on both sides) has no columns.
     if (keyAxis->axisRect()->width() <= 0) return false;
-    QCPBarsDataContainer::const_iterator begin, end;
+    std::size_t begin = 0, end = 0;
     VisibleRange(begin, end);
-    return IsDense(end - begin, keyAxis->axisRect()->width());
+    return IsDense(static_cast<qsizetype>(end - begin), keyAxis->axisRect()->width());
 }
 
 void ColumnBars::draw(QCPPainter* painter) {
     if (!DrawsColumns()) {
+        if (Points().count == 0 || !mKeyAxis) return;
+        HoldBarsInView();
         QCPBars::draw(painter);
         return;
     }
@@ -44,25 +104,25 @@ void ColumnBars::draw(QCPPainter* painter) {
 
     // Every bar in view widens the span of each column it covers. The axis
     // is linear, so a key's pixel is worked out here rather than per call.
-    QCPBarsDataContainer::const_iterator begin, end;
-    VisibleRange(begin, end);
+    std::size_t begin = 0, last = 0;
+    VisibleRange(begin, last);
     const QCPRange range = keyAxis->range();
     const double pixelsPerKey = keyAxis->axisRect()->width() / range.size();
     const double halfPixels = mWidthType == wtPlotCoords ? mWidth * pixelsPerKey / 2 : 0.0;
-    const QCPBarsData* data = &*mDataContainer->constBegin();
-    extents_.Update(data, static_cast<std::size_t>(mDataContainer->size()));
-    const auto xOf = [&](std::size_t i) { return left + (data[i].key - range.lower) * pixelsPerKey; };
+    const SeriesPoints& points = Points();
+    const auto valueOf = [&points](std::size_t i) { return points.Value(i); };
+    extents_.Update(points.count, valueOf);
+    const auto xOf = [&](std::size_t i) { return left + (points.Key(i) - range.lower) * pixelsPerKey; };
     // A column's bars, those whose first column lies at or before it and whose
     // last at or after it, are neighbours in key order: their extent comes
     // from the blocks.
-    const auto last = static_cast<std::size_t>(end - mDataContainer->constBegin());
-    std::size_t reaching = static_cast<std::size_t>(begin - mDataContainer->constBegin());
+    std::size_t reaching = begin;
     std::size_t beyond = reaching;
     for (int column = left; column <= right && reaching < last; ++column) {
         reaching = FirstWhere(reaching, last, [&](std::size_t i) { return spans.ColumnOf(xOf(i) + halfPixels) >= column; });
         beyond = FirstWhere(std::max(beyond, reaching), last,
                             [&](std::size_t i) { return spans.ColumnOf(xOf(i) - halfPixels) > column; });
-        const ValueSpan values = extents_.Range(data, reaching, beyond);
+        const ValueSpan values = extents_.Range(reaching, beyond, valueOf);
         if (!values.Empty()) spans.Widen(column, values.low, values.high);
     }
     spans.Finish();
@@ -122,7 +182,20 @@ void ColumnBars::DrawShare(QCPPainter* painter, const std::vector<ColumnSpan>& c
 }
 
 double ColumnBars::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
-    if (!DrawsColumns()) return QCPBars::selectTest(pos, onlySelectable, details);
+    if (!mKeyAxis || !mValueAxis || Points().count == 0) return -1;
+    if (!DrawsColumns()) {
+        // QCPBars' own test over the bars it holds.
+        HoldBarsInView();
+        const double distance = QCPBars::selectTest(pos, onlySelectable, details);
+        if (details && details->canConvert<QCPDataSelection>()) {
+            const QCPDataSelection held = details->value<QCPDataSelection>();
+            if (!held.isEmpty()) {
+                const auto index = static_cast<int>(heldIndex_[static_cast<std::size_t>(held.dataRange().begin())]);
+                details->setValue(QCPDataSelection(QCPDataRange(index, index + 1)));
+            }
+        }
+        return distance;
+    }
     if ((onlySelectable && mSelectable == QCP::stNone) || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
         return -1;
     const QCPAxis* keyAxis = mKeyAxis.data();
@@ -134,21 +207,23 @@ double ColumnBars::selectTest(const QPointF& pos, bool onlySelectable, QVariant*
     const int groupStart = column - inGroup;
     const double halfPixels =
         mWidthType == wtPlotCoords ? mWidth * keyAxis->axisRect()->width() / keyAxis->range().size() / 2 : 0.0;
-    const auto begin = mDataContainer->findBegin(keyAxis->pixelToCoord(groupStart - halfPixels), false);
-    const auto end = mDataContainer->findEnd(keyAxis->pixelToCoord(groupStart + shares_ + halfPixels), false);
+    const SeriesPoints& points = Points();
+    const std::size_t begin = points.FirstFrom(keyAxis->pixelToCoord(groupStart - halfPixels));
+    const std::size_t end = points.FirstBeyond(keyAxis->pixelToCoord(groupStart + shares_ + halfPixels));
     const double pointer = mValueAxis->pixelToCoord(pos.y());
-    auto hit = end;
+    std::size_t hit = end;
     double nearest = std::numeric_limits<double>::infinity();
-    for (auto it = begin; it != end; ++it) {
-        if (pointer < std::min(mBaseValue, it->value) || pointer > std::max(mBaseValue, it->value)) continue;
-        if (std::abs(it->value - pointer) < nearest) {
-            nearest = std::abs(it->value - pointer);
-            hit = it;
+    for (std::size_t i = begin; i < end; ++i) {
+        const double value = points.Value(i);
+        if (!std::isfinite(value) || pointer < std::min(mBaseValue, value) || pointer > std::max(mBaseValue, value)) continue;
+        if (std::abs(value - pointer) < nearest) {
+            nearest = std::abs(value - pointer);
+            hit = i;
         }
     }
     if (hit == end) return -1;
     if (details) {
-        const int index = static_cast<int>(hit - mDataContainer->constBegin());
+        const auto index = static_cast<int>(hit);
         details->setValue(QCPDataSelection(QCPDataRange(index, index + 1)));
     }
     return mParentPlot->selectionTolerance() * 0.99; // inside a bar, as QCPBars answers

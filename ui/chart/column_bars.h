@@ -7,6 +7,8 @@
 // records, such as the time between passes, stay empty), and the bar under
 // the pointer is found by binary search over the sorted keys rather than by
 // testing every bar. A pair's two series take turns in the pixel columns.
+// The bars are read in place from the chart's columns; QCPBars' own
+// container holds only those near the view while it draws them itself.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "block_extents.h"
 #include "pixel_column_spans.h"
+#include "series_points.h"
 
 namespace zelvora {
 
@@ -23,6 +26,16 @@ class ColumnBars : public QCPBars {
     Q_OBJECT
 public:
     ColumnBars(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPBars(keyAxis, valueAxis) {}
+
+    // The bars drawn, read at each drawing. Between drawings they may grow
+    // by bars appended behind; any other change needs new bars. A value that
+    // is not finite has no bar.
+    void SetPoints(const SeriesPoints* points) { interface_.SetPoints(points); }
+    // All bars, not only those QCPBars holds at the moment.
+    QCPPlottableInterface1D* interface1D() override { return &interface_; }
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
 
     // Whether the bars now in view are drawn as column envelopes.
     bool DrawsColumns() const;
@@ -48,10 +61,18 @@ private:
     int share_ = 0;
     int shares_ = 1;
 
+    const SeriesPoints& Points() const { return interface_.Points(); }
     // The records in view, [begin, end), by binary search.
-    void VisibleRange(QCPBarsDataContainer::const_iterator& begin, QCPBarsDataContainer::const_iterator& end) const;
+    void VisibleRange(std::size_t& begin, std::size_t& end) const;
+    // Hands QCPBars the bars that can reach into the view and one beyond
+    // either side, all its own drawing and hit test read; `heldIndex_` tells
+    // each one's index.
+    void HoldBarsInView() const;
+
+    SeriesPointsInterface interface_{*this};
+    mutable std::vector<std::size_t> heldIndex_;
     // The bars' extent per block, for drawing columns.
-    mutable BlockExtents extents_{false};
+    mutable BlockExtents extents_{true};
 };
 
 // The pixel column in which a point at `key` is drawn while a plottable

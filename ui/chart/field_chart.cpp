@@ -371,6 +371,7 @@ FieldChart::Columns FieldChart::UpdateColumns(const TelemetryState& state, const
     }
     labelStep_ = LabelStepForRows(Rows());
     if (change != Columns::Unchanged) widestLabel_ = -1;
+    PointSeriesAtColumns();
     return change;
 }
 
@@ -407,7 +408,6 @@ void FieldChart::CollectValues(std::span<const TelemetryRecord> records, int row
 }
 
 void FieldChart::BuildPlottables() {
-    // The old plottables give up their share of the point buffers, which are then filled again in place.
     plot_->clearPlottables();
     OrderPoints();
     AssignValueAxes();
@@ -416,13 +416,11 @@ void FieldChart::BuildPlottables() {
 
 bool FieldChart::AddRowsToPlottables(KindCounts firstRows) {
     // The columns hold the new rows already; on the time axis the points follow them.
-    KindCounts firstPoints{};
     const int unreadableBefore = unreadableTimes_;
     for (const FrameKind kind : {FrameKind::Stm, FrameKind::Avr}) {
         if (!Uses(kind)) continue;
         KindRows& drawn = RowsOf(kind);
         const auto k = static_cast<std::size_t>(kind);
-        firstPoints[k] = timeAxis_ ? static_cast<int>(drawn.timeOrder.size()) : firstRows[k] - 1;
         if (!timeAxis_) continue;
         for (int row = firstRows[k]; row <= drawn.rows; ++row) {
             const ReceptionTime time = drawn.times.Time(row);
@@ -436,20 +434,10 @@ bool FieldChart::AddRowsToPlottables(KindCounts firstRows) {
         }
     }
     if (timeAxis_) UpdateTimeBounds();
+    // The plottables read the new points in place.
+    PointSeriesAtColumns();
     for (std::size_t s = 0; s < fields_.size(); ++s) {
-        // The plottable's points become its own, so adding to them copies nothing more.
-        barPoints_[s] = {};
-        linePoints_[s] = {};
         QCPAbstractPlottable* plottable = plot_->plottable(static_cast<int>(s));
-        const auto first = static_cast<std::size_t>(firstPoints[static_cast<std::size_t>(KindOf(fields_[s]))]);
-        for (std::size_t i = first; i < PointCount(s); ++i) {
-            const double value = PointValue(s, i);
-            if (auto* bars = qobject_cast<QCPBars*>(plottable)) {
-                if (std::isfinite(value)) bars->addData(PointKey(s, i), value);
-            } else if (auto* graph = qobject_cast<QCPGraph*>(plottable)) {
-                graph->addData(PointKey(s, i), std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN());
-            }
-        }
         if (auto* bars = qobject_cast<QCPBars*>(plottable); bars && timeAxis_)
             bars->setWidth(timeBarWidth_ / static_cast<double>(fields_.size()));
         if (auto* line = qobject_cast<SampledLine*>(plottable); line && timeAxis_) line->SetLongestJoin(SeriesRows(s).longestJoin);
@@ -494,6 +482,18 @@ void FieldChart::OrderPoints() {
     }
     if (timeAxis_) UpdateTimeBounds();
     else ShowTimeTicks();
+    PointSeriesAtColumns();
+}
+
+void FieldChart::PointSeriesAtColumns() {
+    for (std::size_t s = 0; s < seriesPoints_.size(); ++s) {
+        if (s >= fields_.size() || s >= values_.size()) {
+            seriesPoints_[s] = {};
+            continue;
+        }
+        const KindRows& drawn = SeriesRows(s);
+        seriesPoints_[s] = {values_[s].data(), timeAxis_ ? drawn.timeOrder.data() : nullptr, &drawn.times, PointCount(s)};
+    }
 }
 
 void FieldChart::UpdateTimeBounds() {
@@ -547,29 +547,6 @@ std::optional<std::pair<double, double>> FieldChart::VisibleTimeRange() const {
     if (!timeAxis_ || fields_.empty() || !anyTime) return std::nullopt;
     const QCPRange range = plot_->xAxis->range();
     return std::pair{range.lower, range.upper};
-}
-
-double FieldChart::PointKey(std::size_t s, std::size_t i) const {
-    const KindRows& drawn = SeriesRows(s);
-    return timeAxis_ ? drawn.times.Seconds(drawn.timeOrder[i]) : static_cast<double>(i + 1);
-}
-
-double FieldChart::PointValue(std::size_t s, std::size_t i) const {
-    return values_[s][timeAxis_ ? static_cast<std::size_t>(SeriesRows(s).timeOrder[i] - 1) : i];
-}
-
-template <class Visit>
-void FieldChart::ForEachPoint(std::size_t s, std::size_t first, Visit visit) const {
-    // PointKey and PointValue with the series' kind and axis looked up once, not per point.
-    const KindRows& drawn = SeriesRows(s);
-    const double* values = values_[s].data();
-    const std::size_t count = PointCount(s);
-    if (!timeAxis_) {
-        for (std::size_t i = first; i < count; ++i) visit(static_cast<double>(i + 1), values[i]);
-        return;
-    }
-    const int* order = drawn.timeOrder.data();
-    for (std::size_t i = first; i < count; ++i) visit(drawn.times.Seconds(order[i]), values[order[i] - 1]);
 }
 
 // Series `s` in the current style, named by its field's caption.
@@ -640,38 +617,22 @@ QCPAxis* FieldChart::ValueAxisOf(std::size_t s) const {
 }
 
 void FieldChart::AddBarSeries(std::size_t s, QColor color) {
-    linePoints_[s] = {}; // memory follows the style in use
-    // Bars cannot show a gap: rows without a finite value get no bar.
-    QVector<QCPBarsData>& points = barPoints_[s];
-    points.clear();
-    ReserveWithRoom(points, PointCount(s));
-    ForEachPoint(s, 0, [&points](double key, double value) {
-        if (std::isfinite(value)) points.append(QCPBarsData(key, value));
-    });
     auto* bars = new ColumnBars(plot_->xAxis, ValueAxisOf(s));
     bars->setWidth(timeAxis_ ? timeBarWidth_ : kBarWidth);
     // Close to the fill: with a thousand bars of less than a pixel the outline is most of what shows.
     bars->setPen(QPen(color.darker(115), kBarPenWidth));
     bars->setBrush(color);
-    bars->data()->set(points, true);
+    bars->SetPoints(&seriesPoints_[s]);
 }
 
 void FieldChart::AddLineSeries(std::size_t s, QColor color) {
-    barPoints_[s] = {}; // memory follows the style in use
-    // The line breaks at NaN; infinities are gaps as well.
-    QVector<QCPGraphData>& points = linePoints_[s];
-    points.clear();
-    ReserveWithRoom(points, PointCount(s));
-    ForEachPoint(s, 0, [&points](double key, double value) {
-        points.append(QCPGraphData(key, std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN()));
-    });
     auto* graph = new SampledLine(plot_->xAxis, ValueAxisOf(s));
     graph->setPen(QPen(color, kLinePenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     graph->setBrush(Qt::NoBrush);
     graph->setLineStyle(QCPGraph::lsLine);
     // A dot as wide as the line keeps a value between two gaps (or a single row) visible.
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, kLinePenWidth));
-    graph->data()->set(points, true);
+    graph->SetPoints(&seriesPoints_[s]);
     if (timeAxis_) graph->SetLongestJoin(SeriesRows(s).longestJoin);
 }
 

@@ -9,7 +9,6 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -22,11 +21,10 @@
 #include "core/telemetry_state.h"
 #include "block_extents.h"
 #include "row_times.h"
+#include "series_points.h"
 
 class QCustomPlot;
 class QCPBarsGroup;
-class QCPBarsData;
-class QCPGraphData;
 class QCPAxis;
 class QCPRange;
 class QMenu;
@@ -64,7 +62,7 @@ class FieldChart : public QWidget {
     Q_OBJECT
 public:
     explicit FieldChart(QWidget* parent = nullptr);
-    ~FieldChart() override; // the point buffers' element types are only declared here
+    ~FieldChart() override;
 
     // Draws field `index` over stmCount (fields 0..30) or avrCount (31..44)
     // records, bars when barStyle is true, a heavy line otherwise. What the
@@ -167,9 +165,10 @@ private:
     // in the same style and axis; false when a new time lies before the last
     // one drawn of its kind (the points then need a new order).
     bool AddRowsToPlottables(KindCounts firstRows);
-    // Puts the time axis' points in time order; the points are then read
-    // through PointKey and PointValue, i from 0 to PointCount(s) - 1.
+    // Puts the time axis' points in time order.
     void OrderPoints();
+    // Points each series' SeriesPoints at its columns as they are now.
+    void PointSeriesAtColumns();
     // The first and last time drawn, the time axis' bar width and the longest
     // space a line joins.
     void UpdateTimeBounds();
@@ -186,11 +185,6 @@ private:
     // The first field's kind: the record axis and its labels.
     const KindRows& Primary() const { return RowsOf(kind_); }
     std::size_t PointCount(std::size_t s) const;
-    double PointKey(std::size_t s, std::size_t i) const;
-    double PointValue(std::size_t s, std::size_t i) const;
-    // visit(PointKey(s, i), PointValue(s, i)) for i from `first` on.
-    template <class Visit>
-    void ForEachPoint(std::size_t s, std::size_t first, Visit visit) const;
     void AddSeries(std::size_t s);
     void AddBarSeries(std::size_t s, QColor color);
     void AddLineSeries(std::size_t s, QColor color);
@@ -250,10 +244,9 @@ private:
     std::vector<bool> onRightAxis_;  // per series
     QString leftAxisLabel_;
     QString rightAxisLabel_;
-    // The points handed to the plottables, per series: kept between drawings
-    // so that their memory is filled again rather than allocated again.
-    std::array<QVector<QCPBarsData>, kMaxChartFields> barPoints_;
-    std::array<QVector<QCPGraphData>, kMaxChartFields> linePoints_;
+    // What each series' plottable draws: its column and its kind's keys,
+    // read in place, so that a drawing copies no point.
+    std::array<SeriesPoints, kMaxChartFields> seriesPoints_;
     mutable int widestLabel_ = -1;   // WidestLabel(), -1 until measured
     int widestTickLabel_ = 0;        // pixels of the widest label now on the axis
     QFont baseLabelFont_;            // the row labels' font while upright

@@ -12,7 +12,7 @@ namespace zelvora {
 
 namespace {
 
-bool IsGap(const QCPGraphData& point) { return !std::isfinite(point.value); }
+bool IsGap(double value) { return !std::isfinite(value); }
 
 } // namespace
 
@@ -22,11 +22,65 @@ SampledLine::SampledLine(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxi
 
 bool SampledLine::SamplesColumns() const {
     const QCPAxis* keyAxis = mKeyAxis.data();
-    if (!keyAxis || mDataContainer->isEmpty()) return false;
+    if (!keyAxis || Points().count == 0) return false;
     const QCPRange range = keyAxis->range();
-    const auto begin = mDataContainer->findBegin(range.lower, false);
-    const auto end = mDataContainer->findEnd(range.upper, false);
-    return IsDense(end - begin, keyAxis->axisRect()->width());
+    const std::size_t begin = Points().FirstFrom(range.lower);
+    const std::size_t end = Points().FirstBeyond(range.upper);
+    return IsDense(static_cast<qsizetype>(end - begin), keyAxis->axisRect()->width());
+}
+
+std::size_t SampledLine::HoldPointsInView() const {
+    const SeriesPoints& points = Points();
+    const QCPRange range = mKeyAxis->range();
+    std::size_t first = points.FirstFrom(range.lower);
+    std::size_t end = points.FirstBeyond(range.upper);
+    if (first > 0) --first;
+    if (end < points.count) ++end;
+    QVector<QCPGraphData> held;
+    held.reserve(static_cast<qsizetype>(end - first));
+    for (std::size_t i = first; i < end; ++i) {
+        const double value = points.Value(i);
+        held.append(QCPGraphData(points.Key(i), IsGap(value) ? std::numeric_limits<double>::quiet_NaN() : value));
+    }
+    mDataContainer->set(held, true);
+    return first;
+}
+
+QCPRange SampledLine::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
+    const SeriesPoints& points = Points();
+    QCPRange range;
+    foundRange = false;
+    for (std::size_t i = 0; i < points.count; ++i) {
+        const double key = points.Key(i);
+        if ((inSignDomain == QCP::sdPositive && key <= 0) || (inSignDomain == QCP::sdNegative && key >= 0)) continue;
+        if (!foundRange) range = QCPRange(key, key);
+        range.lower = std::min(range.lower, key);
+        range.upper = std::max(range.upper, key);
+        foundRange = true;
+        if (inSignDomain == QCP::sdBoth) {
+            range.upper = points.Key(points.count - 1); // keys are sorted
+            break;
+        }
+    }
+    return range;
+}
+
+QCPRange SampledLine::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain, const QCPRange& inKeyRange) const {
+    const SeriesPoints& points = Points();
+    const bool allKeys = inKeyRange == QCPRange();
+    const std::size_t first = allKeys ? 0 : points.FirstFrom(inKeyRange.lower);
+    const std::size_t end = allKeys ? points.count : points.FirstBeyond(inKeyRange.upper);
+    ValueSpan span;
+    for (std::size_t i = first; i < end; ++i) {
+        const double value = points.Value(i);
+        if (IsGap(value) || (inSignDomain == QCP::sdPositive && value <= 0) ||
+            (inSignDomain == QCP::sdNegative && value >= 0))
+            continue;
+        span.low = std::min(span.low, value);
+        span.high = std::max(span.high, value);
+    }
+    foundRange = !span.Empty();
+    return foundRange ? QCPRange(span.low, span.high) : QCPRange();
 }
 
 bool SampledLine::DrawsColumns() const {
@@ -43,6 +97,8 @@ bool SampledLine::DrawsColumns() const {
 
 void SampledLine::draw(QCPPainter* painter) {
     if (!DrawsColumns()) {
+        if (Points().count == 0 || !mKeyAxis) return;
+        HoldPointsInView();
         QCPGraph::draw(painter);
         return;
     }
@@ -61,30 +117,32 @@ void SampledLine::draw(QCPPainter* painter) {
     const double pixelsPerValue = -rect.height() / values.size();
     const double valueOrigin = rect.bottom() + 1 - values.lower * pixelsPerValue;
     // One point beyond either edge, so that the line runs on to the edge.
-    const auto begin = mDataContainer->findBegin(keys.lower, true);
-    const auto end = mDataContainer->findEnd(keys.upper, true);
-    const QCPGraphData* data = &*mDataContainer->constBegin();
-    extents_.Update(data, static_cast<std::size_t>(mDataContainer->size()));
-    const auto xOf = [&](std::size_t i) { return left + (data[i].key - keys.lower) * pixelsPerKey; };
+    const SeriesPoints& points = Points();
+    const auto valueOf = [&points](std::size_t i) { return points.Value(i); };
+    extents_.Update(points.count, valueOf);
+    const std::size_t begin = static_cast<std::size_t>(interface_.findBegin(keys.lower, true));
+    const std::size_t last = static_cast<std::size_t>(interface_.findEnd(keys.upper, true));
+    const auto xOf = [&](std::size_t i) { return left + (points.Key(i) - keys.lower) * pixelsPerKey; };
     const auto yOf = [&](double value) { return valueOrigin + value * pixelsPerValue; };
     const auto columnOf = [&](std::size_t i) { return spans.ColumnOf(xOf(i)); };
     // Column by column: its points' values reach from the lowest to the
     // highest, read from the blocks; a segment from its last point to the
     // next column's first crosses each boundary between at a height of its own.
-    const auto last = static_cast<std::size_t>(end - mDataContainer->constBegin());
-    std::size_t i = static_cast<std::size_t>(begin - mDataContainer->constBegin());
+    std::size_t i = begin;
     while (i < last) {
         const int column = columnOf(i);
         const std::size_t next = FirstWhere(i + 1, last, [&](std::size_t j) { return columnOf(j) != column; });
-        const ValueSpan values = extents_.Range(data, i, next);
+        const ValueSpan values = extents_.Range(i, next, valueOf);
         if (!values.Empty()) {
             spans.Add(column, static_cast<float>(yOf(values.low)));
             spans.Add(column, static_cast<float>(yOf(values.high)));
         }
         i = next;
-        if (i == last || IsGap(data[i - 1]) || IsGap(data[i]) || data[i].key - data[i - 1].key > longestJoin_) continue;
-        const double lastX = xOf(i - 1), lastY = yOf(data[i - 1].value);
-        const double x = xOf(i), y = yOf(data[i].value);
+        if (i == last) continue;
+        const double lastValue = points.Value(i - 1), value = points.Value(i);
+        if (IsGap(lastValue) || IsGap(value) || points.Key(i) - points.Key(i - 1) > longestJoin_) continue;
+        const double lastX = xOf(i - 1), lastY = yOf(lastValue);
+        const double x = xOf(i), y = yOf(value);
         const double slope = (y - lastY) / (x - lastX);
         for (int boundary = std::max(column + 1, left); boundary <= std::min(columnOf(i), right + 1); ++boundary) {
             const auto crossing = static_cast<float>(lastY + (boundary - lastX) * slope);
@@ -134,37 +192,94 @@ void SampledLine::getOptimizedLineData(QVector<QCPGraphData>* lineData, const QC
 }
 
 double SampledLine::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
-    if (!SamplesColumns()) return QCPGraph::selectTest(pos, onlySelectable, details);
-    if ((onlySelectable && mSelectable == QCP::stNone) || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
-        return -1;
-    // The points drawn in the pointer's columns, give or take the tolerance, by binary search.
-    const double tolerance = mParentPlot->selectionTolerance();
-    const auto begin = mDataContainer->findBegin(mKeyAxis->pixelToCoord(std::floor(pos.x()) - tolerance), false);
-    const auto end = mDataContainer->findEnd(mKeyAxis->pixelToCoord(std::floor(pos.x()) + 1 + tolerance), false);
-    auto nearest = end;
-    double nearestDistance = std::numeric_limits<double>::infinity();
-    double top = std::numeric_limits<double>::infinity(); // pixels grow downwards
-    double bottom = -std::numeric_limits<double>::infinity();
-    const double column = std::floor(pos.x());
-    for (auto it = begin; it != end; ++it) {
-        if (IsGap(*it)) continue;
-        const QPointF point = coordsToPixels(it->key, it->value);
-        if (point.x() >= column - 1 && point.x() < column + 2) { // the pointer's column and its neighbours
-            top = std::min(top, point.y());
-            bottom = std::max(bottom, point.y());
-        }
-        const double distance = std::hypot(point.x() - pos.x(), point.y() - pos.y());
-        if (distance < nearestDistance) {
-            nearestDistance = distance;
-            nearest = it;
+    if (!mKeyAxis || !mValueAxis || Points().count == 0) return -1;
+    if (SamplesColumns()) {
+        if ((onlySelectable && mSelectable == QCP::stNone) || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
+            return -1;
+        return SelectInColumns(pos, details);
+    }
+    // QCPGraph's own test over the points it holds, whose indices start at `first`.
+    const std::size_t first = HoldPointsInView();
+    const double distance = QCPGraph::selectTest(pos, onlySelectable, details);
+    if (details && details->canConvert<QCPDataSelection>()) {
+        const QCPDataSelection held = details->value<QCPDataSelection>();
+        if (!held.isEmpty()) {
+            const int index = held.dataRange().begin() + static_cast<int>(first);
+            details->setValue(QCPDataSelection(QCPDataRange(index, index + 1)));
         }
     }
-    if (nearest == end) return -1;
-    // Within the span of the pointer's columns the line runs up and down through their values.
-    const double distance = pos.y() >= top && pos.y() <= bottom ? 0.0 : nearestDistance;
+    return distance;
+}
+
+double SampledLine::SelectInColumns(const QPointF& pos, QVariant* details) const {
+    const SeriesPoints& points = Points();
+    const auto valueOf = [&points](std::size_t i) { return points.Value(i); };
+    extents_.Update(points.count, valueOf);
+    const QCPAxis& keyAxis = *mKeyAxis;
+    const QCPAxis& valueAxis = *mValueAxis;
+    const auto xOf = [&](std::size_t i) { return keyAxis.coordToPixel(points.Key(i)); };
+    // The points drawn in the pointer's columns, give or take the tolerance, by binary search.
+    const double tolerance = mParentPlot->selectionTolerance();
+    const double column = std::floor(pos.x());
+    const std::size_t begin = points.FirstFrom(keyAxis.pixelToCoord(column - tolerance));
+    const std::size_t end = points.FirstBeyond(keyAxis.pixelToCoord(column + 1 + tolerance));
+    if (begin >= end) return -1;
+
+    // Within the span of the pointer's column and its neighbours the line
+    // runs up and down through their values.
+    const std::size_t near = FirstWhere(begin, end, [&](std::size_t i) { return xOf(i) >= column - 1; });
+    const std::size_t nearEnd = FirstWhere(near, end, [&](std::size_t i) { return xOf(i) >= column + 2; });
+    const ValueSpan span = extents_.Range(near, nearEnd, valueOf);
+    double top = std::numeric_limits<double>::infinity(); // pixels grow downwards
+    double bottom = -std::numeric_limits<double>::infinity();
+    if (!span.Empty()) {
+        top = std::min(valueAxis.coordToPixel(span.low), valueAxis.coordToPixel(span.high));
+        bottom = std::max(valueAxis.coordToPixel(span.low), valueAxis.coordToPixel(span.high));
+    }
+
+    // The nearest point: pieces of up to a block, nearest bound first, each
+    // looked into only while it could hold a nearer point than found so far.
+    struct Piece {
+        std::size_t first, last;
+        double bound; // squared pixels no point of the piece is nearer than
+    };
+    std::vector<Piece> pieces;
+    const auto square = [](double d) { return d * d; };
+    for (std::size_t first = begin; first < end;) {
+        const std::size_t last = std::min(end, (first / BlockExtents::kBlock + 1) * BlockExtents::kBlock);
+        const ValueSpan values = extents_.Range(first, last, valueOf);
+        if (!values.Empty()) {
+            const double left = xOf(first), right = xOf(last - 1);
+            const double high = valueAxis.coordToPixel(values.high), low = valueAxis.coordToPixel(values.low);
+            const double dx = pos.x() < left ? left - pos.x() : pos.x() > right ? pos.x() - right : 0.0;
+            const double dy = pos.y() < std::min(high, low)   ? std::min(high, low) - pos.y()
+                              : pos.y() > std::max(high, low) ? pos.y() - std::max(high, low)
+                                                              : 0.0;
+            pieces.push_back({first, last, square(dx) + square(dy)});
+        }
+        first = last;
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.bound < b.bound; });
+    double nearest = std::numeric_limits<double>::infinity(); // squared
+    std::size_t hit = end;
+    for (const Piece& piece : pieces) {
+        if (piece.bound > nearest) break;
+        for (std::size_t i = piece.first; i < piece.last; ++i) {
+            const double value = points.Value(i);
+            if (IsGap(value)) continue;
+            const double distance = square(xOf(i) - pos.x()) + square(valueAxis.coordToPixel(value) - pos.y());
+            // As a scan in key order would: the first of equally near points.
+            if (distance < nearest || (distance == nearest && i < hit)) {
+                nearest = distance;
+                hit = i;
+            }
+        }
+    }
+    if (hit == end) return -1;
+    const double distance = pos.y() >= top && pos.y() <= bottom ? 0.0 : std::sqrt(nearest);
     if (distance > tolerance) return -1;
     if (details) {
-        const int index = static_cast<int>(nearest - mDataContainer->constBegin());
+        const int index = static_cast<int>(hit);
         details->setValue(QCPDataSelection(QCPDataRange(index, index + 1)));
     }
     return distance;

@@ -8,12 +8,15 @@
 // as the pen), and the point under the pointer is found by binary search over
 // the sorted keys rather than by testing every point. Points too far apart
 // (a silence much longer than the usual spacing) are not joined in either case.
+// The points are read in place from the chart's columns; QCPGraph's own
+// container holds only the few near the view while it draws them itself.
 #pragma once
 
 #include <limits>
 #include <qcustomplot.h>
 
 #include "block_extents.h"
+#include "series_points.h"
 
 namespace zelvora {
 
@@ -21,6 +24,16 @@ class SampledLine : public QCPGraph {
     Q_OBJECT
 public:
     SampledLine(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    // The points drawn, read at each drawing. Between drawings they may grow
+    // by points appended behind; any other change needs a new line. A value
+    // that is not finite is a gap.
+    void SetPoints(const SeriesPoints* points) { interface_.SetPoints(points); }
+    // All points, not only those QCPGraph holds at the moment.
+    QCPPlottableInterface1D* interface1D() override { return &interface_; }
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
 
     // Whether the points now in view are drawn as pixel columns.
     bool SamplesColumns() const;
@@ -44,9 +57,16 @@ protected:
 private:
     // The chart's one layout (rows from left to right on linear axes), a plain line.
     bool DrawsColumns() const;
+    const SeriesPoints& Points() const { return interface_.Points(); }
+    // Hands QCPGraph the points of the view and one beyond either edge, all
+    // its own drawing and hit test read; gives the first one's index.
+    std::size_t HoldPointsInView() const;
+    double SelectInColumns(const QPointF& pos, QVariant* details) const;
 
     double longestJoin_ = std::numeric_limits<double>::infinity();
-    // The values' extent per block of points, for drawing columns; gaps do not count.
+    SeriesPointsInterface interface_{*this};
+    // The values' extent per block of points, for drawing columns and
+    // finding the point under the pointer; gaps do not count.
     mutable BlockExtents extents_{true};
 };
 

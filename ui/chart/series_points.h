@@ -1,0 +1,62 @@
+// The points of one chart series, read in place from the columns the chart
+// keeps: its field's value per row, and on the time axis the rows in time
+// order with their reception times. Every series of a frame kind shares the
+// kind's keys, so a drawing of a million records holds no copy of them per
+// series; the plottables read point i as Key(i) and Value(i).
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <qcustomplot.h>
+
+#include "row_times.h"
+
+namespace zelvora {
+
+struct SeriesPoints {
+    const double* values = nullptr; // row r's value at [r - 1]
+    const int* order = nullptr;     // time axis: the rows in time order; none on the record axis
+    const RowTimes* times = nullptr;
+    std::size_t count = 0;
+
+    // Record axis: point i is row i + 1; time axis: the i-th row in time order.
+    double Key(std::size_t i) const { return order ? times->Seconds(order[i]) : static_cast<double>(i + 1); }
+    double Value(std::size_t i) const { return values[order ? static_cast<std::size_t>(order[i] - 1) : i]; }
+    // The first point whose key is at least `key` (QCustomPlot's findBegin
+    // without widening), and the first whose key is beyond it (findEnd).
+    std::size_t FirstFrom(double key) const;
+    std::size_t FirstBeyond(double key) const;
+};
+
+// What QCustomPlot and the chart ask a plottable about its points, answered
+// from all of them, although the plottable's own container holds only those
+// near the view.
+class SeriesPointsInterface : public QCPPlottableInterface1D {
+public:
+    explicit SeriesPointsInterface(const QCPAbstractPlottable& plottable) : plottable_(plottable) {}
+    void SetPoints(const SeriesPoints* points) { points_ = points; }
+    const SeriesPoints& Points() const { return points_ ? *points_ : empty_; }
+
+    int dataCount() const override { return static_cast<int>(Points().count); }
+    double dataMainKey(int index) const override { return Points().Key(static_cast<std::size_t>(index)); }
+    double dataSortKey(int index) const override { return dataMainKey(index); }
+    // A value that is not finite is a gap, NaN: a line breaks there, a bar is missing.
+    double dataMainValue(int index) const override {
+        const double value = Points().Value(static_cast<std::size_t>(index));
+        return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+    }
+    QCPRange dataValueRange(int index) const override { return QCPRange(dataMainValue(index), dataMainValue(index)); }
+    QPointF dataPixelPosition(int index) const override;
+    bool sortKeyIsMainKey() const override { return true; }
+    QCPDataSelection selectTestRect(const QRectF&, bool) const override { return QCPDataSelection(); }
+    int findBegin(double sortKey, bool expandedRange = true) const override;
+    int findEnd(double sortKey, bool expandedRange = true) const override;
+
+private:
+    const QCPAbstractPlottable& plottable_;
+    const SeriesPoints* points_ = nullptr;
+    SeriesPoints empty_;
+};
+
+} // namespace zelvora
