@@ -81,6 +81,10 @@ private slots:
     void lineOnTheTimeAxisBreaksBetweenPasses();
     void hoverNamesTheRecordUnderThePointer_data();
     void hoverNamesTheRecordUnderThePointer();
+    void lineHoverFindsWhatAFullScanFinds_data();
+    void lineHoverFindsWhatAFullScanFinds();
+    void zoomedViewIsDrawnAndHitAsAllPointsWould_data();
+    void zoomedViewIsDrawnAndHitAsAllPointsWould();
 
 private:
     // The chart as the window shows it, and its picture after a drawing.
@@ -336,6 +340,160 @@ void ManyRowsChartTest::hoverNamesTheRecordUnderThePointer() {
     const int row = parts.value(0).mid(7).toInt();
     QVERIFY2(std::abs(ColumnOf(KeyOf(timeAxis, row)) - ColumnOf(KeyOf(timeAxis, 30000))) <= 1, qPrintable(parts.value(0)));
     QCOMPARE(parts.value(2), QStringLiteral("%1: %2 V").arg(Caption(kField)).arg(1 + row % 5));
+}
+
+void ManyRowsChartTest::lineHoverFindsWhatAFullScanFinds_data() {
+    QTest::addColumn<bool>("timeAxis");
+    QTest::newRow("record axis") << false;
+    QTest::newRow("time axis") << true;
+}
+
+// Hover over a line of many points looks into few of them. It must answer
+// as a look at every point in the pointer's columns, give or take the
+// selection tolerance, would: the nearest point in pixels (the first of
+// equally near ones), at no distance within the span of the pointer's column
+// and its neighbours, none beyond the tolerance.
+void ManyRowsChartTest::lineHoverFindsWhatAFullScanFinds() {
+    QFETCH(bool, timeAxis);
+    // Some gaps, among them a whole column's worth around a lone value.
+    std::vector<std::pair<int, double>> saved;
+    for (int n = 40000; n <= 42000; ++n) {
+        double& value = zelvora::testing::ChangedBehindTheStatesBack(*state_, FrameKind::Stm, n).values[kField];
+        saved.emplace_back(n, value);
+        if (n != 41000 && (n < 40500 || n % 7 != 0)) value = kNaN;
+    }
+    Draw(false, timeAxis);
+    for (const auto& [n, value] : saved) zelvora::testing::ChangedBehindTheStatesBack(*state_, FrameKind::Stm, n).values[kField] = value;
+    QCustomPlot* plot = PlotOf(chart_);
+    auto* line = qobject_cast<SampledLine*>(plot->plottable(0));
+    QVERIFY(line && line->SamplesColumns());
+    const QCPPlottableInterface1D& points = *line->interface1D();
+    const double tolerance = plot->selectionTolerance();
+
+    const auto scan = [&](QPointF pos) -> std::pair<int, double> {
+        const double column = std::floor(pos.x());
+        const double fromKey = plot->xAxis->pixelToCoord(column - tolerance);
+        const double toKey = plot->xAxis->pixelToCoord(column + 1 + tolerance);
+        int nearest = -1;
+        double nearestDistance = std::numeric_limits<double>::infinity();
+        double top = std::numeric_limits<double>::infinity(), bottom = -top;
+        for (int i = 0; i < points.dataCount(); ++i) {
+            const double key = points.dataMainKey(i), value = points.dataMainValue(i);
+            if (key < fromKey || key > toKey || std::isnan(value)) continue;
+            const QPointF pixel = line->coordsToPixels(key, value);
+            if (pixel.x() >= column - 1 && pixel.x() < column + 2) {
+                top = std::min(top, pixel.y());
+                bottom = std::max(bottom, pixel.y());
+            }
+            const double distance = std::hypot(pixel.x() - pos.x(), pixel.y() - pos.y());
+            if (distance < nearestDistance) {
+                nearestDistance = distance;
+                nearest = i;
+            }
+        }
+        if (nearest < 0) return {-1, -1.0};
+        const double distance = pos.y() >= top && pos.y() <= bottom ? 0.0 : nearestDistance;
+        return distance > tolerance ? std::pair{-1, -1.0} : std::pair{nearest, distance};
+    };
+
+    const QRect rect = plot->axisRect()->rect();
+    int hits = 0;
+    for (int step = 0; step <= 60; ++step) {
+        const double x = rect.left() + (rect.width() - 2) * step / 60.0; // inside, with the 0.6 added below
+        for (const double value : {-1.0, 0.9, 1.0, 2.5, 4.0, 5.0, 5.2, 5.6, 6.0, 12.0, 19.9, 20.5}) {
+            const QPointF pos(x + 0.3 * (step % 3), plot->yAxis->coordToPixel(value));
+            QVariant details;
+            const double distance = line->selectTest(pos, false, &details);
+            const int index = distance < 0 ? -1 : details.value<QCPDataSelection>().dataRange().begin();
+            const auto [expectedIndex, expectedDistance] = scan(pos);
+            const QString where = QStringLiteral("at %1, %2").arg(pos.x()).arg(value);
+            QVERIFY2(index == expectedIndex, qPrintable(where + QStringLiteral(": %1, not %2").arg(index).arg(expectedIndex)));
+            if (index >= 0) QVERIFY2(std::abs(distance - expectedDistance) < 1e-9, qPrintable(where));
+            hits += index >= 0;
+        }
+    }
+    QVERIFY(hits > 100);
+    // The lone value amid gaps is found from beside it.
+    const QPointF beside(line->coordsToPixels(KeyOf(timeAxis, 41000), 2.0) + QPointF(2.0, 3.0));
+    QVariant details;
+    QVERIFY(line->selectTest(beside, false, &details) >= 0);
+    QCOMPARE(points.dataMainValue(details.value<QCPDataSelection>().dataRange().begin()), 2.0);
+}
+
+void ManyRowsChartTest::zoomedViewIsDrawnAndHitAsAllPointsWould_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<bool>("timeAxis");
+    QTest::newRow("bars, record axis") << true << false;
+    QTest::newRow("line, record axis") << false << false;
+    QTest::newRow("bars, time axis") << true << true;
+}
+
+// Zoomed in to a few hundred records, QCustomPlot draws and hit-tests the
+// points itself from those the chart hands it near the view. A plottable
+// of QCustomPlot's own holding every point must draw the same pixels and
+// find the same points, also at the view's edges (a wide bar whose key lies
+// outside reaches in) and where a pass ends.
+void ManyRowsChartTest::zoomedViewIsDrawnAndHitAsAllPointsWould() {
+    QFETCH(bool, bars);
+    QFETCH(bool, timeAxis);
+    Draw(bars, timeAxis);
+    QCustomPlot* plot = PlotOf(chart_);
+    QCPAbstractPlottable* chartPoints = plot->plottable(0);
+    const QCPPlottableInterface1D& points = *chartPoints->interface1D();
+    // Over the end of the spike's pass and into the next: wide bars on the
+    // time axis, a few records of the pass on the record axis.
+    const int lastOfPass = (kSpikeRow / kPassRecords + 1) * kPassRecords;
+    const double from = KeyOf(timeAxis, lastOfPass - 150) + (timeAxis ? 0.3 : 0.45);
+    const double to = timeAxis ? KeyOf(true, lastOfPass) + 60.0 : KeyOf(false, lastOfPass + 20) + 0.3;
+    plot->xAxis->setRange(from, to);
+    QVERIFY(!qobject_cast<ColumnBars*>(chartPoints) || !qobject_cast<ColumnBars*>(chartPoints)->DrawsColumns());
+    QVERIFY(!qobject_cast<SampledLine*>(chartPoints) || !qobject_cast<SampledLine*>(chartPoints)->SamplesColumns());
+
+    // QCustomPlot's own plottable of the same look over every point.
+    QCPAbstractPlottable* reference = nullptr;
+    if (auto* chartBars = qobject_cast<QCPBars*>(chartPoints)) {
+        auto* all = new QCPBars(plot->xAxis, plot->yAxis);
+        all->setWidth(chartBars->width());
+        all->setBaseValue(chartBars->baseValue());
+        reference = all;
+        for (int i = 0; i < points.dataCount(); ++i) all->addData(points.dataMainKey(i), points.dataMainValue(i));
+    } else {
+        auto* chartLine = qobject_cast<QCPGraph*>(chartPoints);
+        auto* all = new QCPGraph(plot->xAxis, plot->yAxis);
+        all->setLineStyle(chartLine->lineStyle());
+        all->setScatterStyle(chartLine->scatterStyle());
+        reference = all;
+        for (int i = 0; i < points.dataCount(); ++i) all->addData(points.dataMainKey(i), points.dataMainValue(i));
+    }
+    reference->setPen(chartPoints->pen());
+    reference->setBrush(chartPoints->brush());
+    reference->removeFromLegend();
+    const auto plotArea = [&](QCPAbstractPlottable* shown) {
+        chartPoints->setVisible(shown == chartPoints);
+        reference->setVisible(shown == reference);
+        plot->replot();
+        return plot->grab(plot->axisRect()->rect()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage drawn = plotArea(chartPoints);
+    QCOMPARE(drawn, plotArea(reference));
+    QVERIFY(drawn != plotArea(nullptr)); // something is drawn
+
+    // The same point under the pointer, named by its index among all points.
+    const QRect rect = plot->axisRect()->rect();
+    chartPoints->setVisible(true);
+    int hits = 0;
+    for (int step = 0; step <= 80; ++step) {
+        for (const double value : {0.5, 1.0, 2.2, 3.0, 4.5, 5.0, 7.0}) {
+            const QPointF pos(rect.left() + 0.5 + (rect.width() - 1) * step / 80.0, plot->yAxis->coordToPixel(value));
+            QVariant got, expected;
+            const double distance = chartPoints->selectTest(pos, false, &got);
+            QCOMPARE(distance, reference->selectTest(pos, false, &expected));
+            if (distance < 0) continue;
+            QCOMPARE(got.value<QCPDataSelection>(), expected.value<QCPDataSelection>());
+            ++hits;
+        }
+    }
+    QVERIFY(hits > 50);
 }
 
 QTEST_MAIN(ManyRowsChartTest)

@@ -1,7 +1,7 @@
 // The lowest and highest value of each block of a series' points, kept
 // beside them, so that the span of a pixel column over a thousand points is
 // read from a few dozen blocks and the two ends rather than from every point.
-// Points are read through `value(i)`. Appended points extend the blocks.
+// Appended points extend the blocks.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +20,34 @@ struct ValueSpan {
     bool Empty() const { return low > high; }
 };
 
+// The extent of values[0..count), grown from `span`. Written without
+// branches, so that the compiler makes it vector instructions: a drawing
+// reads a million values.
+template <bool finiteOnly>
+ValueSpan SpanOf(const double* values, std::size_t count, ValueSpan span = {}) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double low = span.low;
+    double high = span.high;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double value = values[i];
+        const bool counts = finiteOnly ? std::abs(value) <= std::numeric_limits<double>::max() : value == value;
+        const double forLow = counts ? value : kInf;
+        const double forHigh = counts ? value : -kInf;
+        low = forLow < low ? forLow : low;
+        high = forHigh > high ? forHigh : high;
+    }
+    return {low, high};
+}
+
+// A series' values as the blocks read them: values[i], or through an order
+// of rows (values[order[i] - 1]) when the points are not in row order.
+struct OrderedValues {
+    const double* values = nullptr;
+    const int* order = nullptr;
+    std::size_t count = 0;
+    double operator()(std::size_t i) const { return values[order ? static_cast<std::size_t>(order[i] - 1) : i]; }
+};
+
 class BlockExtents {
 public:
     // Points per block: a column of n points costs about 2 * kBlock + n / kBlock reads.
@@ -27,42 +55,39 @@ public:
 
     explicit BlockExtents(bool finiteOnly) : finiteOnly_(finiteOnly) {}
 
-    // Brings the blocks to points 0..count); the points the blocks were made
-    // of must not have changed since, only more come behind them. Only whole
-    // blocks are kept; the rest is read point by point.
-    template <class Value>
-    void Update(std::size_t count, Value value) {
-        if (count < blocks_.size() * kBlock) blocks_.clear();
-        for (std::size_t block = blocks_.size(); block < count / kBlock; ++block)
-            blocks_.push_back(Scan(block * kBlock, (block + 1) * kBlock, value));
+    // Brings the blocks to all the values; those the blocks were made of
+    // must not have changed since, only more come behind them. Only whole
+    // blocks are kept; the rest is read value by value.
+    void Update(const OrderedValues& values) {
+        if (values.count < blocks_.size() * kBlock) blocks_.clear();
+        for (std::size_t block = blocks_.size(); block < values.count / kBlock; ++block)
+            blocks_.push_back(Scan(values, block * kBlock, (block + 1) * kBlock));
     }
-    void Clear() { blocks_.clear(); }
 
-    // The extent of points [first, last) of the last Update.
-    template <class Value>
-    ValueSpan Range(std::size_t first, std::size_t last, Value value) const {
+    // The extent of values [first, last) of the last Update.
+    ValueSpan Range(const OrderedValues& values, std::size_t first, std::size_t last) const {
         const std::size_t wholeFirst = (first + kBlock - 1) / kBlock;
         const std::size_t wholeLast = std::min(last / kBlock, blocks_.size());
-        if (wholeFirst >= wholeLast) return Scan(first, last, value);
-        ValueSpan span = Scan(first, wholeFirst * kBlock, value);
+        if (wholeFirst >= wholeLast) return Scan(values, first, last);
+        ValueSpan span = Scan(values, first, wholeFirst * kBlock);
         for (std::size_t block = wholeFirst; block < wholeLast; ++block) Merge(span, blocks_[block]);
-        Merge(span, Scan(wholeLast * kBlock, last, value));
+        Merge(span, Scan(values, wholeLast * kBlock, last));
         return span;
     }
-    // Block b's extent (points b * kBlock up to the next block), for b below Blocks().
-    std::size_t Blocks() const { return blocks_.size(); }
-    const ValueSpan& Block(std::size_t b) const { return blocks_[b]; }
 
 private:
-    template <class Value>
-    ValueSpan Scan(std::size_t first, std::size_t last, Value value) const {
+    ValueSpan Scan(const OrderedValues& values, std::size_t first, std::size_t last) const {
+        if (!values.order) {
+            return finiteOnly_ ? SpanOf<true>(values.values + first, last - first)
+                               : SpanOf<false>(values.values + first, last - first);
+        }
         ValueSpan span;
         for (std::size_t i = first; i < last; ++i) {
-            const double v = value(i);
-            if (finiteOnly_ && !std::isfinite(v)) continue;
+            const double value = values(i);
+            if (finiteOnly_ && !std::isfinite(value)) continue;
             // Comparisons with NaN are false: it never counts.
-            if (v < span.low) span.low = v;
-            if (v > span.high) span.high = v;
+            if (value < span.low) span.low = value;
+            if (value > span.high) span.high = value;
         }
         return span;
     }

@@ -47,12 +47,7 @@ std::pair<double, double> ValueAxisRange(const std::vector<const std::vector<dou
 }
 
 void WidenToFinite(ValueSpan& extent, const double* values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const double value = values[i];
-        if (!std::isfinite(value)) continue;
-        if (value < extent.low) extent.low = value;
-        if (value > extent.high) extent.high = value;
-    }
+    extent = SpanOf<true>(values, count, extent);
 }
 
 std::pair<double, double> ValueAxisRange(const std::vector<ValueSpan>& extents, bool includeZero,

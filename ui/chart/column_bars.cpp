@@ -110,8 +110,8 @@ void ColumnBars::draw(QCPPainter* painter) {
     const double pixelsPerKey = keyAxis->axisRect()->width() / range.size();
     const double halfPixels = mWidthType == wtPlotCoords ? mWidth * pixelsPerKey / 2 : 0.0;
     const SeriesPoints& points = Points();
-    const auto valueOf = [&points](std::size_t i) { return points.Value(i); };
-    extents_.Update(points.count, valueOf);
+    const OrderedValues pointValues = points.Values();
+    extents_.Update(pointValues);
     const auto xOf = [&](std::size_t i) { return left + (points.Key(i) - range.lower) * pixelsPerKey; };
     // A column's bars, those whose first column lies at or before it and whose
     // last at or after it, are neighbours in key order: their extent comes
@@ -122,7 +122,7 @@ void ColumnBars::draw(QCPPainter* painter) {
         reaching = FirstWhere(reaching, last, [&](std::size_t i) { return spans.ColumnOf(xOf(i) + halfPixels) >= column; });
         beyond = FirstWhere(std::max(beyond, reaching), last,
                             [&](std::size_t i) { return spans.ColumnOf(xOf(i) - halfPixels) > column; });
-        const ValueSpan values = extents_.Range(reaching, beyond, valueOf);
+        const ValueSpan values = extents_.Range(pointValues, reaching, beyond);
         if (!values.Empty()) spans.Widen(column, values.low, values.high);
     }
     spans.Finish();

@@ -432,6 +432,7 @@ bool FieldChart::AddRowsToPlottables(KindCounts firstRows) {
             if (!drawn.timeOrder.empty() && time.Millis() < drawn.times.Time(drawn.timeOrder.back()).Millis()) return false;
             drawn.timeOrder.push_back(row);
         }
+        drawn.inRowOrder = drawn.inRowOrder && drawn.timeOrder.size() == static_cast<std::size_t>(drawn.rows);
     }
     if (timeAxis_) UpdateTimeBounds();
     // The plottables read the new points in place.
@@ -469,6 +470,7 @@ void FieldChart::OrderPoints() {
             order.push_back(row);
         }
         drawn.unreadableTimes = drawn.rows - static_cast<int>(order.size());
+        drawn.inRowOrder = ordered && drawn.unreadableTimes == 0;
         unreadableTimes_ += drawn.unreadableTimes;
         // Logs are mostly in time order already: no sort then. Otherwise the
         // times sort beside their rows, so that rows of one time stay in row order.
@@ -492,7 +494,9 @@ void FieldChart::PointSeriesAtColumns() {
             continue;
         }
         const KindRows& drawn = SeriesRows(s);
-        seriesPoints_[s] = {values_[s].data(), timeAxis_ ? drawn.timeOrder.data() : nullptr, &drawn.times, PointCount(s)};
+        // Rows in time order already are read without their order.
+        const int* order = timeAxis_ && !drawn.inRowOrder ? drawn.timeOrder.data() : nullptr;
+        seriesPoints_[s] = {values_[s].data(), order, timeAxis_ ? &drawn.times : nullptr, PointCount(s)};
     }
 }
 

@@ -148,6 +148,7 @@ private:
         // Time axis: the rows of the points, in time order (rows of one time
         // in row order), so that a point's record is found by binary search.
         std::vector<int> timeOrder;
+        bool inRowOrder = false; // timeOrder is rows 1..rows
         int unreadableTimes = 0;
         double longestJoin = 0.0; // seconds; longer spaces between records break a line
     };

@@ -30,10 +30,14 @@ bool SampledLine::SamplesColumns() const {
 }
 
 std::size_t SampledLine::HoldPointsInView() const {
+    // The hit test looks as far as the selection tolerance beyond the view.
     const SeriesPoints& points = Points();
     const QCPRange range = mKeyAxis->range();
-    std::size_t first = points.FirstFrom(range.lower);
-    std::size_t end = points.FirstBeyond(range.upper);
+    const double margin = mParentPlot ? mParentPlot->selectionTolerance() : 0.0;
+    const double below = mKeyAxis->pixelToCoord(mKeyAxis->coordToPixel(range.lower) - margin);
+    const double above = mKeyAxis->pixelToCoord(mKeyAxis->coordToPixel(range.upper) + margin);
+    std::size_t first = points.FirstFrom(std::min({range.lower, below, above}));
+    std::size_t end = points.FirstBeyond(std::max({range.upper, below, above}));
     if (first > 0) --first;
     if (end < points.count) ++end;
     QVector<QCPGraphData> held;
@@ -118,8 +122,8 @@ void SampledLine::draw(QCPPainter* painter) {
     const double valueOrigin = rect.bottom() + 1 - values.lower * pixelsPerValue;
     // One point beyond either edge, so that the line runs on to the edge.
     const SeriesPoints& points = Points();
-    const auto valueOf = [&points](std::size_t i) { return points.Value(i); };
-    extents_.Update(points.count, valueOf);
+    const OrderedValues pointValues = points.Values();
+    extents_.Update(pointValues);
     const std::size_t begin = static_cast<std::size_t>(interface_.findBegin(keys.lower, true));
     const std::size_t last = static_cast<std::size_t>(interface_.findEnd(keys.upper, true));
     const auto xOf = [&](std::size_t i) { return left + (points.Key(i) - keys.lower) * pixelsPerKey; };
@@ -132,7 +136,7 @@ void SampledLine::draw(QCPPainter* painter) {
     while (i < last) {
         const int column = columnOf(i);
         const std::size_t next = FirstWhere(i + 1, last, [&](std::size_t j) { return columnOf(j) != column; });
-        const ValueSpan values = extents_.Range(i, next, valueOf);
+        const ValueSpan values = extents_.Range(pointValues, i, next);
         if (!values.Empty()) {
             spans.Add(column, static_cast<float>(yOf(values.low)));
             spans.Add(column, static_cast<float>(yOf(values.high)));
@@ -213,8 +217,8 @@ double SampledLine::selectTest(const QPointF& pos, bool onlySelectable, QVariant
 
 double SampledLine::SelectInColumns(const QPointF& pos, QVariant* details) const {
     const SeriesPoints& points = Points();
-    const auto valueOf = [&points](std::size_t i) { return points.Value(i); };
-    extents_.Update(points.count, valueOf);
+    const OrderedValues pointValues = points.Values();
+    extents_.Update(pointValues);
     const QCPAxis& keyAxis = *mKeyAxis;
     const QCPAxis& valueAxis = *mValueAxis;
     const auto xOf = [&](std::size_t i) { return keyAxis.coordToPixel(points.Key(i)); };
@@ -229,7 +233,7 @@ double SampledLine::SelectInColumns(const QPointF& pos, QVariant* details) const
     // runs up and down through their values.
     const std::size_t near = FirstWhere(begin, end, [&](std::size_t i) { return xOf(i) >= column - 1; });
     const std::size_t nearEnd = FirstWhere(near, end, [&](std::size_t i) { return xOf(i) >= column + 2; });
-    const ValueSpan span = extents_.Range(near, nearEnd, valueOf);
+    const ValueSpan span = extents_.Range(pointValues, near, nearEnd);
     double top = std::numeric_limits<double>::infinity(); // pixels grow downwards
     double bottom = -std::numeric_limits<double>::infinity();
     if (!span.Empty()) {
@@ -247,7 +251,7 @@ double SampledLine::SelectInColumns(const QPointF& pos, QVariant* details) const
     const auto square = [](double d) { return d * d; };
     for (std::size_t first = begin; first < end;) {
         const std::size_t last = std::min(end, (first / BlockExtents::kBlock + 1) * BlockExtents::kBlock);
-        const ValueSpan values = extents_.Range(first, last, valueOf);
+        const ValueSpan values = extents_.Range(pointValues, first, last);
         if (!values.Empty()) {
             const double left = xOf(first), right = xOf(last - 1);
             const double high = valueAxis.coordToPixel(values.high), low = valueAxis.coordToPixel(values.low);

@@ -58,8 +58,9 @@ private:
     // The chart's one layout (rows from left to right on linear axes), a plain line.
     bool DrawsColumns() const;
     const SeriesPoints& Points() const { return interface_.Points(); }
-    // Hands QCPGraph the points of the view and one beyond either edge, all
-    // its own drawing and hit test read; gives the first one's index.
+    // Hands QCPGraph the points of the view, of the selection tolerance
+    // beyond it and one more either side, all its own drawing and hit test
+    // read; gives the first one's index.
     std::size_t HoldPointsInView() const;
     double SelectInColumns(const QPointF& pos, QVariant* details) const;
 

@@ -10,19 +10,24 @@
 #include <limits>
 #include <qcustomplot.h>
 
+#include "block_extents.h"
 #include "row_times.h"
 
 namespace zelvora {
 
 struct SeriesPoints {
-    const double* values = nullptr; // row r's value at [r - 1]
-    const int* order = nullptr;     // time axis: the rows in time order; none on the record axis
-    const RowTimes* times = nullptr;
+    const double* values = nullptr;  // row r's value at [r - 1]
+    const int* order = nullptr;      // the rows in point order; none: point i is row i + 1
+    const RowTimes* times = nullptr; // time axis: the rows' reception times are the keys
     std::size_t count = 0;
 
-    // Record axis: point i is row i + 1; time axis: the i-th row in time order.
-    double Key(std::size_t i) const { return order ? times->Seconds(order[i]) : static_cast<double>(i + 1); }
-    double Value(std::size_t i) const { return values[order ? static_cast<std::size_t>(order[i] - 1) : i]; }
+    // Record axis: row i + 1; time axis: its reception time.
+    double Key(std::size_t i) const {
+        const int row = order ? order[i] : static_cast<int>(i + 1);
+        return times ? times->Seconds(row) : static_cast<double>(row);
+    }
+    double Value(std::size_t i) const { return Values()(i); }
+    OrderedValues Values() const { return {values, order, count}; }
     // The first point whose key is at least `key` (QCustomPlot's findBegin
     // without widening), and the first whose key is beyond it (findEnd).
     std::size_t FirstFrom(double key) const;
