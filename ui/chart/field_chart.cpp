@@ -115,7 +115,10 @@ FieldChart::FieldChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot
     ResetView();
 }
 
-FieldChart::~FieldChart() = default;
+FieldChart::~FieldChart() {
+    // The plottables read the series' points, which go before the plot does.
+    plot_->clearPlottables();
+}
 
 void FieldChart::PlotField(const TelemetryState& state, int index, bool barStyle) {
     if (!IsField(index)) return;
