@@ -7,9 +7,10 @@
 //
 // However many points there are, a draw marks the pixels the points fall on
 // and stamps one dot per marked pixel: a few thousand dots, not a million
-// shapes. A grid of the points, built with them, names the points of each
-// cell: a view that holds few of them looks only at the cells that meet it,
-// and the point under the pointer is found from the cells near it.
+// shapes. A grid of the points names the points of each cell: a view that
+// holds few of them looks only at the cells that meet it, and the point
+// under the pointer is found from the cells near it. The first drawing of
+// new points, which reads them all anyway, builds it on the way.
 #pragma once
 
 #include <QColor>
@@ -41,7 +42,7 @@ public:
     void SetDotRadius(double radius) { radius_ = radius; }
 
     // Takes fields xField and yField of the records as the points, in record
-    // order; the grid and the dots drawn follow them.
+    // order, in one pass over the records; the grid and the dots drawn follow them.
     void SetRecords(std::span<const TelemetryRecord> records, std::size_t xField, std::size_t yField);
     std::size_t RecordCount() const { return values_.size(); }
     // Record `record`'s values (from 0, below RecordCount()).
@@ -89,9 +90,12 @@ private:
     std::vector<std::uint8_t> Marked(qreal ratio, Way way) const;
     void StampDots(QImage& image, const std::uint8_t* marked, qreal ratio) const;
     struct Grid;
+    // The cells over the fields' extents, none of them counted yet.
     Grid EmptyGrid() const;
+    // Notes each record's cell and counts each cell's points, showing `visit` each point.
     template <class Visit>
     void NoteCells(Grid& grid, Visit visit) const;
+    // Lists each point's record by cell from the notes.
     void PlaceRecords(Grid& grid) const;
     // Builds the grid of the present points unless it is built.
     void EnsureGrid() const;
@@ -106,7 +110,7 @@ private:
     QColor color_ = Qt::black;
     double radius_ = 2.0;
 
-    std::vector<XyValues> values_;    // per record
+    std::vector<XyValues> values_;     // per record
     std::vector<std::size_t> leftOut_; // the records without a point, ascending
     ValueSpan xExtent_;
     ValueSpan yExtent_;
@@ -130,7 +134,7 @@ private:
     // or by the first look for the point under the pointer.
     mutable Grid grid_;
     mutable std::vector<std::uint16_t> cellOfRecord_; // kept for the next grid
-    int generation_ = 0;                       // counts SetRecords
+    int generation_ = 0; // counts SetRecords
     // The dots of the last draw and what they were drawn for: a replot of the
     // same points in the same view stamps them again rather than marking anew.
     struct DrawnDots {
