@@ -76,6 +76,14 @@ std::vector<Row> Cloud(int count) {
     return rows;
 }
 
+// Every other record moved far right of the rest. The grid's cells come
+// from a sample of every (count / 1024)-th record: with an even step it
+// misses half the points, and the grid is made again over the whole extents.
+std::vector<Row> HalfBeyondTheSample(std::vector<Row> rows, double right) {
+    for (std::size_t n = 1; n < rows.size(); n += 2) rows[n].x += right;
+    return rows;
+}
+
 // Shown at the size of the window's chart, so that a million-record cloud
 // would fall on as many pixels as there.
 bool ShowAtChartSize(XyPlot& plot) {
@@ -104,8 +112,10 @@ private slots:
     void axesNameCaptionAndUnit();
     void fieldsOfTwoKindsAreRefused();
     void dialogOffersFieldsOfOneKindRssiFirst();
+    void hoverFindsTheNearestPointAsAScanDoes_data();
     void hoverFindsTheNearestPointAsAScanDoes();
     void everyPointIsDrawnAndNothingElse();
+    void cellsMarkWhatAScanMarks_data();
     void cellsMarkWhatAScanMarks();
     void answersAsACurveHoldingThePoints();
 };
@@ -227,11 +237,18 @@ void XyPlotTest::dialogOffersFieldsOfOneKindRssiFirst() {
     QCOMPARE(mixed.YField(), kY);
 }
 
+void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes_data() {
+    QTest::addColumn<std::vector<Row>>("rows");
+    QTest::newRow("cloud") << Cloud(30000);
+    QTest::newRow("half the cloud beyond the sample") << HalfBeyondTheSample(Cloud(30720), 5000.0);
+}
+
 // The point named under the pointer is the one a look at every point finds:
 // the nearest in pixels, the first record of equally near ones; over the
 // full view, zoomed in, and zoomed into an empty part.
 void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes() {
-    const auto state = MakeState(Cloud(30000));
+    QFETCH(std::vector<Row>, rows);
+    const auto state = MakeState(rows);
     XyPlot plot;
     QVERIFY(ShowAtChartSize(plot));
     QVERIFY(plot.PlotFields(*state, kX, kY));
@@ -342,13 +359,13 @@ void XyPlotTest::everyPointIsDrawnAndNothingElse() {
     QVERIFY(plot.PlotFields(*state, kX, kY));
     QCOMPARE(plot.Points().size(), pointsBefore + 50);
     check("with more records");
+    // A first drawing that makes the grid over the whole extents.
+    const auto beyond = MakeState(HalfBeyondTheSample(Cloud(20480), 5000.0));
+    QVERIFY(plot.PlotFields(*beyond, kX, kY));
+    check("half the points beyond the sample");
 }
 
-// The pixels marked from the cells that meet a view are those a look at
-// every point marks: points on the cells' edges and on the view's edges,
-// views inside one cell, beside all points, on a reversed axis, at two
-// device pixel ratios, with records without a point among the points.
-void XyPlotTest::cellsMarkWhatAScanMarks() {
+void XyPlotTest::cellsMarkWhatAScanMarks_data() {
     // 6,200 records on whole numbers from 0 to 100 each way (x every one,
     // y 62 of them); 5,952 points at about sixteen to a cell make 20 x 20
     // cells 5 wide and high, many points on their edges. Every seventh point
@@ -360,6 +377,18 @@ void XyPlotTest::cellsMarkWhatAScanMarks() {
     }
     for (int n = 3; n < 6200; n += 50) rows[static_cast<std::size_t>(n)].x = kNaN;
     for (int n = 11; n < 6200; n += 50) rows[static_cast<std::size_t>(n)].y = -kInf;
+    QTest::addColumn<std::vector<Row>>("rows");
+    QTest::newRow("points on whole numbers") << rows;
+    QTest::newRow("half of them beyond the sample") << HalfBeyondTheSample(rows, 100.5);
+}
+
+// The pixels marked from the cells that meet a view are those a look at
+// every point marks: points on the cells' edges and on the view's edges,
+// views inside one cell, beside all points, on a reversed axis, at two
+// device pixel ratios, with records without a point among the points; with
+// the cells from a sample of the records and from the whole extents.
+void XyPlotTest::cellsMarkWhatAScanMarks() {
+    QFETCH(std::vector<Row>, rows);
     const auto state = MakeState(rows);
     XyPlot plot;
     QVERIFY(ShowAtChartSize(plot));

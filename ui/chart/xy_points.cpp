@@ -110,6 +110,10 @@ struct PixelMarker {
 
 } // namespace
 
+int XyPoints::Grid::CellOf(double x, double y) const {
+    return CellAlong(y, bottom, perRow, rows) * columns + CellAlong(x, left, perColumn, columns);
+}
+
 XyPoints::XyPoints(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(keyAxis, valueAxis) {
     setLineStyle(QCPCurve::lsNone);
     setSelectable(QCP::stNone);
@@ -118,10 +122,31 @@ XyPoints::XyPoints(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(keyAxis, val
 
 void XyPoints::SetRecords(std::span<const TelemetryRecord> records, std::size_t xField, std::size_t yField) {
     // One pass over the records, the widest memory the plot reads: the
-    // values, their extents and the records without a point.
+    // values, their extents, the records without a point, and each point's
+    // cell. The cells come from a sample of the records read before; the
+    // pass waits for the records' memory, not for their arithmetic.
+    const auto sampled = [records](std::size_t field) {
+        ValueSpan span;
+        const std::size_t step = std::max<std::size_t>(1, records.size() / 1024);
+        for (std::size_t i = 0; i < records.size(); i += step) {
+            const double value = records[i].values[field];
+            if (!std::isfinite(value)) continue;
+            span.low = std::min(span.low, value);
+            span.high = std::max(span.high, value);
+        }
+        return span;
+    };
+    const ValueSpan xSample = sampled(xField);
+    const ValueSpan ySample = sampled(yField);
+    Grid grid = GridOver(xSample, ySample, records.size());
     ReserveWithRoom(values_, records.size());
     values_.clear();
     leftOut_.clear();
+    ReserveWithRoom(cellOfRecord_, records.size());
+    cellOfRecord_.resize(records.size());
+    std::uint16_t* const noted = cellOfRecord_.data();
+    int* const counts = grid.cellStart.data() + 1;
+    std::size_t beyond = 0; // of the sample's extents, in the edge cells
     ValueSpan xs, ys;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const double x = records[i].values[xField];
@@ -137,32 +162,51 @@ void XyPoints::SetRecords(std::span<const TelemetryRecord> records, std::size_t 
             ys.low = std::min(ys.low, y);
             ys.high = std::max(ys.high, y);
         }
-        if (!(xFinite && yFinite)) leftOut_.push_back(i);
+        if (!(xFinite && yFinite)) {
+            leftOut_.push_back(i);
+            noted[i] = kNoCell;
+            continue;
+        }
+        const int cell = grid.CellOf(x, y);
+        noted[i] = static_cast<std::uint16_t>(cell);
+        ++counts[cell];
+        beyond += (x < xSample.low) | (x > xSample.high) | (y < ySample.low) | (y > ySample.high);
     }
     xExtent_ = xs;
     yExtent_ = ys;
     ++generation_;
+    // Many points beyond the sample would crowd the edge cells: the first
+    // drawing notes the cells again over the whole extents.
+    if (beyond * 32 > PointCount()) return;
+    BoundCells(grid);
+    grid.generation = generation_;
+    grid_ = std::move(grid);
 }
 
-XyPoints::Grid XyPoints::EmptyGrid() const {
-    // About sixteen points to a cell over the fields' extents (which hold
-    // every point), at most 255 cells a side so that a cell's number fits
-    // in 16 bits: past a million points the cells grow fuller instead.
+XyPoints::Grid XyPoints::GridOver(ValueSpan xs, ValueSpan ys, std::size_t points) const {
+    // About sixteen points to a cell, at most 255 cells a side so that a
+    // cell's number fits in 16 bits: past a million points the cells grow
+    // fuller instead.
     Grid grid;
-    grid.generation = generation_;
-    const std::size_t points = PointCount();
     const int side = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(points) / 16.0))), 1, 255);
-    if (points > 0) {
-        grid.left = xExtent_.low;
-        grid.bottom = yExtent_.low;
-        grid.columns = xExtent_.high > xExtent_.low ? side : 1;
-        grid.rows = yExtent_.high > yExtent_.low ? side : 1;
-        grid.cellWidth = (xExtent_.high - xExtent_.low) / grid.columns;
-        grid.cellHeight = (yExtent_.high - yExtent_.low) / grid.rows;
+    if (!xs.Empty()) {
+        grid.left = xs.low;
+        grid.columns = xs.high > xs.low ? side : 1;
+        grid.cellWidth = (xs.high - xs.low) / grid.columns;
         grid.perColumn = 1.0 / grid.cellWidth;
+    }
+    if (!ys.Empty()) {
+        grid.bottom = ys.low;
+        grid.rows = ys.high > ys.low ? side : 1;
+        grid.cellHeight = (ys.high - ys.low) / grid.rows;
         grid.perRow = 1.0 / grid.cellHeight;
     }
     grid.cellStart.assign(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) + 1, 0);
+    return grid;
+}
+
+void XyPoints::BoundCells(Grid& grid) const {
+    // The first and last cells reach to the fields' extents, wherever the grid's edges lie.
     for (int c = 0; c < grid.columns; ++c) {
         const auto [low, high] = CellBounds(c, grid.left, grid.perColumn, grid.columns, xExtent_.low, xExtent_.high);
         grid.columnLow.push_back(low);
@@ -173,7 +217,6 @@ XyPoints::Grid XyPoints::EmptyGrid() const {
         grid.rowLow.push_back(low);
         grid.rowHigh.push_back(high);
     }
-    return grid;
 }
 
 template <class Visit>
@@ -183,8 +226,6 @@ void XyPoints::NoteCells(Grid& grid, Visit visit) const {
     cellOfRecord_.resize(values_.size());
     std::uint16_t* noted = cellOfRecord_.data();
     int* counts = grid.cellStart.data() + 1;
-    const double left = grid.left, perColumn = grid.perColumn, bottom = grid.bottom, perRow = grid.perRow;
-    const int columns = grid.columns, rows = grid.rows;
     const XyValues* const end = values_.data() + values_.size();
     const bool allPoints = leftOut_.empty();
     for (const XyValues* values = values_.data(); values != end; ++values, ++noted) {
@@ -192,7 +233,7 @@ void XyPoints::NoteCells(Grid& grid, Visit visit) const {
             *noted = kNoCell;
             continue; // and nothing to mark
         }
-        const int cell = CellAlong(values->y, bottom, perRow, rows) * columns + CellAlong(values->x, left, perColumn, columns);
+        const int cell = grid.CellOf(values->x, values->y);
         *noted = static_cast<std::uint16_t>(cell);
         ++counts[cell];
         visit(*values);
@@ -211,14 +252,18 @@ void XyPoints::PlaceRecords(Grid& grid) const {
         const int cell = noted[record];
         if (cell != kNoCell) records[next[static_cast<std::size_t>(cell)]++] = static_cast<int>(record);
     }
+    grid.placed = true;
 }
 
 void XyPoints::EnsureGrid() const {
-    if (grid_.generation == generation_) return;
-    Grid grid = EmptyGrid();
-    NoteCells(grid, [](XyValues) {});
-    PlaceRecords(grid);
-    grid_ = std::move(grid);
+    if (grid_.generation != generation_) {
+        Grid grid = GridOver(xExtent_, yExtent_, PointCount());
+        BoundCells(grid);
+        NoteCells(grid, [](XyValues) {});
+        grid.generation = generation_;
+        grid_ = std::move(grid);
+    }
+    if (!grid_.placed) PlaceRecords(grid_);
 }
 
 void XyPoints::draw(QCPPainter* painter) {
@@ -275,17 +320,21 @@ void XyPoints::Mark(std::uint8_t* marked, int width, int height, qreal ratio, Wa
         for (const XyValues* values = first; values != end; ++values) marker.Tested(*values);
     };
     if (way == Way::Scan) return markAll();
-    if (grid_.generation != generation_) {
-        // The first drawing of new points reads them all: the grid is built on the way.
-        if (way == Way::Choose) {
-            Grid grid = EmptyGrid();
+    // The first drawing of new points reads them all: the grid is finished on the way.
+    if (way == Way::Choose && !(grid_.generation == generation_ && grid_.placed)) {
+        if (grid_.generation == generation_) {
+            markAll();
+        } else {
+            Grid grid = GridOver(xExtent_, yExtent_, PointCount());
+            BoundCells(grid);
             NoteCells(grid, [marker](XyValues values) { marker.Tested(values); });
-            PlaceRecords(grid);
+            grid.generation = generation_;
             grid_ = std::move(grid);
-            return;
         }
-        EnsureGrid();
+        PlaceRecords(grid_);
+        return;
     }
+    EnsureGrid();
 
     // The columns and rows of cells against the view; those wholly outside hold no point in it.
     const Grid& grid = grid_;

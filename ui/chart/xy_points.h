@@ -90,8 +90,10 @@ private:
     std::vector<std::uint8_t> Marked(qreal ratio, Way way) const;
     void StampDots(QImage& image, const std::uint8_t* marked, qreal ratio) const;
     struct Grid;
-    // The cells over the fields' extents, none of them counted yet.
-    Grid EmptyGrid() const;
+    // Cells over the extents xs and ys for about `points` points, none of them counted yet.
+    Grid GridOver(ValueSpan xs, ValueSpan ys, std::size_t points) const;
+    // The bounds of the grid's columns and rows over the fields' extents.
+    void BoundCells(Grid& grid) const;
     // Notes each record's cell and counts each cell's points, showing `visit` each point.
     template <class Visit>
     void NoteCells(Grid& grid, Visit visit) const;
@@ -122,16 +124,20 @@ private:
     // row Y values within [rowLow, rowHigh]: exact bounds, so that a cell
     // found wholly inside or outside a view is so for each of its points.
     struct Grid {
-        int generation = -1; // of the points it holds
+        int generation = -1; // of the points noted in it
+        bool placed = false; // the records listed by cell, not only counted
         double left = 0.0, bottom = 0.0, cellWidth = 0.0, cellHeight = 0.0;
         double perColumn = 0.0, perRow = 0.0; // cells per unit
         int columns = 1, rows = 1;
         std::vector<int> cellStart;
         std::vector<int> records;
         std::vector<double> columnLow, columnHigh, rowLow, rowHigh;
+
+        int CellOf(double x, double y) const;
     };
-    // Built by the first drawing of the points, which reads them all anyway,
-    // or by the first look for the point under the pointer.
+    // Noted by the pass over the records, with cells from a sample of them;
+    // finished by the first drawing, which reads every point anyway, or by
+    // the first look for the point under the pointer.
     mutable Grid grid_;
     mutable std::vector<std::uint16_t> cellOfRecord_; // kept for the next grid
     int generation_ = 0; // counts SetRecords
