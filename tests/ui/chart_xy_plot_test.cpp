@@ -98,6 +98,42 @@ XyPoints& PointsOf(XyPlot& plot) {
     return *points;
 }
 
+// The axes' ranges of a view, the X axis reversed or not, and whether points lie in it.
+struct View {
+    const char* name;
+    QCPRange x, y;
+    bool reversed = false;
+    bool holdsPoints = true;
+};
+
+// The rows' points drawn at the chart's size, and the full view's ranges.
+struct DrawnRows {
+    explicit DrawnRows(const std::vector<Row>& rows) : state(MakeState(rows)) {}
+    bool Draw() {
+        if (!ShowAtChartSize(plot) || !plot.PlotFields(*state, kX, kY)) return false;
+        custom = plot.findChild<QCustomPlot*>(kXyPlotName);
+        fullX = custom->xAxis->range();
+        fullY = custom->yAxis->range();
+        return true;
+    }
+    XyPoints& Points() { return PointsOf(plot); }
+    View TenthAroundTheMiddle() const {
+        return {"a tenth around the middle", QCPRange(fullX.center() - fullX.size() / 20, fullX.center() + fullX.size() / 20),
+                QCPRange(fullY.center() - fullY.size() / 20, fullY.center() + fullY.size() / 20)};
+    }
+    void Show(const View& view) {
+        custom->xAxis->setRangeReversed(view.reversed);
+        custom->xAxis->setRange(view.x);
+        custom->yAxis->setRange(view.y);
+        custom->replot();
+    }
+
+    std::unique_ptr<TelemetryState> state;
+    XyPlot plot;
+    QCustomPlot* custom = nullptr;
+    QCPRange fullX, fullY;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<Row>)
@@ -248,29 +284,19 @@ void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes_data() {
 // full view, zoomed in, and zoomed into an empty part.
 void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes() {
     QFETCH(std::vector<Row>, rows);
-    const auto state = MakeState(rows);
-    XyPlot plot;
-    QVERIFY(ShowAtChartSize(plot));
-    QVERIFY(plot.PlotFields(*state, kX, kY));
-    XyPoints& points = PointsOf(plot);
-    QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
-    const QCPRange fullX = custom->xAxis->range();
-    const QCPRange fullY = custom->yAxis->range();
-    struct View {
-        const char* name;
-        QCPRange x, y;
-    };
+    DrawnRows drawn(rows);
+    QVERIFY(drawn.Draw());
+    XyPoints& points = drawn.Points();
+    QCustomPlot* custom = drawn.custom;
+    XyPlot& plot = drawn.plot;
     const std::vector<View> views = {
-        {"full view", fullX, fullY},
-        {"a tenth around the middle", QCPRange(fullX.center() - fullX.size() / 20, fullX.center() + fullX.size() / 20),
-         QCPRange(fullY.center() - fullY.size() / 20, fullY.center() + fullY.size() / 20)},
+        {"full view", drawn.fullX, drawn.fullY},
+        drawn.TenthAroundTheMiddle(),
         {"the hole", QCPRange(1950.0, 2050.0), QCPRange(1550.0, 1650.0)},
         {"far beside all points", QCPRange(-9000.0, -8000.0), QCPRange(-9000.0, -8000.0)},
     };
     for (const View& view : views) {
-        custom->xAxis->setRange(view.x);
-        custom->yAxis->setRange(view.y);
-        custom->replot();
+        drawn.Show(view);
         const QRect area = custom->axisRect()->rect();
         int compared = 0;
         std::vector<QPointF> cursors;
@@ -389,43 +415,29 @@ void XyPlotTest::cellsMarkWhatAScanMarks_data() {
 // the cells from a sample of the records and from the whole extents.
 void XyPlotTest::cellsMarkWhatAScanMarks() {
     QFETCH(std::vector<Row>, rows);
-    const auto state = MakeState(rows);
-    XyPlot plot;
-    QVERIFY(ShowAtChartSize(plot));
-    QVERIFY(plot.PlotFields(*state, kX, kY));
-    XyPoints& points = PointsOf(plot);
-    QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
-    const QCPRange fullX = custom->xAxis->range();
-    const QCPRange fullY = custom->yAxis->range();
-    struct View {
-        const char* name;
-        QCPRange x, y;
-        bool reversed;
-        bool holdsPoints;
-    };
+    DrawnRows drawn(rows);
+    QVERIFY(drawn.Draw());
+    const QCPRange all(-10, 110);
     const std::vector<View> views = {
-        {"full view", fullX, fullY, false, true},
-        {"edges on points and on cells' edges", QCPRange(25, 75), QCPRange(10, 60), false, true},
-        {"edges just inside cells' edges", QCPRange(25.000001, 74.999999), QCPRange(9.999999, 60.000001), false, true},
-        {"the points at 100 a fraction of a pixel right of the view", QCPRange(50, 99.99), QCPRange(-10, 110), false, true},
-        {"the right edge between points and a cell's edge", QCPRange(25, 74.6), QCPRange(-10, 110), false, true},
-        {"inside one cell", QCPRange(30.5, 34.5), QCPRange(35.5, 39.5), false, true}, // y = 37 among them
+        {"full view", drawn.fullX, drawn.fullY},
+        {"edges on points and on cells' edges", QCPRange(25, 75), QCPRange(10, 60)},
+        {"edges just inside cells' edges", QCPRange(25.000001, 74.999999), QCPRange(9.999999, 60.000001)},
+        {"the points at 100 a fraction of a pixel right of the view", QCPRange(50, 99.99), all},
+        {"the right edge between points and a cell's edge", QCPRange(25, 74.6), all},
+        {"inside one cell", QCPRange(30.5, 34.5), QCPRange(35.5, 39.5)}, // y = 37 among them
         {"between the points", QCPRange(30.2, 30.8), QCPRange(40.2, 40.8), false, false},
-        {"one row of points on the bottom edge", QCPRange(-10, 110), QCPRange(100, 130), false, true},
-        {"a tenth around the middle", QCPRange(fullX.center() - fullX.size() / 20, fullX.center() + fullX.size() / 20),
-         QCPRange(fullY.center() - fullY.size() / 20, fullY.center() + fullY.size() / 20), false, true},
-        {"moved by a tenth", QCPRange(fullX.lower - fullX.size() / 10, fullX.upper - fullX.size() / 10), fullY, false, true},
+        {"one row of points on the bottom edge", all, QCPRange(100, 130)},
+        drawn.TenthAroundTheMiddle(),
+        {"moved by a tenth", QCPRange(drawn.fullX.lower - drawn.fullX.size() / 10, drawn.fullX.upper - drawn.fullX.size() / 10),
+         drawn.fullY},
         {"beside all points", QCPRange(500, 600), QCPRange(-600, -500), false, false},
-        {"reversed", QCPRange(20, 45), QCPRange(20, 45), true, true},
+        {"reversed", QCPRange(20, 45), QCPRange(20, 45), true},
     };
     for (const View& view : views) {
-        custom->xAxis->setRangeReversed(view.reversed);
-        custom->xAxis->setRange(view.x);
-        custom->yAxis->setRange(view.y);
-        custom->replot();
+        drawn.Show(view);
         for (const qreal ratio : {1.0, 2.0}) {
-            const std::vector<std::uint8_t> byScan = points.MarkedByScan(ratio);
-            const std::vector<std::uint8_t> byCells = points.MarkedByCells(ratio);
+            const std::vector<std::uint8_t> byScan = drawn.Points().MarkedByScan(ratio);
+            const std::vector<std::uint8_t> byCells = drawn.Points().MarkedByCells(ratio);
             const QString where = QString("%1 at %2").arg(view.name).arg(ratio);
             QVERIFY2(byCells == byScan, qPrintable(where));
             QVERIFY2((std::count(byScan.begin(), byScan.end(), 1) > 0) == view.holdsPoints, qPrintable(where));
@@ -437,14 +449,12 @@ void XyPlotTest::cellsMarkWhatAScanMarks() {
 // interface, ranges, points in a rectangle) is answered as a QCPCurve
 // holding the plot's points answers it, records without a point left out.
 void XyPlotTest::answersAsACurveHoldingThePoints() {
-    const auto state = MakeState({{3, 1}, {kNaN, 2}, {-1, 5}, {2, kInf}, {5, -4}, {4, 4}, {-kInf, kNaN}, {2, 3}, {-2, -3}});
-    XyPlot plot;
-    QVERIFY(ShowAtChartSize(plot));
-    QVERIFY(plot.PlotFields(*state, kX, kY));
-    XyPoints& points = PointsOf(plot);
-    QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
+    DrawnRows drawn({{3, 1}, {kNaN, 2}, {-1, 5}, {2, kInf}, {5, -4}, {4, 4}, {-kInf, kNaN}, {2, 3}, {-2, -3}});
+    QVERIFY(drawn.Draw());
+    XyPoints& points = drawn.Points();
+    QCustomPlot* custom = drawn.custom;
     auto* curve = new QCPCurve(custom->xAxis, custom->yAxis);
-    for (const XyPoint& point : plot.Points()) curve->addData(point.record, point.x, point.y);
+    for (const XyPoint& point : drawn.plot.Points()) curve->addData(point.record, point.x, point.y);
     custom->replot();
     QCPPlottableInterface1D* held = points.interface1D();
     QCPPlottableInterface1D* expected = curve->interface1D();
