@@ -49,10 +49,20 @@ std::unique_ptr<TelemetryState> MakeState(const std::vector<Row>& rows) {
 }
 
 // A cloud of many points: a dense band, a sparse scatter, points repeated
-// (ties: the first record is the one named) and an empty hole in the middle.
+// (ties: the first record is the one named), an empty hole in the middle and
+// records without a point among them, so that a point's data index is not
+// its record's.
 std::vector<Row> Cloud(int count) {
     std::vector<Row> rows;
     for (int n = 0; n < count; ++n) {
+        if (n % 61 == 5) {
+            rows.push_back({kNaN, 1000.0});
+            continue;
+        }
+        if (n % 89 == 7) {
+            rows.push_back({2000.0, kInf});
+            continue;
+        }
         const double t = n * 0.37;
         double x = 2000.0 + 1500.0 * std::sin(t / 50.0) + 200.0 * std::sin(t * 7.7);
         double y = 0.8 * x + 250.0 * std::sin(t * 13.1);
@@ -63,6 +73,14 @@ std::vector<Row> Cloud(int count) {
         }
         rows.push_back({x, y});
     }
+    return rows;
+}
+
+// Every other record moved far right of the rest. The grid's cells come
+// from a sample of every (count / 1024)-th record: with an even step it
+// misses half the points, and the grid is made again over the whole extents.
+std::vector<Row> HalfBeyondTheSample(std::vector<Row> rows, double right) {
+    for (std::size_t n = 1; n < rows.size(); n += 2) rows[n].x += right;
     return rows;
 }
 
@@ -80,6 +98,42 @@ XyPoints& PointsOf(XyPlot& plot) {
     return *points;
 }
 
+// The axes' ranges of a view, the X axis reversed or not, and whether points lie in it.
+struct View {
+    const char* name;
+    QCPRange x, y;
+    bool reversed = false;
+    bool holdsPoints = true;
+};
+
+// The rows' points drawn at the chart's size, and the full view's ranges.
+struct DrawnRows {
+    explicit DrawnRows(const std::vector<Row>& rows) : state(MakeState(rows)) {}
+    bool Draw() {
+        if (!ShowAtChartSize(plot) || !plot.PlotFields(*state, kX, kY)) return false;
+        custom = plot.findChild<QCustomPlot*>(kXyPlotName);
+        fullX = custom->xAxis->range();
+        fullY = custom->yAxis->range();
+        return true;
+    }
+    XyPoints& Points() { return PointsOf(plot); }
+    View TenthAroundTheMiddle() const {
+        return {"a tenth around the middle", QCPRange(fullX.center() - fullX.size() / 20, fullX.center() + fullX.size() / 20),
+                QCPRange(fullY.center() - fullY.size() / 20, fullY.center() + fullY.size() / 20)};
+    }
+    void Show(const View& view) {
+        custom->xAxis->setRangeReversed(view.reversed);
+        custom->xAxis->setRange(view.x);
+        custom->yAxis->setRange(view.y);
+        custom->replot();
+    }
+
+    std::unique_ptr<TelemetryState> state;
+    XyPlot plot;
+    QCustomPlot* custom = nullptr;
+    QCPRange fullX, fullY;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<Row>)
@@ -94,8 +148,12 @@ private slots:
     void axesNameCaptionAndUnit();
     void fieldsOfTwoKindsAreRefused();
     void dialogOffersFieldsOfOneKindRssiFirst();
+    void hoverFindsTheNearestPointAsAScanDoes_data();
     void hoverFindsTheNearestPointAsAScanDoes();
     void everyPointIsDrawnAndNothingElse();
+    void cellsMarkWhatAScanMarks_data();
+    void cellsMarkWhatAScanMarks();
+    void answersAsACurveHoldingThePoints();
 };
 
 void XyPlotTest::pointsAreTheRecordsValues_data() {
@@ -215,33 +273,30 @@ void XyPlotTest::dialogOffersFieldsOfOneKindRssiFirst() {
     QCOMPARE(mixed.YField(), kY);
 }
 
+void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes_data() {
+    QTest::addColumn<std::vector<Row>>("rows");
+    QTest::newRow("cloud") << Cloud(30000);
+    QTest::newRow("half the cloud beyond the sample") << HalfBeyondTheSample(Cloud(30720), 5000.0);
+}
+
 // The point named under the pointer is the one a look at every point finds:
 // the nearest in pixels, the first record of equally near ones; over the
 // full view, zoomed in, and zoomed into an empty part.
 void XyPlotTest::hoverFindsTheNearestPointAsAScanDoes() {
-    const auto state = MakeState(Cloud(30000));
-    XyPlot plot;
-    QVERIFY(ShowAtChartSize(plot));
-    QVERIFY(plot.PlotFields(*state, kX, kY));
-    XyPoints& points = PointsOf(plot);
-    QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
-    const QCPRange fullX = custom->xAxis->range();
-    const QCPRange fullY = custom->yAxis->range();
-    struct View {
-        const char* name;
-        QCPRange x, y;
-    };
+    QFETCH(std::vector<Row>, rows);
+    DrawnRows drawn(rows);
+    QVERIFY(drawn.Draw());
+    XyPoints& points = drawn.Points();
+    QCustomPlot* custom = drawn.custom;
+    XyPlot& plot = drawn.plot;
     const std::vector<View> views = {
-        {"full view", fullX, fullY},
-        {"a tenth around the middle", QCPRange(fullX.center() - fullX.size() / 20, fullX.center() + fullX.size() / 20),
-         QCPRange(fullY.center() - fullY.size() / 20, fullY.center() + fullY.size() / 20)},
+        {"full view", drawn.fullX, drawn.fullY},
+        drawn.TenthAroundTheMiddle(),
         {"the hole", QCPRange(1950.0, 2050.0), QCPRange(1550.0, 1650.0)},
         {"far beside all points", QCPRange(-9000.0, -8000.0), QCPRange(-9000.0, -8000.0)},
     };
     for (const View& view : views) {
-        custom->xAxis->setRange(view.x);
-        custom->yAxis->setRange(view.y);
-        custom->replot();
+        drawn.Show(view);
         const QRect area = custom->axisRect()->rect();
         int compared = 0;
         std::vector<QPointF> cursors;
@@ -275,7 +330,7 @@ void XyPlotTest::everyPointIsDrawnAndNothingElse() {
     XyPlot plot;
     QVERIFY(ShowAtChartSize(plot));
     QCustomPlot* custom = plot.findChild<QCustomPlot*>(kXyPlotName);
-    const auto check = [&](const char* step) {
+    const auto check = [&](const char* step, std::size_t leastInView = 200) {
         const QRect area = custom->axisRect()->rect();
         const QImage image = custom->toPixmap().toImage().copy(area);
         const QRgb dot = kChartSeriesColors[0].rgb() & 0xFFFFFF;
@@ -286,7 +341,7 @@ void XyPlotTest::everyPointIsDrawnAndNothingElse() {
             if (px >= 0 && px < area.width() && py >= 0 && py < area.height())
                 occupied.emplace(static_cast<int>(px), static_cast<int>(py));
         }
-        QVERIFY2(occupied.size() > 200, step);
+        QVERIFY2(occupied.size() >= leastInView, step);
         // The axes and their ticks (five pixels into the rect) are drawn over the left and bottom edge.
         for (const auto& [x, y] : occupied)
             if (x > 5 && y < area.height() - 6)
@@ -304,6 +359,7 @@ void XyPlotTest::everyPointIsDrawnAndNothingElse() {
         }
     };
     QVERIFY(plot.PlotFields(*state, kX, kY));
+    const std::size_t pointsBefore = plot.Points().size();
     check("first drawing");
     QVERIFY(plot.PlotFields(*state, kX, kY));
     check("drawn again");
@@ -314,6 +370,12 @@ void XyPlotTest::everyPointIsDrawnAndNothingElse() {
     custom->xAxis->setRange(x.center() - x.size() / 20, x.center() + x.size() / 20);
     custom->replot();
     check("zoomed");
+    custom->yAxis->setRange(1150.0, 1450.0); // below the hole
+    custom->replot();
+    check("zoomed on both axes");
+    custom->xAxis->setRange(-9000.0, -8000.0);
+    custom->replot();
+    check("beside all points", 0);
     // More records: drawn again, the new points among them.
     for (int n = 0; n < 50; ++n) {
         TelemetryRecord& record = zelvora::testing::AddRecord(*state, FrameKind::Stm, "21.07.2020 15:00:00.250");
@@ -321,8 +383,109 @@ void XyPlotTest::everyPointIsDrawnAndNothingElse() {
         record.values[kY] = 5000.0 - n;
     }
     QVERIFY(plot.PlotFields(*state, kX, kY));
-    QCOMPARE(plot.Points().size(), std::size_t{20050});
+    QCOMPARE(plot.Points().size(), pointsBefore + 50);
     check("with more records");
+    // A first drawing that makes the grid over the whole extents.
+    const auto beyond = MakeState(HalfBeyondTheSample(Cloud(20480), 5000.0));
+    QVERIFY(plot.PlotFields(*beyond, kX, kY));
+    check("half the points beyond the sample");
+}
+
+void XyPlotTest::cellsMarkWhatAScanMarks_data() {
+    // 6,200 records on whole numbers from 0 to 100 each way (x every one,
+    // y 62 of them); 5,952 points at about sixteen to a cell make 20 x 20
+    // cells 5 wide and high, many points on their edges. Every seventh point
+    // lies a quarter left of its number, some of them just inside a cell's right edge.
+    std::vector<Row> rows;
+    for (int n = 0; n < 6200; ++n) {
+        const double x = n % 101;
+        rows.push_back({n % 7 == 0 && x > 0 ? x - 0.25 : x, static_cast<double>(n / 101 * 37 % 101)});
+    }
+    for (int n = 3; n < 6200; n += 50) rows[static_cast<std::size_t>(n)].x = kNaN;
+    for (int n = 11; n < 6200; n += 50) rows[static_cast<std::size_t>(n)].y = -kInf;
+    QTest::addColumn<std::vector<Row>>("rows");
+    QTest::newRow("points on whole numbers") << rows;
+    QTest::newRow("half of them beyond the sample") << HalfBeyondTheSample(rows, 100.5);
+}
+
+// The pixels marked from the cells that meet a view are those a look at
+// every point marks: points on the cells' edges and on the view's edges,
+// views inside one cell, beside all points, on a reversed axis, at two
+// device pixel ratios, with records without a point among the points; with
+// the cells from a sample of the records and from the whole extents.
+void XyPlotTest::cellsMarkWhatAScanMarks() {
+    QFETCH(std::vector<Row>, rows);
+    DrawnRows drawn(rows);
+    QVERIFY(drawn.Draw());
+    const QCPRange all(-10, 110);
+    const std::vector<View> views = {
+        {"full view", drawn.fullX, drawn.fullY},
+        {"edges on points and on cells' edges", QCPRange(25, 75), QCPRange(10, 60)},
+        {"edges just inside cells' edges", QCPRange(25.000001, 74.999999), QCPRange(9.999999, 60.000001)},
+        {"the points at 100 a fraction of a pixel right of the view", QCPRange(50, 99.99), all},
+        {"the right edge between points and a cell's edge", QCPRange(25, 74.6), all},
+        {"inside one cell", QCPRange(30.5, 34.5), QCPRange(35.5, 39.5)}, // y = 37 among them
+        {"between the points", QCPRange(30.2, 30.8), QCPRange(40.2, 40.8), false, false},
+        {"one row of points on the bottom edge", all, QCPRange(100, 130)},
+        drawn.TenthAroundTheMiddle(),
+        {"moved by a tenth", QCPRange(drawn.fullX.lower - drawn.fullX.size() / 10, drawn.fullX.upper - drawn.fullX.size() / 10),
+         drawn.fullY},
+        {"beside all points", QCPRange(500, 600), QCPRange(-600, -500), false, false},
+        {"reversed", QCPRange(20, 45), QCPRange(20, 45), true},
+    };
+    for (const View& view : views) {
+        drawn.Show(view);
+        for (const qreal ratio : {1.0, 2.0}) {
+            const std::vector<std::uint8_t> byScan = drawn.Points().MarkedByScan(ratio);
+            const std::vector<std::uint8_t> byCells = drawn.Points().MarkedByCells(ratio);
+            const QString where = QString("%1 at %2").arg(view.name).arg(ratio);
+            QVERIFY2(byCells == byScan, qPrintable(where));
+            QVERIFY2((std::count(byScan.begin(), byScan.end(), 1) > 0) == view.holdsPoints, qPrintable(where));
+        }
+    }
+}
+
+// What the rest of the chart library asks of a plottable's points (its 1D
+// interface, ranges, points in a rectangle) is answered as a QCPCurve
+// holding the plot's points answers it, records without a point left out.
+void XyPlotTest::answersAsACurveHoldingThePoints() {
+    DrawnRows drawn({{3, 1}, {kNaN, 2}, {-1, 5}, {2, kInf}, {5, -4}, {4, 4}, {-kInf, kNaN}, {2, 3}, {-2, -3}});
+    QVERIFY(drawn.Draw());
+    XyPoints& points = drawn.Points();
+    QCustomPlot* custom = drawn.custom;
+    auto* curve = new QCPCurve(custom->xAxis, custom->yAxis);
+    for (const XyPoint& point : drawn.plot.Points()) curve->addData(point.record, point.x, point.y);
+    custom->replot();
+    QCPPlottableInterface1D* held = points.interface1D();
+    QCPPlottableInterface1D* expected = curve->interface1D();
+    QCOMPARE(held->dataCount(), 6);
+    QCOMPARE(held->dataCount(), expected->dataCount());
+    QCOMPARE(held->sortKeyIsMainKey(), expected->sortKeyIsMainKey());
+    for (int i = 0; i < expected->dataCount(); ++i) {
+        QCOMPARE(held->dataMainKey(i), expected->dataMainKey(i));
+        QCOMPARE(held->dataSortKey(i), expected->dataSortKey(i));
+        QCOMPARE(held->dataMainValue(i), expected->dataMainValue(i));
+        QCOMPARE(held->dataValueRange(i), expected->dataValueRange(i));
+        QCOMPARE(held->dataPixelPosition(i), expected->dataPixelPosition(i));
+    }
+    for (const double sortKey : {-1.0, 1.0, 1.5, 2.0, 3.0, 7.0, 9.0, 10.0}) {
+        for (const bool expanded : {false, true}) {
+            QCOMPARE(held->findBegin(sortKey, expanded), expected->findBegin(sortKey, expanded));
+            QCOMPARE(held->findEnd(sortKey, expanded), expected->findEnd(sortKey, expanded));
+        }
+    }
+    for (const QCP::SignDomain domain : {QCP::sdBoth, QCP::sdNegative, QCP::sdPositive}) {
+        bool heldFound = false, expectedFound = false;
+        QCOMPARE(points.getKeyRange(heldFound, domain), curve->getKeyRange(expectedFound, domain));
+        QCOMPARE(heldFound, expectedFound);
+        for (const QCPRange keys : {QCPRange(), QCPRange(1.5, 4.5)}) {
+            QCOMPARE(points.getValueRange(heldFound, domain, keys), curve->getValueRange(expectedFound, domain, keys));
+            QCOMPARE(heldFound, expectedFound);
+        }
+    }
+    const QRect area = custom->axisRect()->rect();
+    for (const QRectF rect : {QRectF(area), QRectF(area.topLeft(), area.center()), QRectF(area.center(), area.bottomRight())})
+        QCOMPARE(held->selectTestRect(rect, false), expected->selectTestRect(rect, false));
 }
 
 QTEST_MAIN(XyPlotTest)

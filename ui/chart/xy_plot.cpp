@@ -84,36 +84,16 @@ bool XyPlot::PlotFields(const TelemetryState& state, int xField, int yField) {
         return true;
     }
     source_ = source;
-    const auto x = static_cast<std::size_t>(xField);
-    const auto y = static_cast<std::size_t>(yField);
-    xValues_.resize(records.size());
-    yValues_.resize(records.size());
-    QVector<QCPCurveData> data;
-    data.reserve(static_cast<qsizetype>(records.size()));
-    leftOut_ = 0;
-    xExtent_ = {};
-    yExtent_ = {};
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const double xValue = records[i].values[x];
-        const double yValue = records[i].values[y];
-        xValues_[i] = xValue;
-        yValues_[i] = yValue;
-        WidenToFinite(xExtent_, &xValue, 1);
-        WidenToFinite(yExtent_, &yValue, 1);
-        if (std::isfinite(xValue) && std::isfinite(yValue))
-            data.append(QCPCurveData(static_cast<double>(i + 1), xValue, yValue));
-        else
-            ++leftOut_;
-    }
+    points_->SetRecords(records, static_cast<std::size_t>(xField), static_cast<std::size_t>(yField));
     times_.Clear();
     times_.AppendFrom(table, table.Count());
-    points_->SetPoints(data);
 
     plot_->xAxis->setLabel(CaptionWithUnit(xField));
     plot_->yAxis->setLabel(CaptionWithUnit(yField));
     const QString frame = kind == FrameKind::Stm ? tr("STM32") : tr("AVR");
     QString title = tr("%1 %2 records").arg(QLocale().toString(static_cast<qlonglong>(records.size())), frame);
-    if (leftOut_ > 0) title += leftOut_ == 1 ? tr(", 1 without a finite value left out") : tr(", %1 without a finite value left out").arg(leftOut_);
+    const int leftOut = points_->LeftOut();
+    if (leftOut > 0) title += leftOut == 1 ? tr(", 1 without a finite value left out") : tr(", %1 without a finite value left out").arg(leftOut);
     title_->setText(title);
     ResetView();
     plot_->replot();
@@ -122,8 +102,8 @@ bool XyPlot::PlotFields(const TelemetryState& state, int xField, int yField) {
 
 void XyPlot::ResetView() {
     // Each axis over its own finite values, with a margin; no zero forced in.
-    const auto [xLower, xUpper] = ValueAxisRange(std::vector<ValueSpan>{xExtent_}, false);
-    const auto [yLower, yUpper] = ValueAxisRange(std::vector<ValueSpan>{yExtent_}, false);
+    const auto [xLower, xUpper] = ValueAxisRange(std::vector<ValueSpan>{points_->XExtent()}, false);
+    const auto [yLower, yUpper] = ValueAxisRange(std::vector<ValueSpan>{points_->YExtent()}, false);
     xTicker_->SetRange(xLower, xUpper);
     yTicker_->SetRange(yLower, yUpper);
     plot_->xAxis->setRange(xLower, xUpper);
@@ -132,10 +112,15 @@ void XyPlot::ResetView() {
 
 std::vector<XyPoint> XyPlot::Points() const {
     std::vector<XyPoint> points;
-    points.reserve(static_cast<std::size_t>(points_->data()->size()));
-    for (const QCPCurveData& point : *points_->data()) points.push_back({static_cast<int>(point.t), point.key, point.value});
+    points.reserve(points_->RecordCount() - static_cast<std::size_t>(points_->LeftOut()));
+    for (std::size_t record = 0; record < points_->RecordCount(); ++record) {
+        const XyValues values = points_->ValuesOf(record);
+        if (std::isfinite(values.x) && std::isfinite(values.y)) points.push_back({static_cast<int>(record + 1), values.x, values.y});
+    }
     return points;
 }
+
+int XyPlot::LeftOut() const { return points_->LeftOut(); }
 
 QString XyPlot::XAxisLabel() const { return plot_->xAxis->label(); }
 
@@ -169,11 +154,11 @@ QString XyPlot::PointToolTip(QPoint position) const {
     if (record < 1 || record > times_.Count()) return {};
     const std::string text = times_.Text(record);
     const QString when = text.empty() ? Latin1(times_.Label(record)) : Latin1(text);
-    const auto i = static_cast<std::size_t>(record - 1);
+    const XyValues values = points_->ValuesOf(static_cast<std::size_t>(record - 1));
     return tr("Record %1\n%2\n%3: %4\n%5: %6")
         .arg(record)
-        .arg(when, Latin1(Field(xField_).caption), ValueWithUnit(xValues_[i], xField_), Latin1(Field(yField_).caption),
-             ValueWithUnit(yValues_[i], yField_));
+        .arg(when, Latin1(Field(xField_).caption), ValueWithUnit(values.x, xField_), Latin1(Field(yField_).caption),
+             ValueWithUnit(values.y, yField_));
 }
 
 XyPlotWindow::XyPlotWindow(QWidget* parent) : QWidget(parent, Qt::Window), plot_(new XyPlot(this)) {

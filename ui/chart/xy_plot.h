@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/telemetry_state.h"
-#include "block_extents.h"
 #include "row_times.h"
 
 class QCustomPlot;
@@ -48,7 +47,7 @@ public:
     // The points in record order.
     std::vector<XyPoint> Points() const;
     // Records left out for a value that is not finite.
-    int LeftOut() const { return leftOut_; }
+    int LeftOut() const;
     QString XAxisLabel() const;
     QString YAxisLabel() const;
     QString Title() const;
@@ -71,11 +70,6 @@ private:
     QSharedPointer<ValueAxisTicker> yTicker_;
     int xField_ = -1;
     int yField_ = -1;
-    int leftOut_ = 0;
-    std::vector<double> xValues_; // per record
-    std::vector<double> yValues_;
-    ValueSpan xExtent_;           // of the finite values: the axes' ranges
-    ValueSpan yExtent_;
     RowTimes times_;
     // What the points were read from. A table changes only by records added
     // or by being emptied (a new revision), so the same count and revision
