@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -20,23 +21,41 @@ struct ValueSpan {
     bool Empty() const { return low > high; }
 };
 
-// The extent of values[0..count), grown from `span`. Written without
-// branches, so that the compiler makes it vector instructions: a drawing
-// reads a million values.
+// The extent of values[0..count), grown from `span`. A drawing reads a
+// million values: they are taken two at a time in vector registers, in four
+// running extents side by side, so that neighbouring values do not wait for
+// each other's comparison; no branch decides whether a value counts.
 template <bool finiteOnly>
 ValueSpan SpanOf(const double* values, std::size_t count, ValueSpan span = {}) {
+    using Pair = double __attribute__((vector_size(16)));
+    using PairMask = long long __attribute__((vector_size(16)));
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    double low = span.low;
-    double high = span.high;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double value = values[i];
-        const bool counts = finiteOnly ? std::abs(value) <= std::numeric_limits<double>::max() : value == value;
-        const double forLow = counts ? value : kInf;
-        const double forHigh = counts ? value : -kInf;
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    const auto take = [](Pair value, Pair& low, Pair& high) {
+        const Pair magnitude = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(value) & 0x7fffffffffffffffLL);
+        const PairMask counts = finiteOnly ? (magnitude <= kLargest) : (value == value);
+        const Pair forLow = counts ? value : Pair{kInf, kInf};
+        const Pair forHigh = counts ? value : Pair{-kInf, -kInf};
         low = forLow < low ? forLow : low;
         high = forHigh > high ? forHigh : high;
+    };
+    Pair low[4] = {{span.low, kInf}, {kInf, kInf}, {kInf, kInf}, {kInf, kInf}};
+    Pair high[4] = {{span.high, -kInf}, {-kInf, -kInf}, {-kInf, -kInf}, {-kInf, -kInf}};
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            Pair value;
+            std::memcpy(&value, values + i + 2 * k, sizeof value);
+            take(value, low[k], high[k]);
+        }
     }
-    return {low, high};
+    for (; i < count; ++i) take(Pair{values[i], values[i]}, low[0], high[0]);
+    double lowest = kInf, highest = -kInf;
+    for (std::size_t k = 0; k < 4; ++k) {
+        lowest = std::min({lowest, low[k][0], low[k][1]});
+        highest = std::max({highest, high[k][0], high[k][1]});
+    }
+    return {lowest, highest};
 }
 
 // A series' values as the blocks read them: values[i], or through an order

@@ -402,7 +402,15 @@ void FieldChart::CollectValues(std::span<const TelemetryRecord> records, int row
             fields.push_back(static_cast<std::size_t>(fields_[s]));
             outs.push_back(values_[s].data());
         }
+        // The records lie far apart: the reads ahead are asked for early, so
+        // that they do not wait for memory one by one.
+        constexpr std::size_t kAhead = 16;
+        const auto [firstField, lastField] = std::minmax_element(fields.begin(), fields.end());
         for (std::size_t i = from; i < wanted; ++i) {
+            if (i + kAhead < wanted) {
+                __builtin_prefetch(&records[i + kAhead].values[*firstField]);
+                __builtin_prefetch(&records[i + kAhead].values[*lastField]);
+            }
             const auto& values = records[i].values;
             for (std::size_t f = 0; f < fields.size(); ++f) outs[f][i] = values[fields[f]];
         }
