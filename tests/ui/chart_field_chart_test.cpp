@@ -113,6 +113,7 @@ private slots:
     void pairShowsBothFieldsLowerFirst();
     void pairKeepsTheLineStyle();
     void styleSwitchRedrawsTheSingleField();
+    void valueSpansCountWhatTheyShould();
     void nonFiniteValuesAreGapsAndDoNotStretchTheAxis_data();
     void nonFiniteValuesAreGapsAndDoNotStretchTheAxis();
     void emptyTableGivesEmptyAxes();
@@ -346,6 +347,63 @@ void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis_data() {
     QTest::addColumn<bool>("bars");
     QTest::newRow("bars") << true;
     QTest::newRow("line") << false;
+}
+
+// The extents the value axis and the pixel columns are read from are taken
+// two values at a time in four running extents. Whatever the count and
+// wherever a gap, an infinity or an extreme lies (in the body or the
+// leftover values), they equal a plain look at each value; and the blocks
+// of a series read through an order of rows give the extents of a plain look.
+void FieldChartTest::valueSpansCountWhatTheyShould() {
+    const double largest = std::numeric_limits<double>::max();
+    const std::vector<double> odd = {kNaN, kInf, -kInf, largest, -largest, -0.0, 4.9e-324, -7.5};
+    const auto plain = [](const std::vector<double>& values, std::size_t first, std::size_t last, bool finiteOnly) {
+        ValueSpan span;
+        for (std::size_t i = first; i < last; ++i) {
+            const double value = values[i];
+            if (std::isnan(value) || (finiteOnly && std::isinf(value))) continue;
+            span.low = std::min(span.low, value);
+            span.high = std::max(span.high, value);
+        }
+        return span;
+    };
+    const auto same = [](ValueSpan a, ValueSpan b) { return (a.Empty() && b.Empty()) || (a.low == b.low && a.high == b.high); };
+    for (std::size_t count = 0; count <= 19; ++count) {
+        for (std::size_t at = 0; at < std::max<std::size_t>(count, 1); ++at) {
+            for (const double special : odd) {
+                std::vector<double> values(count);
+                for (std::size_t i = 0; i < count; ++i) values[i] = std::sin(static_cast<double>(i) * 1.7) * 3.0;
+                if (at < count) values[at] = special;
+                const QString where = QStringLiteral("%1 values, %2 at %3").arg(count).arg(special).arg(at);
+                QVERIFY2(same(SpanOf<true>(values.data(), count), plain(values, 0, count, true)), qPrintable(where));
+                QVERIFY2(same(SpanOf<false>(values.data(), count), plain(values, 0, count, false)), qPrintable(where));
+            }
+        }
+    }
+
+    // A series of 1000 values with gaps, in row order and through a reversed order.
+    std::vector<double> rows(1000);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i % 97 == 5 ? kNaN : i % 89 == 3 ? kInf : std::cos(i * 0.37) * i;
+    std::vector<int> reversed(rows.size());
+    std::vector<double> reversedRows(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        reversed[i] = static_cast<int>(rows.size() - i);
+        reversedRows[i] = rows[rows.size() - 1 - i];
+    }
+    for (const bool finiteOnly : {true, false}) {
+        BlockExtents inOrder(finiteOnly), throughOrder(finiteOnly);
+        inOrder.Update({rows.data(), nullptr, rows.size()});
+        throughOrder.Update({rows.data(), reversed.data(), rows.size()});
+        for (const auto& [first, last] : std::vector<std::pair<std::size_t, std::size_t>>{
+                 {0, 1000}, {0, 0}, {3, 4}, {31, 33}, {32, 64}, {7, 999}, {500, 531}, {64, 1000}, {999, 1000}}) {
+            const QString where = QStringLiteral("%1 to %2").arg(first).arg(last);
+            QVERIFY2(same(inOrder.Range({rows.data(), nullptr, rows.size()}, first, last), plain(rows, first, last, finiteOnly)),
+                     qPrintable(where));
+            QVERIFY2(same(throughOrder.Range({rows.data(), reversed.data(), rows.size()}, first, last),
+                          plain(reversedRows, first, last, finiteOnly)),
+                     qPrintable(where));
+        }
+    }
 }
 
 void FieldChartTest::nonFiniteValuesAreGapsAndDoNotStretchTheAxis() {
