@@ -40,40 +40,16 @@ void ColumnBars::HoldBarsInView() const {
 
 QCPRange ColumnBars::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
     // As QCPBars: the keys' range widened by half a bar.
-    const SeriesPoints& points = Points();
-    QCPRange range;
-    foundRange = false;
-    for (std::size_t i = 0; i < points.count; ++i) {
-        const double key = points.Key(i);
-        if (!std::isfinite(points.Value(i)) || (inSignDomain == QCP::sdPositive && key <= 0) ||
-            (inSignDomain == QCP::sdNegative && key >= 0))
-            continue;
-        if (!foundRange) range = QCPRange(key, key);
-        range.lower = std::min(range.lower, key);
-        range.upper = std::max(range.upper, key);
-        foundRange = true;
-    }
-    if (foundRange && mWidthType == wtPlotCoords) range = QCPRange(range.lower - mWidth / 2, range.upper + mWidth / 2);
-    return range;
+    const QCPRange keys = Points().KeyRange(foundRange, inSignDomain, true);
+    if (!foundRange || mWidthType != wtPlotCoords) return keys;
+    return QCPRange(keys.lower - mWidth / 2, keys.upper + mWidth / 2);
 }
 
 QCPRange ColumnBars::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain, const QCPRange& inKeyRange) const {
     // As QCPBars: from the base to the bars' ends.
-    const SeriesPoints& points = Points();
-    const bool allKeys = inKeyRange == QCPRange();
-    const std::size_t first = allKeys ? 0 : points.FirstFrom(inKeyRange.lower);
-    const std::size_t end = allKeys ? points.count : points.FirstBeyond(inKeyRange.upper);
-    ValueSpan span{mBaseValue, mBaseValue};
-    for (std::size_t i = first; i < end; ++i) {
-        const double value = points.Value(i);
-        if (!std::isfinite(value) || (inSignDomain == QCP::sdPositive && value <= 0) ||
-            (inSignDomain == QCP::sdNegative && value >= 0))
-            continue;
-        span.low = std::min(span.low, value);
-        span.high = std::max(span.high, value);
-    }
+    const ValueSpan span = Points().FiniteValues(inSignDomain, inKeyRange);
     foundRange = true;
-    return QCPRange(span.low, span.high);
+    return QCPRange(std::min(mBaseValue, span.low), std::max(mBaseValue, span.high));
 }
 
 bool ColumnBars::DrawsColumns() const {
@@ -187,13 +163,7 @@ double ColumnBars::selectTest(const QPointF& pos, bool onlySelectable, QVariant*
         // QCPBars' own test over the bars it holds.
         HoldBarsInView();
         const double distance = QCPBars::selectTest(pos, onlySelectable, details);
-        if (details && details->canConvert<QCPDataSelection>()) {
-            const QCPDataSelection held = details->value<QCPDataSelection>();
-            if (!held.isEmpty()) {
-                const auto index = static_cast<int>(heldIndex_[static_cast<std::size_t>(held.dataRange().begin())]);
-                details->setValue(QCPDataSelection(QCPDataRange(index, index + 1)));
-            }
-        }
+        NameHitAmongAll(details, [this](int held) { return heldIndex_[static_cast<std::size_t>(held)]; });
         return distance;
     }
     if ((onlySelectable && mSelectable == QCP::stNone) || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))

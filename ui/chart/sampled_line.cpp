@@ -51,38 +51,11 @@ std::size_t SampledLine::HoldPointsInView() const {
 }
 
 QCPRange SampledLine::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
-    const SeriesPoints& points = Points();
-    QCPRange range;
-    foundRange = false;
-    for (std::size_t i = 0; i < points.count; ++i) {
-        const double key = points.Key(i);
-        if ((inSignDomain == QCP::sdPositive && key <= 0) || (inSignDomain == QCP::sdNegative && key >= 0)) continue;
-        if (!foundRange) range = QCPRange(key, key);
-        range.lower = std::min(range.lower, key);
-        range.upper = std::max(range.upper, key);
-        foundRange = true;
-        if (inSignDomain == QCP::sdBoth) {
-            range.upper = points.Key(points.count - 1); // keys are sorted
-            break;
-        }
-    }
-    return range;
+    return Points().KeyRange(foundRange, inSignDomain, false);
 }
 
 QCPRange SampledLine::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain, const QCPRange& inKeyRange) const {
-    const SeriesPoints& points = Points();
-    const bool allKeys = inKeyRange == QCPRange();
-    const std::size_t first = allKeys ? 0 : points.FirstFrom(inKeyRange.lower);
-    const std::size_t end = allKeys ? points.count : points.FirstBeyond(inKeyRange.upper);
-    ValueSpan span;
-    for (std::size_t i = first; i < end; ++i) {
-        const double value = points.Value(i);
-        if (IsGap(value) || (inSignDomain == QCP::sdPositive && value <= 0) ||
-            (inSignDomain == QCP::sdNegative && value >= 0))
-            continue;
-        span.low = std::min(span.low, value);
-        span.high = std::max(span.high, value);
-    }
+    const ValueSpan span = Points().FiniteValues(inSignDomain, inKeyRange);
     foundRange = !span.Empty();
     return foundRange ? QCPRange(span.low, span.high) : QCPRange();
 }
@@ -205,13 +178,7 @@ double SampledLine::selectTest(const QPointF& pos, bool onlySelectable, QVariant
     // QCPGraph's own test over the points it holds, whose indices start at `first`.
     const std::size_t first = HoldPointsInView();
     const double distance = QCPGraph::selectTest(pos, onlySelectable, details);
-    if (details && details->canConvert<QCPDataSelection>()) {
-        const QCPDataSelection held = details->value<QCPDataSelection>();
-        if (!held.isEmpty()) {
-            const int index = held.dataRange().begin() + static_cast<int>(first);
-            details->setValue(QCPDataSelection(QCPDataRange(index, index + 1)));
-        }
-    }
+    NameHitAmongAll(details, [first](int held) { return first + static_cast<std::size_t>(held); });
     return distance;
 }
 

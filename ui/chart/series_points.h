@@ -32,7 +32,26 @@ struct SeriesPoints {
     // without widening), and the first whose key is beyond it (findEnd).
     std::size_t FirstFrom(double key) const;
     std::size_t FirstBeyond(double key) const;
+    // The range of the keys in `domain`, of every point or only of those with
+    // a finite value; found is false when there is none. What a plottable's
+    // getKeyRange answers.
+    QCPRange KeyRange(bool& found, QCP::SignDomain domain, bool finiteValuesOnly) const;
+    // The extent of the finite values in `domain` of the points with keys in
+    // `keys` (all points for QCPRange()). What a plottable's getValueRange reads.
+    ValueSpan FiniteValues(QCP::SignDomain domain, const QCPRange& keys) const;
 };
+
+// Writes into `details` (a QCPDataSelection of one point, as QCustomPlot's
+// hit tests leave it) the index among all points of the point found among
+// those held: `indexOf(held)`.
+template <class IndexOf>
+void NameHitAmongAll(QVariant* details, IndexOf indexOf) {
+    if (!details || !details->canConvert<QCPDataSelection>()) return;
+    const QCPDataSelection held = details->value<QCPDataSelection>();
+    if (held.isEmpty()) return;
+    const int index = static_cast<int>(indexOf(held.dataRange().begin()));
+    details->setValue(QCPDataSelection(QCPDataRange(index, index + 1)));
+}
 
 // What QCustomPlot and the chart ask a plottable about its points, answered
 // from all of them, although the plottable's own container holds only those
